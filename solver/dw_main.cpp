@@ -1,0 +1,2 @@
+// Placeholder entry point until the solver front end lands.
+int main() { return 0; }

@@ -1,0 +1,5 @@
+#include "Camera.h"
+
+CCamera::CCamera() : projmat(nullptr) {}
+
+CCamera::~CCamera() {}

@@ -1,0 +1,52 @@
+// The whole run of the tracker: parameters, every frame with its detections
+// and hypotheses, the identities assigned so far and the LP output streams.
+// One CSet lives in main; every other routine takes it by reference.
+#ifndef TRACKER_SET_H
+#define TRACKER_SET_H
+
+#include <fstream>
+#include <vector>
+
+#include "Data.h"
+#include "Frame.h"
+
+class CSet {
+ public:
+  CSet();
+  explicit CSet(int _nCam);
+  ~CSet();
+
+  /// Frees every frame and its storage; parameters and streams stay.
+  void eraseSet();
+  /// Empties cam2 of every camera in frames startfr .. endfr - 1.
+  void Erase3DPossibilities(int startfr, int endfr);
+
+  /// Euclidean distance of (x, y, z).
+  double Distance(CData& p0, CData& p1);
+  /// Euclidean distance of (x, y), in pixels.
+  double DistancePix(CData& p0, CData& p1);
+  /// Plausibility in [0, 1] of covering dist in timediff at threshold THspeed.
+  double DistProbability(double dist, double timediff, double THspeed);
+
+  std::vector<CFrame> frames;          ///< index = frame index, file order
+  std::vector<CFrame> ParticlesByNum;  ///< never filled by a run
+  char filename[256];   ///< scratch: the detection file being read
+  char ofilename[256];  ///< scratch: solution, result or LP file name
+  char costfile[256];   ///< MAIN_DIR + "costs.txt"
+  char* MAIN_DIR;       ///< argument 1, ends with a separator; not owned
+  char* FILE;           ///< argument 2, base name of the sequence; not owned
+  char* TARNWELL_DIR;   ///< argument 3, the solver executable; not owned
+  std::ofstream costs;
+  std::ofstream subP;
+  std::ofstream masterP;
+  std::ofstream guidefile;
+  int usedColors;  ///< highest identity number in use
+  double maxspeed;    ///< 2D link threshold, pixels per second
+  double maxspeed3D;  ///< 3D link threshold, world units per second
+  int nCam;
+  int nObj;  ///< persons to track = subproblems of the LP
+  int RecoverFrames;  ///< largest frame gap of a link, and window overlap
+  double base_jump;   ///< per-skipped-frame factor of a link, 0.3
+};
+
+#endif  // TRACKER_SET_H
