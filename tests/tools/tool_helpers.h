@@ -1,0 +1,62 @@
+// Helpers for the tests that run the built programs: run a command and keep
+// what it printed, make a fresh scratch directory, read a file whole.
+#ifndef TESTS_TOOLS_TOOL_HELPERS_H
+#define TESTS_TOOLS_TOOL_HELPERS_H
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+class CommandResult {
+ public:
+  int status;          ///< exit status, or -1 when the command did not exit
+  std::string output;  ///< standard output and standard error, interleaved
+};
+
+/// Runs `command` through the shell and waits for it.
+inline CommandResult runCommand(const std::string& command) {
+  CommandResult r = {-1, ""};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) r.output.append(buf, n);
+  const int raw = pclose(pipe);
+  if (raw != -1 && WIFEXITED(raw)) r.status = WEXITSTATUS(raw);
+  return r;
+}
+
+/// A new empty directory under the test's temporary directory, with its
+/// path separator at the end (as the tracker wants its main directory).
+inline std::string makeScratchDir(const std::string& tag) {
+  std::string templ = ::testing::TempDir() + tag + "_XXXXXX";
+  std::vector<char> buf(templ.begin(), templ.end());
+  buf.push_back('\0');
+  if (mkdtemp(buf.data()) == nullptr) return "";
+  return std::string(buf.data()) + "/";
+}
+
+/// The whole content of a file; empty when it cannot be read.
+inline std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+/// The lines of a text, without their line ends.
+inline std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+#endif  // TESTS_TOOLS_TOOL_HELPERS_H
