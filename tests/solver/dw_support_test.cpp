@@ -1168,4 +1168,308 @@ TEST_F(MasterTest, SimplexParametersForTheMaster) {
   EXPECT_EQ(GLP_PRIMAL, simplex_control_params->meth);  // library default
 }
 
+// ---------------------------------------------------------------------------
+// Diagnostics
+
+// master_lp with one column per value, each fixed there, solved.
+void MakeSolvedMaster(const std::vector<double>& values) {
+  master_lp = glp_create_prob();
+  glp_add_rows(master_lp, 1);
+  glp_set_row_bnds(master_lp, 1, GLP_FR, 0, 0);
+  glp_add_cols(master_lp, (int)values.size());
+  for (size_t i = 0; i < values.size(); i++) {
+    const int j = (int)i + 1;
+    glp_set_col_bnds(master_lp, j, GLP_FX, values[i], values[i]);
+    int ind[] = {0, 1};
+    double val[] = {0, 1.0};
+    glp_set_mat_col(master_lp, j, 1, ind, val);
+  }
+  glp_smcp parm;
+  glp_init_smcp(&parm);
+  parm.msg_lev = GLP_MSG_OFF;
+  ASSERT_EQ(0, glp_simplex(master_lp, &parm));
+}
+
+TEST_F(FrontEndTest, CountsFractionalColumns) {
+  const struct {
+    double value;
+    int fractional;
+  } kCases[] = {
+      {0.0, 0},       {1.0, 0},       {0.5, 1},
+      {2.5, 0},       {0.9999995, 0},  // above the one tolerance
+      {0.9999985, 1}, {1e-6, 1},       // both limits are inclusive
+      {0.999999, 1},  {9e-7, 0},      {-0.5, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value);
+    MakeSolvedMaster({c.value});
+    EXPECT_EQ(c.fractional, check_col_integrality());
+    glp_delete_prob(master_lp);
+    master_lp = nullptr;
+  }
+  MakeSolvedMaster({0, 1, 0.25, 1, 0.75, 0.5, 0});
+  EXPECT_EQ(3, check_col_integrality());
+}
+
+TEST_F(FrontEndTest, WritesTheBasisOfTheMaster) {
+  // min x1 + 2 x2 with x1 + x2 >= 2, x1 <= 1.5: x1 at its bound, x2 basic.
+  master_lp = glp_create_prob();
+  glp_add_rows(master_lp, 1);
+  glp_set_row_bnds(master_lp, 1, GLP_LO, 2, 0);
+  glp_add_cols(master_lp, 2);
+  glp_set_col_name(master_lp, 1, "x1");
+  glp_set_col_name(master_lp, 2, "x2");
+  glp_set_col_bnds(master_lp, 1, GLP_DB, 0, 1.5);
+  glp_set_col_bnds(master_lp, 2, GLP_LO, 0, 0);
+  glp_set_obj_coef(master_lp, 1, 1);
+  glp_set_obj_coef(master_lp, 2, 2);
+  int ind[] = {0, 1, 2};
+  double val[] = {0, 1, 1};
+  glp_set_mat_row(master_lp, 1, 2, ind, val);
+  glp_smcp parm;
+  glp_init_smcp(&parm);
+  parm.msg_lev = GLP_MSG_OFF;
+  ASSERT_EQ(0, glp_simplex(master_lp, &parm));
+
+  TempDir tmp;
+  ScopedChdir in(tmp.path());
+  StartCapture();
+  write_basis(1003);
+  EXPECT_EQ("", EndCapture());
+  EXPECT_EQ("x2 value 5.00000000e-01\nNum basics: 1\nNum cols  : 2\n",
+            ReadFile("basis_iteration_1003"));
+
+  // A file that cannot be opened is reported and the caller goes on.
+  ASSERT_EQ(0, mkdir("basis_iteration_7", 0755));
+  StartCapture();
+  write_basis(7);
+  EXPECT_EQ("Problem opening basis_iteration_7 for writing.\n", EndCapture());
+}
+
+TEST_F(FrontEndTest, PrintsTheTimingBlock) {
+  StartCapture();
+  print_timing((time_t)100, (clock_t)0);
+  const std::string out = EndCapture();
+  const std::string rule(54, '$');
+  long c1 = -1, t1 = -1, elapsed_wall = -1;
+  float elapsed_cpu = -1;
+  char tail[8] = "";
+  const std::string format = rule +
+                             "\n\n TIMING INFORMATION:\n\n"
+                             "\t begin  (CPU time):       0\n"
+                             "\t end    (CPU time):       %ld\n"
+                             "\t elapsed CPU time:        %f s\n"
+                             "\n"
+                             "\t begin (wall clock):      100\n"
+                             "\t end   (wall clock):      %ld\n"
+                             "\t elapsed wall clock time: %ld\n" +
+                             rule + "%7c";
+  ASSERT_EQ(5, sscanf(out.c_str(), format.c_str(), &c1, &elapsed_cpu, &t1,
+                      &elapsed_wall, tail))
+      << out;
+  EXPECT_EQ(rule + "\n\n", out.substr(out.size() - rule.size() - 2));
+  EXPECT_EQ(t1 - 100, elapsed_wall);
+  EXPECT_NEAR(c1 / 1e6, elapsed_cpu, 1e-6);
+  EXPECT_NE(std::string::npos, out.find(" s\n\n\t begin (wall"));
+}
+
+TEST_F(FrontEndTest, BufferOverflowEndsTheRunWithStatusOne) {
+  TempDir tmp;
+  const std::string out = tmp.path() + "/stdout";
+  EXPECT_EXIT(
+      {
+        if (freopen(out.c_str(), "w", stdout) == nullptr) exit(3);
+        dw_verbosity = 0;
+        buffer_overflow("y_(row_number)", 199);
+      },
+      ::testing::ExitedWithCode(1), "");
+  EXPECT_EQ(
+      "Whoa. I just tried to overflow a buffer.  The program is likely "
+      "unstable now. I will bail.\n"
+      "Tried to write: y_(row_number) into buffer of size 199.\n",
+      ReadFile(out));
+}
+
+TEST_F(FrontEndTest, ZeroLinesTakeTheFirstTwoFieldsOfTheName) {
+  const struct {
+    const char* name;  // nullptr: the column has no name
+    double value;
+    const char* line;    // written to the zero file
+    const char* stdout;  // printed
+  } kCases[] = {
+      {"P(a,b,c)", 0.0, "a b\n", ""},
+      {"P(a,b)", 0.0, "a b)\n", ""},  // the second field runs to the end
+      {"P(a,b,c)", 5e-7, "a b\n", ""},
+      {"P(a,b,c)", -3.0, "a b\n", ""},
+      {"P(a,b,c)", 1e-6, "", ""},  // not below the zero tolerance
+      {"P(a,b,c)", 1.0, "", ""},
+      {"P(,a,b)", 0.0, "a b)\n", ""},  // empty fields are skipped
+      // Names without both fields write nothing.
+      {"x12", 0.0, "", ""},
+      {"P(a)", 0.0, "", ""},
+      {"(a,b)", 0.0, "", ""},
+      {"(((", 0.0, "", "NULL 1"},
+      {nullptr, 0.0, "", "NULL 1"},
+  };
+  glp_prob* lp = glp_create_prob();
+  glp_add_cols(lp, 1);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.name ? c.name : "(no name)") + " " +
+                 std::to_string(c.value));
+    glp_set_col_name(lp, 1, c.name);
+    FILE* zero_file = tmpfile();
+    ASSERT_NE(nullptr, zero_file);
+    StartCapture();
+    EXPECT_EQ(0, parse_zero_var(c.value, 1, lp, zero_file));
+    EXPECT_EQ(c.stdout, EndCapture());
+    rewind(zero_file);
+    char buf[64] = "";
+    size_t n = fread(buf, 1, sizeof buf - 1, zero_file);
+    EXPECT_EQ(c.line, std::string(buf, n));
+    fclose(zero_file);
+  }
+  glp_delete_prob(lp);
+}
+
+// ---------------------------------------------------------------------------
+// Shared objects and their release
+
+TEST_F(FrontEndTest, CreatesTheSharedObjects) {
+  fg_.num_clients = 3;
+  init_signals(&fg_);
+  init_pthread_data(&fg_);
+  ASSERT_NE(nullptr, fg_.service_queue);
+  ASSERT_NE(nullptr, signals);
+  EXPECT_EQ(0, signals->master_lp_ready);
+  EXPECT_EQ(0, signals->next_iteration_ready);
+  EXPECT_EQ(0, signals->current_iteration);
+  EXPECT_EQ(0, fg_.head_service_queue);
+  EXPECT_EQ(0, fg_.tail_service_queue);
+  ASSERT_NE(nullptr, sub_data_mutex);
+  for (int s = 0; s < 3; s++) {
+    EXPECT_EQ(0, pthread_mutex_trylock(&sub_data_mutex[s]));
+    EXPECT_EQ(0, pthread_mutex_unlock(&sub_data_mutex[s]));
+  }
+  int value = -1;
+  EXPECT_EQ(0, sem_getvalue(&customers, &value));
+  EXPECT_EQ(0, value);
+  int detach = -1;
+  size_t stack = 0;
+  EXPECT_EQ(0, pthread_attr_getdetachstate(&attr, &detach));
+  EXPECT_EQ(PTHREAD_CREATE_JOINABLE, detach);
+  EXPECT_EQ(0, pthread_attr_getstacksize(&attr, &stack));
+  EXPECT_EQ(20000000u, stack);
+
+  StartCapture();
+  free_globals(&fg_, nullptr);
+  EXPECT_EQ("Freeing globals...                       DONE!\n", EndCapture());
+  EXPECT_EQ(nullptr, signals);
+  EXPECT_EQ(nullptr, sub_data_mutex);
+  EXPECT_EQ(nullptr, fg_.service_queue);
+  EXPECT_EQ(nullptr, simplex_control_params);
+}
+
+double* Doubles(int n) { return (double*)calloc(n, sizeof(double)); }
+int* Ints(int n) { return (int*)calloc(n, sizeof(int)); }
+
+TEST_F(FrontEndTest, FreesSubproblemDataWhateverIsFilledIn) {
+  fg_.num_clients = 2;
+  init_signals(&fg_);
+  const int slots = 6;
+  fg_.x = (double***)calloc(2, sizeof(double**));
+  subprob_struct* sub_data = (subprob_struct*)calloc(2, sizeof(subprob_struct));
+  // Subproblem 0 as a worker leaves it; subproblem 1 as it was created.
+  subprob_struct* sd = &sub_data[0];
+  sd->c = Doubles(3);
+  sd->col_translate = Ints(3);
+  sd->ind = Ints(3);
+  sd->val = Doubles(3);
+  sd->double_vector = Doubles(3);
+  sd->infile_name = strdup("sub_a.cplex");
+  sd->condensed_x = Doubles(3);
+  sd->D_row_coords = Ints(2);
+  sd->D_col_coords = Ints(2);
+  sd->D_vals = Doubles(2);
+  sd->lp = glp_create_prob();
+  sub_data[1].my_id = 1;
+  sub_data[1].infile_name = strdup("sub_b.cplex");
+  for (int s = 0; s < 2; s++)
+    fg_.x[s] = (double**)calloc(slots, sizeof(double*));
+  // Iterations 0 and 2 took a column from subproblem 0; after the stop the
+  // counter is 4 and slot 4 belongs to the post-processing, which frees it.
+  fg_.x[0][0] = Doubles(3);
+  fg_.x[0][2] = Doubles(3);
+  double* scratch = Doubles(3);
+  fg_.x[0][4] = scratch;
+  signals->current_iteration = 4;
+
+  dw_verbosity = 15;
+  StartCapture();
+  free_sub_data(sub_data, &fg_);
+  EXPECT_EQ(
+      "Freeing subproblem data..                "
+      "\n   Freeing sub[0] data...  \n   Freeing sub[1] data...  DONE!\n",
+      EndCapture());
+  EXPECT_EQ(nullptr, fg_.x[0]);
+  EXPECT_EQ(nullptr, fg_.x[1]);
+  free(scratch);  // a double free here would mean the scratch slot was freed
+}
+
+TEST_F(FrontEndTest, FreeGlobalsToleratesWhatWasNeverCreated) {
+  StartCapture();
+  free_globals(&fg_, (master_data*)calloc(1, sizeof(master_data)));
+  EXPECT_EQ("Freeing globals...                       DONE!\n", EndCapture());
+  free_globals(&fg_, nullptr);  // twice: everything is NULL again
+}
+
+// ---------------------------------------------------------------------------
+// GLPK's terminal output
+
+TEST(TerminalHook, WritesToTheStreamAndSilencesTheLibrary) {
+  FILE* f = tmpfile();
+  ASSERT_NE(nullptr, f);
+  EXPECT_EQ(1, hook(f, "some text\n"));
+  EXPECT_EQ(1, hook(nullptr, "dropped\n"));
+  rewind(f);
+  char buf[32] = "";
+  ASSERT_NE(nullptr, fgets(buf, sizeof buf, f));
+  EXPECT_STREQ("some text\n", buf);
+  fclose(f);
+}
+
+void* PrintFromThread(void* arg) {
+  attach_terminal_hook();
+  glp_printf("hello from thread %d\n", *(int*)arg);
+  glp_free_env();
+  return nullptr;
+}
+
+TEST(TerminalHook, EveryAttachedThreadWritesIntoOutTerminal) {
+  TempDir tmp;
+  ScopedChdir in(tmp.path());
+  ASSERT_EQ(1, open_terminal_output());
+  ASSERT_EQ(1, open_terminal_output());  // opened once per process
+  const int kThreads = 4;
+  pthread_t threads[kThreads];
+  int ids[kThreads];
+  for (int i = 0; i < kThreads; i++) {
+    ids[i] = i;
+    ASSERT_EQ(0,
+              pthread_create(&threads[i], nullptr, PrintFromThread, &ids[i]));
+  }
+  for (int i = 0; i < kThreads; i++) pthread_join(threads[i], nullptr);
+  StartCapture();
+  attach_terminal_hook();
+  glp_printf("hello from main\n");
+  glp_free_env();
+  EXPECT_EQ("", EndCapture());
+  fflush(terminal_output);
+  const std::string text = ReadFile("out_terminal");
+  for (int i = 0; i < kThreads; i++)
+    EXPECT_NE(std::string::npos,
+              text.find("hello from thread " + std::to_string(i) + "\n"))
+        << text;
+  EXPECT_NE(std::string::npos, text.find("hello from main\n")) << text;
+}
+
 }  // namespace
