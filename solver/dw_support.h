@@ -47,7 +47,12 @@ extern glp_smcp* simplex_control_params;
  * any worker starts; written by hook under fputs_mutex; never closed. */
 extern FILE* terminal_output;
 
-/* Created by init_signals / init_pthread_data before any worker exists. */
+/* signals: created by init_signals before any worker exists; its fields are
+ * guarded as dw_records.h says. sub_data_mutex ([0..n-1]), customers and
+ * attr: created by init_pthread_data, destroyed by free_globals after the
+ * joins. The single mutexes and the condition variables are statically
+ * initialised (default attributes) and valid for the whole process; what
+ * each guards is the thread protocol's business (dw_subprob). */
 extern signal_data* signals;
 extern pthread_mutex_t* sub_data_mutex; /* [0..n-1] */
 extern pthread_mutex_t master_lp_ready_mutex;
@@ -116,7 +121,10 @@ int parse_zero_var(double value, int index, glp_prob* lp, FILE* zero_file);
 
 /* Release at the end of the run, after every thread has been joined. */
 /* free_sub_data frees the array, entry s's data and entry s of fg->x; it
- * tolerates fields that are still NULL. */
+ * tolerates fields that are still NULL. It deletes sub_data[s].lp, which
+ * must then belong to the calling thread's GLPK environment: GLPK aborts
+ * when one thread frees another thread's object, and glp_free_env in a
+ * worker frees that worker's objects with it (set lp to NULL then). */
 void free_sub_data(subprob_struct* sub_data, faux_globals* fg);
 /* free_sub_data without its progress lines, for runs that end early. */
 void release_sub_data(subprob_struct* sub_data, faux_globals* fg);
