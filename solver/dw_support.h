@@ -47,24 +47,34 @@ extern glp_smcp* simplex_control_params;
  * any worker starts; written by hook under fputs_mutex; never closed. */
 extern FILE* terminal_output;
 
-/* signals: created by init_signals before any worker exists; its fields are
- * guarded as dw_records.h says. sub_data_mutex ([0..n-1]), customers and
- * attr: created by init_pthread_data, destroyed by free_globals after the
- * joins. The single mutexes and the condition variables are statically
- * initialised (default attributes) and valid for the whole process; what
- * each guards is the thread protocol's business (dw_subprob). */
+/* Created by init_signals; fields guarded as dw_records.h says. */
 extern signal_data* signals;
-extern pthread_mutex_t* sub_data_mutex; /* [0..n-1] */
+/* [0..n-1], created by init_pthread_data: entry i guards the exchange fields
+ * of worker i's record (worker i, the master while serving i, main). */
+extern pthread_mutex_t* sub_data_mutex;
+/* The single mutexes and condition variables are statically initialised
+ * (default attributes) and valid for the whole process. */
+/* signals->master_lp_ready: main sets it, workers wait on the cv. */
 extern pthread_mutex_t master_lp_ready_mutex;
+/* service_queue and its head/tail: workers enqueue, the master dequeues. */
 extern pthread_mutex_t service_queue_mutex;
+/* signals->current_iteration: the master advances it, workers wait. */
 extern pthread_mutex_t next_iteration_mutex;
+/* original_master_lp while the workers copy their columns from it. */
 extern pthread_mutex_t master_mutex;
+/* GLPK file reading and writing that must not overlap; solution output. */
 extern pthread_mutex_t glpk_mutex;
+/* terminal_output, taken by hook inside any other lock (innermost). */
 extern pthread_mutex_t fputs_mutex;
+/* Kept with the others; no operation takes it. */
 extern pthread_mutex_t reduced_cost_mutex;
-extern pthread_cond_t master_lp_ready_cv;
-extern pthread_cond_t next_iteration_cv;
+extern pthread_cond_t master_lp_ready_cv; /* with master_lp_ready_mutex */
+extern pthread_cond_t next_iteration_cv;  /* with next_iteration_mutex */
+/* Queued offers: posted by workers under service_queue_mutex, waited on by
+ * the master. Created by init_pthread_data, destroyed by free_globals. */
 extern sem_t customers;
+/* Worker thread attributes: joinable, 20,000,000-byte stack. Created by
+ * init_pthread_data, destroyed by free_globals. */
 extern pthread_attr_t attr;
 
 /* Prints like printf when dw_verbosity >= importance_level. */
