@@ -1,10 +1,842 @@
 #include "VU4RU.h"
 
-// Placeholder until the LP writer lands: writes nothing.
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+namespace {
+
+// Entry and exit in the middle of the window are penalised, and using a
+// detection rewarded, by ln 10 each.
+constexpr double INOUTcost = 2.3025850929940455;
+constexpr double STATICcost = 2.3025850929940455;
+// Floor for probabilities and for 3D costs, so that no logarithm is taken of
+// zero and no 3D column comes out with a zero cost.
+constexpr double TOL = 1e-7;
+// Start of maxV's running maximum: below any label or frame number.
+constexpr int kNoMaximum = -100000;
+// Base sequence of the letter codes: no i and no l, k before j.
+constexpr char kLetters[] = "abcdefghkjmnopqrstuvwxyz";
+constexpr int kNumLetters = sizeof kLetters - 1;
+constexpr int kNumCodes = 96;
+
+std::vector<std::string> makeLetterCodes() {
+  std::vector<std::string> codes;
+  for (int s = 0; s < kNumCodes; s++) {
+    codes.push_back(
+        std::string(s / kNumLetters + 1, kLetters[s % kNumLetters]));
+  }
+  return codes;
+}
+
+}  // namespace
+
+const std::vector<std::string> varname = makeLetterCodes();
 std::vector<int> NOTERASED;
 double LIM3DERROR = 1.5;
-const std::vector<std::string> varname;
 
-std::vector<int> CreateDWproblem(CSet&, int, int, int) {
-  return std::vector<int>(7, 0);
+bool FindErased(int cols, const std::vector<int>& ERASED) {
+  for (int e : ERASED) {
+    if (e == cols) return true;
+  }
+  return false;
+}
+
+int LookforVar(const std::string& lookvar,
+               const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); i++) {
+    if (names[i] == lookvar) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int maxV(const std::vector<int>& VEC, int& maxpos) {
+  int maximum = kNoMaximum;
+  for (size_t i = 0; i < VEC.size(); i++) {
+    if (VEC[i] > maximum) {
+      maximum = VEC[i];
+      maxpos = static_cast<int>(i);
+    }
+  }
+  return maximum;
+}
+
+int maxV(const std::vector<int>& VEC) {
+  int unused = 0;
+  return maxV(VEC, unused);
+}
+
+// ---------------------------------------------------------------------------
+// Window layout
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<CData> kNoHypotheses;
+
+// The hypotheses of pair (a, b) in one frame; empty while the frame has none.
+const std::vector<CData>& pairList(const CFrame& frame, int a, int b) {
+  const std::vector<CCamera>& partners = frame.cam[a].cam2;
+  if (b >= static_cast<int>(partners.size())) return kNoHypotheses;
+  return partners[b].objects3d;
+}
+
+int numFrames(const CWindowLayout& w) {
+  return w.fr_end >= w.fr_ini ? w.fr_end - w.fr_ini + 1 : 0;
+}
+
+// Detection order: frame, camera, index; created records take no number.
+void addDetections(const CSet& SET, CWindowLayout& w) {
+  w.slotStart.assign(numFrames(w) * w.nCam + 1, 0);
+  int slots = 0;
+  for (int f = w.fr_ini; f <= w.fr_end; f++) {
+    assert(static_cast<int>(SET.frames[f].cam.size()) >= w.nCam);
+    for (int c = 0; c < w.nCam; c++) {
+      w.slotStart[(f - w.fr_ini) * w.nCam + c] = slots;
+      slots += static_cast<int>(SET.frames[f].cam[c].objects2d.size());
+    }
+  }
+  w.slotStart.back() = slots;
+  w.slotDetection.assign(slots, -1);
+  for (int f = w.fr_ini; f <= w.fr_end; f++) {
+    for (int c = 0; c < w.nCam; c++) {
+      const std::vector<CData>& list = SET.frames[f].cam[c].objects2d;
+      const int start = w.slotStart[(f - w.fr_ini) * w.nCam + c];
+      for (int p = 0; p < static_cast<int>(list.size()); p++) {
+        if (list[p].created) continue;
+        w.slotDetection[start + p] = w.numDetections();
+        w.detections.push_back(CDetectionRef{f, c, p});
+      }
+    }
+  }
+}
+
+// Link order: source in detection order (frames before fr_end), gap, target.
+void addLinks(const CSet& SET, CWindowLayout& w) {
+  const int N = w.numDetections();
+  w.linkBegin.assign(N + 1, 0);
+  for (int d = 0; d < N; d++) {
+    w.linkBegin[d] = static_cast<int>(w.links.size());
+    const CDetectionRef& u = w.detections[d];
+    for (int g = 1; g <= SET.RecoverFrames && u.frame + g <= w.fr_end; g++) {
+      const int slot = (u.frame + g - w.fr_ini) * w.nCam + u.cam;
+      for (int s = w.slotStart[slot]; s < w.slotStart[slot + 1]; s++) {
+        if (w.slotDetection[s] >= 0) {
+          w.links.push_back(CLinkRef{d, w.slotDetection[s], g});
+        }
+      }
+    }
+  }
+  w.linkBegin[N] = static_cast<int>(w.links.size());
+}
+
+// Files every link under its target in one pass, keeping the link order.
+void fileLinksByTarget(CWindowLayout& w) {
+  const int N = w.numDetections();
+  w.inBegin.assign(N + 1, 0);
+  for (const CLinkRef& link : w.links) w.inBegin[link.target + 1]++;
+  for (int d = 0; d < N; d++) w.inBegin[d + 1] += w.inBegin[d];
+  std::vector<int> next(w.inBegin.begin(), w.inBegin.end() - 1);
+  w.inLinks.assign(w.links.size(), 0);
+  for (int i = 0; i < static_cast<int>(w.links.size()); i++) {
+    w.inLinks[next[w.links[i].target]++] = i;
+  }
+}
+
+// Hypothesis order: frame, pair, index. hypBegin[frame offset * pairs + P]
+// is the first hypothesis of that list, for the pair orders built below.
+void addHypotheses(const CSet& SET, CWindowLayout& w,
+                   std::vector<int>& hypBegin) {
+  for (int a = 0; a < w.nCam; a++) {
+    for (int b = a + 1; b < w.nCam; b++) w.pairs.push_back(CCameraPair{a, b});
+  }
+  const int numPairs = static_cast<int>(w.pairs.size());
+  hypBegin.assign(numFrames(w) * numPairs + 1, 0);
+  for (int f = w.fr_ini; f <= w.fr_end; f++) {
+    for (int P = 0; P < numPairs; P++) {
+      hypBegin[(f - w.fr_ini) * numPairs + P] =
+          static_cast<int>(w.hypotheses.size());
+      const CCameraPair& pair = w.pairs[P];
+      const std::vector<CData>& list = pairList(SET.frames[f], pair.a, pair.b);
+      for (int i = 0; i < static_cast<int>(list.size()); i++) {
+        const int detA = w.detectionIndex(f, pair.a, list[i].p);
+        const int detB = w.detectionIndex(f, pair.b, list[i].p2);
+        assert(detA >= 0 && detB >= 0);
+        w.hypotheses.push_back(CHypothesisRef{f, P, i, detA, detB});
+      }
+    }
+  }
+  hypBegin.back() = static_cast<int>(w.hypotheses.size());
+}
+
+// Agreement order: frame, pair P1, index, later pair P2, index.
+void addAgreements(CWindowLayout& w, const std::vector<int>& hypBegin) {
+  const int numPairs = static_cast<int>(w.pairs.size());
+  for (int f = 0; f < numFrames(w); f++) {
+    const int base = f * numPairs;
+    for (int P1 = 0; P1 < numPairs; P1++) {
+      for (int i = hypBegin[base + P1]; i < hypBegin[base + P1 + 1]; i++) {
+        for (int j = hypBegin[base + P1 + 1]; j < hypBegin[base + numPairs];
+             j++) {
+          w.agreements.push_back(CHypothesisPair{i, j});
+        }
+      }
+    }
+  }
+}
+
+// 3D-link order: frame (before fr_end), pair, index in f, index in f + 1.
+void addLinks3d(CWindowLayout& w, const std::vector<int>& hypBegin) {
+  const int numPairs = static_cast<int>(w.pairs.size());
+  for (int f = 0; f + 1 < numFrames(w); f++) {
+    for (int P = 0; P < numPairs; P++) {
+      const int now = f * numPairs + P;
+      const int next = now + numPairs;
+      for (int i = hypBegin[now]; i < hypBegin[now + 1]; i++) {
+        for (int j = hypBegin[next]; j < hypBegin[next + 1]; j++) {
+          w.links3d.push_back(CHypothesisPair{i, j});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int CWindowLayout::detectionIndex(int frame, int cam, int index) const {
+  if (frame < fr_ini || frame > fr_end || cam < 0 || cam >= nCam) return -1;
+  const int slot = (frame - fr_ini) * nCam + cam;
+  if (index < 0 || index >= slotStart[slot + 1] - slotStart[slot]) return -1;
+  return slotDetection[slotStart[slot] + index];
+}
+
+CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end) {
+  assert(fr_ini >= 0 && fr_end < static_cast<int>(SET.frames.size()));
+  CWindowLayout w;
+  w.fr_ini = fr_ini;
+  w.fr_end = fr_end;
+  w.nCam = SET.nCam;
+  addDetections(SET, w);
+  addLinks(SET, w);
+  fileLinksByTarget(w);
+  std::vector<int> hypBegin;
+  addHypotheses(SET, w, hypBegin);
+  addAgreements(w, hypBegin);
+  addLinks3d(w, hypBegin);
+  const int N = w.numDetections();
+  w.Ncols = {0, 2 * N, 3 * N};
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.links.size()));
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.hypotheses.size()));
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.agreements.size()));
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.links3d.size()));
+  return w;
+}
+
+// ---------------------------------------------------------------------------
+// 3D hypotheses
+// ---------------------------------------------------------------------------
+
+namespace {
+
+CData makeHypothesis(CSet& SET, CCamera& camA, int p, CCamera& camB, int q) {
+  CData h;
+  h.p = p;
+  h.p2 = q;
+  CData& u = camA.objects3d[p];
+  CData& v = camB.objects3d[q];
+  const double dist = SET.Distance(u, v);
+  // Written so that a distance that is not a number is rejected too.
+  if (!(dist <= LIM3DERROR)) {
+    h.errdist = -1;
+    return h;
+  }
+  h.errdist = dist;
+  h.x = (u.x + v.x) / 2;
+  h.y = (u.y + v.y) / 2;
+  h.z = 0;
+  h.timet = camA.objects2d[p].timet;
+  return h;
+}
+
+}  // namespace
+
+void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end) {
+  for (int f = fr_ini; f <= fr_end; f++) {
+    std::vector<CCamera>& cams = SET.frames[f].cam;
+    for (int a = 0; a < SET.nCam; a++) {
+      // Entries go behind those of an earlier window; the pair lists used
+      // are entries 0 .. nCam - 1, so new hypotheses follow the old ones.
+      cams[a].cam2.resize(cams[a].cam2.size() + SET.nCam);
+      for (int b = a + 1; b < SET.nCam; b++) {
+        std::vector<CData>& list = cams[a].cam2[b].objects3d;
+        for (int p = 0; p < static_cast<int>(cams[a].objects3d.size()); p++) {
+          for (int q = 0; q < static_cast<int>(cams[b].objects3d.size()); q++) {
+            list.push_back(makeHypothesis(SET, cams[a], p, cams[b], q));
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Costs: computed once per window; only the letter code differs per person.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class WindowCosts {
+ public:
+  std::vector<char> present;       ///< per column number
+  std::vector<int> presentLinked;  ///< present numbers of families 4 to 7
+  std::vector<int> termColumn;     ///< columns with a term, column order
+  std::string termText;            ///< coefficient pieces, back to back
+  std::vector<size_t> termEnd;     ///< end of term i's piece in termText
+};
+
+// A double as an output stream writes it by default: %g, six digits.
+void appendDouble(std::string& out, double value) {
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(
+      buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  out.append(buffer, r.ptr);
+}
+
+void appendInt(std::string& out, int value) {
+  char buffer[16];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, r.ptr);
+}
+
+void appendName(std::string& out, const std::string& code, int column) {
+  out += code;
+  appendInt(out, column);
+}
+
+// Records a present column and its coefficient piece "+ 2.30259 ".
+void addTerm(WindowCosts& costs, int column, double cost) {
+  costs.present[column] = 1;
+  costs.termColumn.push_back(column);
+  costs.termText += cost < 0 ? "- " : "+ ";
+  appendDouble(costs.termText, std::fabs(cost));
+  costs.termText += ' ';
+  costs.termEnd.push_back(costs.termText.size());
+}
+
+// A family 4 to 7 column: present only with a finite cost.
+void addLinkedTerm(WindowCosts& costs, int column, double cost) {
+  if (!std::isfinite(cost)) return;
+  addTerm(costs, column, cost);
+  costs.presentLinked.push_back(column);
+}
+
+double floorTol(double x) { return TOL < x ? x : TOL; }
+
+double linkCost(CSet& SET, const CWindowLayout& w, const CLinkRef& link) {
+  const CDetectionRef& from = w.detections[link.source];
+  const CDetectionRef& to = w.detections[link.target];
+  CData& u = SET.frames[from.frame].cam[from.cam].objects2d[from.index];
+  CData& v = SET.frames[to.frame].cam[to.cam].objects2d[to.index];
+  const double P = SET.DistProbability(SET.DistancePix(u, v), v.timet - u.timet,
+                                       SET.maxspeed);
+  return std::fabs(-std::log(P) -
+                   std::log(std::pow(SET.base_jump, link.gap - 1)));
+}
+
+CData& hypothesisRecord(CSet& SET, const CWindowLayout& w, int h) {
+  const CHypothesisRef& r = w.hypotheses[h];
+  const CCameraPair& pair = w.pairs[r.pair];
+  return SET.frames[r.frame].cam[pair.a].cam2[pair.b].objects3d[r.index];
+}
+
+// Small errors are rewarded, errors above half the limit penalised. NaN
+// stands for an absent column (a rejected hypothesis).
+double hypothesisCost(CSet& SET, const CData& h) {
+  const double e = h.errdist;
+  if (!(e > -1)) return NAN;
+  const double half = LIM3DERROR / 2;
+  if (e <= half) {
+    return -floorTol(
+        std::fabs(std::log(floorTol(1 - SET.DistProbability(e, 1, half)))));
+  }
+  return floorTol(
+      std::fabs(std::log(floorTol(SET.DistProbability(e - half, 1, half)))));
+}
+
+// Cost of two accepted hypotheses belonging together, - c with
+// c = max(TOL, |ln max(TOL, 1 - P(dist, t, threshold))|); NaN if either is
+// rejected.
+double pairCost(CSet& SET, CData& h1, CData& h2, double t, double threshold) {
+  if (!(h1.errdist > -1) || !(h2.errdist > -1)) return NAN;
+  const double P = SET.DistProbability(SET.Distance(h1, h2), t, threshold);
+  return -floorTol(std::fabs(std::log(floorTol(1 - P))));
+}
+
+void addDetectionTerms(const CWindowLayout& w, WindowCosts& costs) {
+  const int N = w.numDetections();
+  for (int d = 0; d < N; d++) {
+    const bool first = w.detections[d].frame == w.fr_ini;
+    addTerm(costs, w.inColumn(d), first ? 0 : INOUTcost);
+  }
+  for (int d = 0; d < N; d++) {
+    const bool last = w.detections[d].frame == w.fr_end;
+    addTerm(costs, w.outColumn(d), last ? 0 : INOUTcost);
+  }
+  for (int d = 0; d < N; d++) addTerm(costs, w.staticColumn(d), -STATICcost);
+}
+
+WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
+  WindowCosts costs;
+  costs.present.assign(w.Ncols[6], 0);
+  addDetectionTerms(w, costs);
+  for (int i = 0; i < static_cast<int>(w.links.size()); i++) {
+    addLinkedTerm(costs, w.linkColumn(i), linkCost(SET, w, w.links[i]));
+  }
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    addLinkedTerm(costs, w.hypothesisColumn(h),
+                  hypothesisCost(SET, hypothesisRecord(SET, w, h)));
+  }
+  for (int i = 0; i < static_cast<int>(w.agreements.size()); i++) {
+    CData& h1 = hypothesisRecord(SET, w, w.agreements[i].first);
+    CData& h2 = hypothesisRecord(SET, w, w.agreements[i].second);
+    addLinkedTerm(costs, w.agreementColumn(i),
+                  pairCost(SET, h1, h2, 1, LIM3DERROR));
+  }
+  for (int i = 0; i < static_cast<int>(w.links3d.size()); i++) {
+    CData& h1 = hypothesisRecord(SET, w, w.links3d[i].first);
+    CData& h2 = hypothesisRecord(SET, w, w.links3d[i].second);
+    addLinkedTerm(costs, w.link3dColumn(i),
+                  pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
+  }
+  return costs;
+}
+
+// The objective terms of one person, on one line without its line break.
+void writeObjectiveTerms(const WindowCosts& costs, const std::string& code,
+                         std::string& out) {
+  size_t start = 0;
+  for (size_t i = 0; i < costs.termColumn.size(); i++) {
+    out.append(costs.termText, start, costs.termEnd[i] - start);
+    start = costs.termEnd[i];
+    appendName(out, code, costs.termColumn[i]);
+    out += ' ';
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rows and bounds. Each writer appends text to out and returns the new row
+// counter k; present holds one flag per column number.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void appendRowName(std::string& out, const char* prefix, int k) {
+  out += prefix;
+  appendInt(out, k);
+}
+
+// One row per camera for IN (then OUT) columns; a camera without any
+// detection in the window gets no row, since a row without terms cannot be
+// read back by the solver's LP reader.
+int writeEntryExitRows(const CWindowLayout& w, const std::string& code, int k,
+                       std::string& out) {
+  for (int family = 0; family < 2; family++) {
+    const char* prefix = family == 0 ? "INCon" : "OUTCon";
+    const int offset = family == 0 ? 0 : w.numDetections();
+    for (int c = 0; c < w.nCam; c++) {
+      const size_t rowStart = out.size();
+      appendRowName(out, prefix, k);
+      out += ": ";
+      bool any = false;
+      for (int d = 0; d < w.numDetections(); d++) {
+        if (w.detections[d].cam != c) continue;
+        out += "+ ";
+        appendName(out, code, offset + d);
+        out += ' ';
+        any = true;
+      }
+      if (!any) {
+        out.resize(rowStart);
+        continue;
+      }
+      out += "<= 1\n";
+      k++;
+    }
+  }
+  return k;
+}
+
+int writeBalanceRows(const CWindowLayout& w, const std::vector<char>& present,
+                     const std::string& code, int k, std::string& out) {
+  const int N = w.numDetections();
+  for (int d = 0; d < N; d++) {
+    appendRowName(out, "INplusSminusST", k++);
+    out += ": ";
+    for (int i = w.inBegin[d]; i < w.inBegin[d + 1]; i++) {
+      const int column = w.linkColumn(w.inLinks[i]);
+      if (!present[column]) continue;
+      out += "+ ";
+      appendName(out, code, column);
+      out += ' ';
+    }
+    out += "- ";
+    appendName(out, code, w.staticColumn(d));
+    out += " + ";
+    appendName(out, code, w.inColumn(d));
+    out += " = 0\n";
+  }
+  for (int d = 0; d < N; d++) {
+    appendRowName(out, "OUTplusTminusST", k++);
+    out += ':';
+    for (int i = w.linkBegin[d]; i < w.linkBegin[d + 1]; i++) {
+      if (!present[w.linkColumn(i)]) continue;
+      out += " + ";
+      appendName(out, code, w.linkColumn(i));
+    }
+    out += " - ";
+    appendName(out, code, w.staticColumn(d));
+    out += " + ";
+    appendName(out, code, w.outColumn(d));
+    out += " = 0\n";
+  }
+  return k;
+}
+
+// z = x AND y: z <= x, z <= y, x + y - z <= 1.
+int writeConjunctionRows(const char* prefix, const std::string& code, int k,
+                         int x, int y, int z, std::string& out) {
+  const int operands[2] = {x, y};
+  for (int operand : operands) {
+    appendRowName(out, prefix, k++);
+    out += ":  - ";
+    appendName(out, code, operand);
+    out += " + ";
+    appendName(out, code, z);
+    out += " <= 0\n";
+  }
+  appendRowName(out, prefix, k++);
+  out += ":  - ";
+  appendName(out, code, z);
+  out += " + ";
+  appendName(out, code, x);
+  out += " + ";
+  appendName(out, code, y);
+  out += " <= 1\n";
+  return k;
+}
+
+// x + y <= 1: the person may not own both.
+int writeExclusionRow(const char* prefix, const std::string& code, int k, int x,
+                      int y, std::string& out) {
+  appendRowName(out, prefix, k++);
+  out += ":  + ";
+  appendName(out, code, x);
+  out += " + ";
+  appendName(out, code, y);
+  out += " <= 1\n";
+  return k;
+}
+
+int writeHypothesisRows(const CWindowLayout& w,
+                        const std::vector<char>& present,
+                        const std::string& code, int k, std::string& out) {
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    const int x = w.staticColumn(w.hypotheses[h].detA);
+    const int y = w.staticColumn(w.hypotheses[h].detB);
+    const int z = w.hypothesisColumn(h);
+    if (present[z]) {
+      k = writeConjunctionRows("ObjtoThreeDCon", code, k, x, y, z, out);
+    } else {
+      k = writeExclusionRow("ObjtoThreeDCon", code, k, x, y, out);
+    }
+  }
+  return k;
+}
+
+// Rows of the agreement pairs or of the 3D links (first column firstColumn).
+int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
+                            const std::vector<CHypothesisPair>& list,
+                            int firstColumn, const std::vector<char>& present,
+                            const std::string& code, int k, std::string& out) {
+  for (int i = 0; i < static_cast<int>(list.size()); i++) {
+    const int x = w.hypothesisColumn(list[i].first);
+    const int y = w.hypothesisColumn(list[i].second);
+    const int z = firstColumn + i;
+    if (!present[x] || !present[y]) continue;
+    if (present[z]) {
+      k = writeConjunctionRows(prefix, code, k, x, y, z, out);
+    } else {
+      k = writeExclusionRow(prefix, code, k, x, y, out);
+    }
+  }
+  return k;
+}
+
+// Every row of one subproblem, in file order.
+int writeSubproblemRows(const CWindowLayout& w,
+                        const std::vector<char>& present,
+                        const std::string& code, int k, std::string& out) {
+  k = writeEntryExitRows(w, code, k, out);
+  k = writeBalanceRows(w, present, code, k, out);
+  k = writeHypothesisRows(w, present, code, k, out);
+  k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements, w.Ncols[4],
+                              present, code, k, out);
+  return writeHypothesisPairRows("TEMP3D", w, w.links3d, w.Ncols[5], present,
+                                 code, k, out);
+}
+
+void writeBounds(const std::vector<char>& present, const std::string& code,
+                 std::string& out) {
+  for (int j = 0; j < static_cast<int>(present.size()); j++) {
+    if (!present[j]) continue;
+    out += "0 <= ";
+    appendName(out, code, j);
+    out += " <= 1 \n";
+  }
+}
+
+int writeMasterRows(const std::vector<char>& present, int nObj, int k,
+                    std::string& out) {
+  for (int j = 0; j < static_cast<int>(present.size()); j++) {
+    if (!present[j]) continue;
+    appendRowName(out, "MasterConstr", k++);
+    out += ": ";
+    for (int s = 0; s < nObj; s++) {
+      if (s > 0) out += " + ";
+      appendName(out, varname[s], j);
+    }
+    out += " <= 1\n";
+  }
+  return k;
+}
+
+// The layout of a window with the present columns as NOTERASED lists them,
+// for the writers called one by one.
+class NoterasedView {
+ public:
+  CWindowLayout layout;
+  std::vector<char> present;
+};
+
+NoterasedView viewFromNoterased(CSet& SET, int fr_ini, int fr_end,
+                                const std::vector<int>& Ncols) {
+  NoterasedView view;
+  view.layout = BuildWindowLayout(SET, fr_ini, fr_end);
+  assert(Ncols == view.layout.Ncols);
+  (void)Ncols;
+  view.present.assign(view.layout.Ncols[6], 0);
+  for (int j = 0; j < view.layout.Ncols[2]; j++) view.present[j] = 1;
+  for (int j : NOTERASED) {
+    if (j >= view.layout.Ncols[2] && j < view.layout.Ncols[6]) {
+      view.present[j] = 1;
+    }
+  }
+  return view;
+}
+
+void writeText(std::ofstream& stream, const std::string& text) {
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
+                                         int nobj, std::vector<int> Ncols) {
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  const WindowCosts costs = computeWindowCosts(SET, w);
+  NOTERASED.insert(NOTERASED.end(), costs.presentLinked.begin(),
+                   costs.presentLinked.end());
+  std::string line;
+  writeObjectiveTerms(costs, varname[nobj], line);
+  line += '\n';
+  writeText(SET.subP, line);
+  writeText(SET.masterP, line);
+  Ncols = w.Ncols;
+  return Ncols;
+}
+
+int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                              int nConditions, const std::vector<int>& Ncols) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  nConditions = writeEntryExitRows(v.layout, varname[nobj], nConditions, out);
+  writeText(SET.subP, out);
+  return nConditions;
+}
+
+int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  nConditions =
+      writeBalanceRows(v.layout, v.present, varname[nobj], nConditions, out);
+  writeText(SET.subP, out);
+  return nConditions;
+}
+
+int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  nConditions =
+      writeHypothesisRows(v.layout, v.present, varname[nobj], nConditions, out);
+  writeText(SET.subP, out);
+  return nConditions;
+}
+
+int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  nConditions = writeHypothesisPairRows(
+      "ThreeDdistCon", v.layout, v.layout.agreements, v.layout.Ncols[4],
+      v.present, varname[nobj], nConditions, out);
+  writeText(SET.subP, out);
+  return nConditions;
+}
+
+int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                                const std::vector<int>& Ncols,
+                                int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  nConditions = writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
+                                        v.layout.Ncols[5], v.present,
+                                        varname[nobj], nConditions, out);
+  writeText(SET.subP, out);
+  return nConditions;
+}
+
+void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  writeBounds(v.present, varname[nobj], out);
+  writeText(SET.subP, out);
+}
+
+int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
+                            const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string out;
+  nConditions = writeMasterRows(v.present, SET.nObj, nConditions, out);
+  writeText(SET.masterP, out);
+  return nConditions;
+}
+
+// ---------------------------------------------------------------------------
+// The window's files
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Composes MAIN_DIR + name in ofilename and opens it, replacing any old file.
+// On failure prints a line naming the path and returns false.
+bool openForWriting(CSet& SET, const std::string& name, std::ofstream& stream,
+                    std::string& path) {
+  assert(SET.MAIN_DIR != nullptr);
+  const int length = std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s%s",
+                                   SET.MAIN_DIR, name.c_str());
+  if (length < 0 || length >= static_cast<int>(sizeof SET.ofilename)) {
+    std::cout << SET.MAIN_DIR << name << ": path longer than "
+              << sizeof SET.ofilename - 1 << " characters" << std::endl;
+    return false;
+  }
+  path = SET.ofilename;
+  stream.open(path, std::ios::out | std::ios::trunc);
+  if (!stream) {
+    std::cout << path << ": cannot open for writing" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool closeChecked(std::ofstream& stream, const std::string& path) {
+  stream.close();
+  if (!stream) {
+    std::cout << path << ": could not be written completely" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool writeGuideFile(CSet& SET) {
+  std::string path;
+  if (!openForWriting(SET, "guide_file", SET.guidefile, path)) return false;
+  std::string text;
+  appendInt(text, SET.nObj);
+  text += '\n';
+  for (int s = 0; s < SET.nObj; s++) {
+    text += "subP_";
+    appendInt(text, s);
+    text += ".cplex\n";
+  }
+  text += "master.cplex\nmaster.cplex\n0.0\n";
+  writeText(SET.guidefile, text);
+  return closeChecked(SET.guidefile, path);
+}
+
+// Subproblem s's whole file; its rows start at k, the returned value follows
+// its last row. Its objective line also goes to the master.
+bool writeSubproblemFile(CSet& SET, const CWindowLayout& w,
+                         const WindowCosts& costs, int s, int& k) {
+  std::string path;
+  std::string name = "subP_";
+  appendInt(name, s);
+  name += ".cplex";
+  if (!openForWriting(SET, name, SET.subP, path)) return false;
+  const std::string& code = varname[s];
+  std::string objective;
+  writeObjectiveTerms(costs, code, objective);
+  objective += '\n';
+  writeText(SET.masterP, objective);
+  std::string text = "Minimize\nobjective: \n" + objective + "\nSubject To \n";
+  k = writeSubproblemRows(w, costs.present, code, k, text);
+  text += "\nbounds \n";
+  writeBounds(costs.present, code, text);
+  text += "end\n";
+  writeText(SET.subP, text);
+  return closeChecked(SET.subP, path);
+}
+
+// Everything of the master after the objective lines: the linking rows
+// (numbered on from k) and the bound of its one placeholder column.
+void writeMasterTail(CSet& SET, const WindowCosts& costs, int k) {
+  std::string text = "\nSubject To \n";
+  writeMasterRows(costs.present, SET.nObj, k, text);
+  text += "\nbounds \n 0 <= DUMMY <= 1\n\nend\n";
+  writeText(SET.masterP, text);
+}
+
+}  // namespace
+
+std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
+                                 int iternum) {
+  if (SET.nObj < 1 || SET.nObj > static_cast<int>(varname.size())) {
+    std::cout << "nObj = " << SET.nObj << ": between 1 and " << varname.size()
+              << " persons can be named" << std::endl;
+    return {};
+  }
+  int k = 0;
+  std::string masterPath;
+  if (!openForWriting(SET, "master.cplex", SET.masterP, masterPath)) return {};
+  writeText(SET.masterP, "Minimize\nobjective: ");
+  bool ok = writeGuideFile(SET);
+  if (iternum == 0) Create3DPossibilitiesMultiPeople(SET, fr_ini, fr_end);
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  const WindowCosts costs = computeWindowCosts(SET, w);
+  for (int s = 0; ok && s < SET.nObj; s++) {
+    NOTERASED = costs.presentLinked;
+    ok = writeSubproblemFile(SET, w, costs, s, k);
+  }
+  writeMasterTail(SET, costs, k);
+  ok = closeChecked(SET.masterP, masterPath) && ok;
+  NOTERASED.clear();
+  if (!ok) return {};
+  return w.Ncols;
 }
