@@ -1,9 +1,11 @@
 #include "VU4RU.h"
 
+#include <algorithm>
 #include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 namespace {
@@ -282,18 +284,29 @@ void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end) {
 }
 
 // ---------------------------------------------------------------------------
-// Costs: computed once per window; only the letter code differs per person.
+// Marked LP text
 // ---------------------------------------------------------------------------
 
 namespace {
 
-class WindowCosts {
+// The LP text of a window is laid out once with the person's letter code
+// and the row numbers left open, then written for every person: kCodeMark
+// stands for the letter code, kRowMark for the number of the next row.
+// Neither byte can occur in the text itself.
+constexpr char kCodeMark = '\x01';
+constexpr char kRowMark = '\x02';
+// Widest row number: ten digits of an int.
+constexpr size_t kMaxRowDigits = 10;
+
+// A marked text prepared for letter codes of one length: every code mark
+// widened to that many placeholder bytes, the row marks taken out. Writing
+// it for a person is then one copy per row plus a patch per name.
+class LpTemplate {
  public:
-  std::vector<char> present;       ///< per column number
-  std::vector<int> presentLinked;  ///< present numbers of families 4 to 7
-  std::vector<int> termColumn;     ///< columns with a term, column order
-  std::string termText;            ///< coefficient pieces, back to back
-  std::vector<size_t> termEnd;     ///< end of term i's piece in termText
+  size_t codeLength = 0;
+  std::string text;
+  std::vector<size_t> codeAt;  ///< placeholders in text, ascending
+  std::vector<size_t> rowAt;   ///< where a row number goes, ascending
 };
 
 // A double as an output stream writes it by default: %g, six digits.
@@ -311,19 +324,94 @@ void appendInt(std::string& out, int value) {
   out.append(buffer, r.ptr);
 }
 
-void appendName(std::string& out, const std::string& code, int column) {
-  out += code;
+// The name of a column, its letter code left open.
+void appendName(std::string& out, int column) {
+  out += kCodeMark;
   appendInt(out, column);
 }
 
-// Records a present column and its coefficient piece "+ 2.30259 ".
+// Prepares marked text for persons whose codes have codeLength letters.
+LpTemplate makeTemplate(const std::string& marked, size_t codeLength) {
+  LpTemplate t;
+  t.codeLength = codeLength;
+  t.text.reserve(marked.size() + marked.size() / 4 * (codeLength - 1));
+  size_t done = 0;
+  for (size_t i = 0; i < marked.size(); i++) {
+    const char c = marked[i];
+    if (c != kCodeMark && c != kRowMark) continue;
+    t.text.append(marked, done, i - done);
+    done = i + 1;
+    if (c == kCodeMark) {
+      t.codeAt.push_back(t.text.size());
+      t.text.append(codeLength, kCodeMark);
+    } else {
+      t.rowAt.push_back(t.text.size());
+    }
+  }
+  t.text.append(marked, done, marked.size() - done);
+  return t;
+}
+
+// Writes t into the front of buffer with the placeholders replaced by code
+// (of t's code length) and the row numbers k, k + 1, ...; k is left after
+// the last row. Returns the length of the text. buffer only ever grows, so
+// that writing the next person needs no new memory.
+size_t expandTemplate(const LpTemplate& t, const std::string& code, int& k,
+                      std::string& buffer) {
+  assert(code.size() == t.codeLength);
+  const size_t bound = t.text.size() + t.rowAt.size() * kMaxRowDigits;
+  if (buffer.size() < bound) buffer.resize(bound);
+  char* to = &buffer[0];
+  size_t done = 0;  // text before this offset has been copied
+  size_t nextCode = 0;
+  for (size_t r = 0; r <= t.rowAt.size(); r++) {
+    const size_t end = r < t.rowAt.size() ? t.rowAt[r] : t.text.size();
+    std::memcpy(to, t.text.data() + done, end - done);
+    for (; nextCode < t.codeAt.size() && t.codeAt[nextCode] < end; nextCode++) {
+      char* name = to + (t.codeAt[nextCode] - done);
+      for (size_t i = 0; i < code.size(); i++) name[i] = code[i];
+    }
+    to += end - done;
+    done = end;
+    if (r < t.rowAt.size()) to = std::to_chars(to, to + kMaxRowDigits, k++).ptr;
+  }
+  return to - buffer.data();
+}
+
+// Writes text, with its marks, for one person whose rows start at k.
+int writeFor(std::ofstream& stream, const std::string& text,
+             const std::string& code, int k) {
+  std::string buffer;
+  const size_t length =
+      expandTemplate(makeTemplate(text, code.size()), code, k, buffer);
+  stream.write(buffer.data(), static_cast<std::streamsize>(length));
+  return k;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Costs: computed once per window; only the letter code differs per person.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class WindowCosts {
+ public:
+  std::vector<char> present;       ///< per column number
+  std::vector<int> presentLinked;  ///< present numbers of families 4 to 7
+  std::string objective;           ///< the terms, names marked
+};
+
+// Records a present column and its term "+ 2.30259 a5 ".
 void addTerm(WindowCosts& costs, int column, double cost) {
   costs.present[column] = 1;
-  costs.termColumn.push_back(column);
-  costs.termText += cost < 0 ? "- " : "+ ";
-  appendDouble(costs.termText, std::fabs(cost));
-  costs.termText += ' ';
-  costs.termEnd.push_back(costs.termText.size());
+  std::string& out = costs.objective;
+  out += cost < 0 ? "- " : "+ ";
+  appendDouble(out, std::fabs(cost));
+  out += ' ';
+  appendName(out, column);
+  out += ' ';
 }
 
 // A family 4 to 7 column: present only with a finite cost.
@@ -414,18 +502,6 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
   return costs;
 }
 
-// The objective terms of one person, on one line without its line break.
-void writeObjectiveTerms(const WindowCosts& costs, const std::string& code,
-                         std::string& out) {
-  size_t start = 0;
-  for (size_t i = 0; i < costs.termColumn.size(); i++) {
-    out.append(costs.termText, start, costs.termEnd[i] - start);
-    start = costs.termEnd[i];
-    appendName(out, code, costs.termColumn[i]);
-    out += ' ';
-  }
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -435,28 +511,28 @@ void writeObjectiveTerms(const WindowCosts& costs, const std::string& code,
 
 namespace {
 
-void appendRowName(std::string& out, const char* prefix, int k) {
+// A row name, its number left open: rows are numbered as they are written.
+void appendRowName(std::string& out, const char* prefix) {
   out += prefix;
-  appendInt(out, k);
+  out += kRowMark;
 }
 
 // One row per camera for IN (then OUT) columns; a camera without any
 // detection in the window gets no row, since a row without terms cannot be
 // read back by the solver's LP reader.
-int writeEntryExitRows(const CWindowLayout& w, const std::string& code, int k,
-                       std::string& out) {
+int writeEntryExitRows(const CWindowLayout& w, int k, std::string& out) {
   for (int family = 0; family < 2; family++) {
     const char* prefix = family == 0 ? "INCon" : "OUTCon";
     const int offset = family == 0 ? 0 : w.numDetections();
     for (int c = 0; c < w.nCam; c++) {
       const size_t rowStart = out.size();
-      appendRowName(out, prefix, k);
+      appendRowName(out, prefix);
       out += ": ";
       bool any = false;
       for (int d = 0; d < w.numDetections(); d++) {
         if (w.detections[d].cam != c) continue;
         out += "+ ";
-        appendName(out, code, offset + d);
+        appendName(out, offset + d);
         out += ' ';
         any = true;
       }
@@ -472,87 +548,92 @@ int writeEntryExitRows(const CWindowLayout& w, const std::string& code, int k,
 }
 
 int writeBalanceRows(const CWindowLayout& w, const std::vector<char>& present,
-                     const std::string& code, int k, std::string& out) {
+                     int k, std::string& out) {
   const int N = w.numDetections();
   for (int d = 0; d < N; d++) {
-    appendRowName(out, "INplusSminusST", k++);
+    appendRowName(out, "INplusSminusST");
+    k++;
     out += ": ";
     for (int i = w.inBegin[d]; i < w.inBegin[d + 1]; i++) {
       const int column = w.linkColumn(w.inLinks[i]);
       if (!present[column]) continue;
       out += "+ ";
-      appendName(out, code, column);
+      appendName(out, column);
       out += ' ';
     }
     out += "- ";
-    appendName(out, code, w.staticColumn(d));
+    appendName(out, w.staticColumn(d));
     out += " + ";
-    appendName(out, code, w.inColumn(d));
+    appendName(out, w.inColumn(d));
     out += " = 0\n";
   }
   for (int d = 0; d < N; d++) {
-    appendRowName(out, "OUTplusTminusST", k++);
+    appendRowName(out, "OUTplusTminusST");
+    k++;
     out += ':';
     for (int i = w.linkBegin[d]; i < w.linkBegin[d + 1]; i++) {
       if (!present[w.linkColumn(i)]) continue;
       out += " + ";
-      appendName(out, code, w.linkColumn(i));
+      appendName(out, w.linkColumn(i));
     }
     out += " - ";
-    appendName(out, code, w.staticColumn(d));
+    appendName(out, w.staticColumn(d));
     out += " + ";
-    appendName(out, code, w.outColumn(d));
+    appendName(out, w.outColumn(d));
     out += " = 0\n";
   }
   return k;
 }
 
 // z = x AND y: z <= x, z <= y, x + y - z <= 1.
-int writeConjunctionRows(const char* prefix, const std::string& code, int k,
-                         int x, int y, int z, std::string& out) {
+int writeConjunctionRows(const char* prefix, int k, int x, int y, int z,
+                         std::string& out) {
   const int operands[2] = {x, y};
   for (int operand : operands) {
-    appendRowName(out, prefix, k++);
+    appendRowName(out, prefix);
+    k++;
     out += ":  - ";
-    appendName(out, code, operand);
+    appendName(out, operand);
     out += " + ";
-    appendName(out, code, z);
+    appendName(out, z);
     out += " <= 0\n";
   }
-  appendRowName(out, prefix, k++);
+  appendRowName(out, prefix);
+  k++;
   out += ":  - ";
-  appendName(out, code, z);
+  appendName(out, z);
   out += " + ";
-  appendName(out, code, x);
+  appendName(out, x);
   out += " + ";
-  appendName(out, code, y);
+  appendName(out, y);
   out += " <= 1\n";
   return k;
 }
 
 // x + y <= 1: the person may not own both.
-int writeExclusionRow(const char* prefix, const std::string& code, int k, int x,
-                      int y, std::string& out) {
-  appendRowName(out, prefix, k++);
+int writeExclusionRow(const char* prefix, int k, int x, int y,
+                      std::string& out) {
+  appendRowName(out, prefix);
+  k++;
   out += ":  + ";
-  appendName(out, code, x);
+  appendName(out, x);
   out += " + ";
-  appendName(out, code, y);
+  appendName(out, y);
   out += " <= 1\n";
   return k;
 }
 
 int writeHypothesisRows(const CWindowLayout& w,
-                        const std::vector<char>& present,
-                        const std::string& code, int k, std::string& out) {
+                        const std::vector<char>& present, int k,
+                        std::string& out) {
   for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
     const int x = w.staticColumn(w.hypotheses[h].detA);
     const int y = w.staticColumn(w.hypotheses[h].detB);
     const int z = w.hypothesisColumn(h);
     if (present[z]) {
-      k = writeConjunctionRows("ObjtoThreeDCon", code, k, x, y, z, out);
+      k = writeConjunctionRows("ObjtoThreeDCon", k, x, y, z, out);
     } else {
-      k = writeExclusionRow("ObjtoThreeDCon", code, k, x, y, out);
+      k = writeExclusionRow("ObjtoThreeDCon", k, x, y, out);
     }
   }
   return k;
@@ -562,16 +643,16 @@ int writeHypothesisRows(const CWindowLayout& w,
 int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
                             const std::vector<CHypothesisPair>& list,
                             int firstColumn, const std::vector<char>& present,
-                            const std::string& code, int k, std::string& out) {
+                            int k, std::string& out) {
   for (int i = 0; i < static_cast<int>(list.size()); i++) {
     const int x = w.hypothesisColumn(list[i].first);
     const int y = w.hypothesisColumn(list[i].second);
     const int z = firstColumn + i;
     if (!present[x] || !present[y]) continue;
     if (present[z]) {
-      k = writeConjunctionRows(prefix, code, k, x, y, z, out);
+      k = writeConjunctionRows(prefix, k, x, y, z, out);
     } else {
-      k = writeExclusionRow(prefix, code, k, x, y, out);
+      k = writeExclusionRow(prefix, k, x, y, out);
     }
   }
   return k;
@@ -579,39 +660,56 @@ int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
 
 // Every row of one subproblem, in file order.
 int writeSubproblemRows(const CWindowLayout& w,
-                        const std::vector<char>& present,
-                        const std::string& code, int k, std::string& out) {
-  k = writeEntryExitRows(w, code, k, out);
-  k = writeBalanceRows(w, present, code, k, out);
-  k = writeHypothesisRows(w, present, code, k, out);
+                        const std::vector<char>& present, int k,
+                        std::string& out) {
+  k = writeEntryExitRows(w, k, out);
+  k = writeBalanceRows(w, present, k, out);
+  k = writeHypothesisRows(w, present, k, out);
   k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements, w.Ncols[4],
-                              present, code, k, out);
-  return writeHypothesisPairRows("TEMP3D", w, w.links3d, w.Ncols[5], present,
-                                 code, k, out);
+                              present, k, out);
+  return writeHypothesisPairRows("TEMP3D", w, w.links3d, w.Ncols[5], present, k,
+                                 out);
 }
 
-void writeBounds(const std::vector<char>& present, const std::string& code,
-                 std::string& out) {
+void writeBounds(const std::vector<char>& present, std::string& out) {
   for (int j = 0; j < static_cast<int>(present.size()); j++) {
     if (!present[j]) continue;
     out += "0 <= ";
-    appendName(out, code, j);
+    appendName(out, j);
     out += " <= 1 \n";
   }
 }
 
+// The linking rows, with the real names of every person: a row holds the
+// same column of each subproblem, so it is not a per-person text.
 int writeMasterRows(const std::vector<char>& present, int nObj, int k,
                     std::string& out) {
+  // Longest row: prefix, number, ": ", nObj names of up to four letters and
+  // ten digits with " + " between them, " <= 1\n".
+  const size_t rowBound = 12 + kMaxRowDigits + 2 + nObj * (4 + 10 + 3) + 6;
+  const size_t start = out.size();
+  out.resize(start + rowBound * std::count(present.begin(), present.end(), 1));
+  char* to = &out[start];
+  const auto put = [&to](const char* text, size_t length) {
+    std::memcpy(to, text, length);
+    to += length;
+  };
   for (int j = 0; j < static_cast<int>(present.size()); j++) {
     if (!present[j]) continue;
-    appendRowName(out, "MasterConstr", k++);
-    out += ": ";
+    char digits[16];
+    const size_t length =
+        std::to_chars(digits, digits + sizeof digits, j).ptr - digits;
+    put("MasterConstr", 12);
+    to = std::to_chars(to, to + kMaxRowDigits, k++).ptr;
+    put(": ", 2);
     for (int s = 0; s < nObj; s++) {
-      if (s > 0) out += " + ";
-      appendName(out, varname[s], j);
+      if (s > 0) put(" + ", 3);
+      put(varname[s].data(), varname[s].size());
+      put(digits, length);
     }
-    out += " <= 1\n";
+    put(" <= 1\n", 6);
   }
+  out.resize(to - out.data());
   return k;
 }
 
@@ -651,11 +749,9 @@ std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
   const WindowCosts costs = computeWindowCosts(SET, w);
   NOTERASED.insert(NOTERASED.end(), costs.presentLinked.begin(),
                    costs.presentLinked.end());
-  std::string line;
-  writeObjectiveTerms(costs, varname[nobj], line);
-  line += '\n';
-  writeText(SET.subP, line);
-  writeText(SET.masterP, line);
+  const std::string line = costs.objective + '\n';
+  writeFor(SET.subP, line, varname[nobj], 0);
+  writeFor(SET.masterP, line, varname[nobj], 0);
   Ncols = w.Ncols;
   return Ncols;
 }
@@ -663,69 +759,60 @@ std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
 int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                               int nConditions, const std::vector<int>& Ncols) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  nConditions = writeEntryExitRows(v.layout, varname[nobj], nConditions, out);
-  writeText(SET.subP, out);
-  return nConditions;
+  std::string text;
+  writeEntryExitRows(v.layout, nConditions, text);
+  return writeFor(SET.subP, text, varname[nobj], nConditions);
 }
 
 int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                             const std::vector<int>& Ncols, int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  nConditions =
-      writeBalanceRows(v.layout, v.present, varname[nobj], nConditions, out);
-  writeText(SET.subP, out);
-  return nConditions;
+  std::string text;
+  writeBalanceRows(v.layout, v.present, nConditions, text);
+  return writeFor(SET.subP, text, varname[nobj], nConditions);
 }
 
 int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                           const std::vector<int>& Ncols, int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  nConditions =
-      writeHypothesisRows(v.layout, v.present, varname[nobj], nConditions, out);
-  writeText(SET.subP, out);
-  return nConditions;
+  std::string text;
+  writeHypothesisRows(v.layout, v.present, nConditions, text);
+  return writeFor(SET.subP, text, varname[nobj], nConditions);
 }
 
 int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                           const std::vector<int>& Ncols, int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  nConditions = writeHypothesisPairRows(
-      "ThreeDdistCon", v.layout, v.layout.agreements, v.layout.Ncols[4],
-      v.present, varname[nobj], nConditions, out);
-  writeText(SET.subP, out);
-  return nConditions;
+  std::string text;
+  writeHypothesisPairRows("ThreeDdistCon", v.layout, v.layout.agreements,
+                          v.layout.Ncols[4], v.present, nConditions, text);
+  return writeFor(SET.subP, text, varname[nobj], nConditions);
 }
 
 int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                                 const std::vector<int>& Ncols,
                                 int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  nConditions = writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
-                                        v.layout.Ncols[5], v.present,
-                                        varname[nobj], nConditions, out);
-  writeText(SET.subP, out);
-  return nConditions;
+  std::string text;
+  writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
+                          v.layout.Ncols[5], v.present, nConditions, text);
+  return writeFor(SET.subP, text, varname[nobj], nConditions);
 }
 
 void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
                             const std::vector<int>& Ncols) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  writeBounds(v.present, varname[nobj], out);
-  writeText(SET.subP, out);
+  std::string text;
+  writeBounds(v.present, text);
+  writeFor(SET.subP, text, varname[nobj], 0);
 }
 
 int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
                             const std::vector<int>& Ncols, int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string out;
-  nConditions = writeMasterRows(v.present, SET.nObj, nConditions, out);
-  writeText(SET.masterP, out);
+  std::string text;
+  nConditions = writeMasterRows(v.present, SET.nObj, nConditions, text);
+  writeText(SET.masterP, text);
   return nConditions;
 }
 
@@ -735,7 +822,8 @@ int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
 
 namespace {
 
-// Composes MAIN_DIR + name in ofilename and opens it, replacing any old file.
+// Composes MAIN_DIR + name in ofilename and opens it as a new file in place
+// of any old one.
 // On failure prints a line naming the path and returns false.
 bool openForWriting(CSet& SET, const std::string& name, std::ofstream& stream,
                     std::string& path) {
@@ -748,6 +836,10 @@ bool openForWriting(CSet& SET, const std::string& name, std::ofstream& stream,
     return false;
   }
   path = SET.ofilename;
+  // The old file is removed rather than truncated: rewriting a truncated
+  // file makes some file systems (ext4) flush it to disk on close, which
+  // costs more than writing the whole window. A missing file is no error.
+  std::remove(path.c_str());
   stream.open(path, std::ios::out | std::ios::trunc);
   if (!stream) {
     std::cout << path << ": cannot open for writing" << std::endl;
@@ -781,26 +873,53 @@ bool writeGuideFile(CSet& SET) {
   return closeChecked(SET.guidefile, path);
 }
 
-// Subproblem s's whole file; its rows start at k, the returned value follows
-// its last row. Its objective line also goes to the master.
-bool writeSubproblemFile(CSet& SET, const CWindowLayout& w,
-                         const WindowCosts& costs, int s, int& k) {
+// The texts of a window that differ between persons only in the letter code
+// and, for the subproblem file, in where its row numbers start; prepared
+// once per code length in use.
+class PersonTemplates {
+ public:
+  std::string objectiveLine;              ///< marked
+  std::string subproblemFile;             ///< marked
+  std::vector<LpTemplate> objectiveFor;   ///< by code length
+  std::vector<LpTemplate> subproblemFor;  ///< by code length
+};
+
+PersonTemplates makePersonTemplates(const CWindowLayout& w,
+                                    const WindowCosts& costs, int nObj) {
+  PersonTemplates t;
+  t.objectiveLine = costs.objective + '\n';
+  std::string& file = t.subproblemFile;
+  file = "Minimize\nobjective: \n" + costs.objective + "\n\nSubject To \n";
+  writeSubproblemRows(w, costs.present, 0, file);
+  file += "\nbounds \n";
+  writeBounds(costs.present, file);
+  file += "end\n";
+  const size_t longest = varname[nObj - 1].size();
+  t.objectiveFor.resize(longest + 1);
+  t.subproblemFor.resize(longest + 1);
+  for (size_t length = varname[0].size(); length <= longest; length++) {
+    t.objectiveFor[length] = makeTemplate(t.objectiveLine, length);
+    t.subproblemFor[length] = makeTemplate(t.subproblemFile, length);
+  }
+  return t;
+}
+
+// Subproblem s's whole file, its rows numbered from k on; its objective line
+// also goes to the master. buffer is scratch, reused between persons.
+bool writeSubproblemFile(CSet& SET, const PersonTemplates& t, int s, int& k,
+                         std::string& buffer) {
   std::string path;
   std::string name = "subP_";
   appendInt(name, s);
   name += ".cplex";
   if (!openForWriting(SET, name, SET.subP, path)) return false;
   const std::string& code = varname[s];
-  std::string objective;
-  writeObjectiveTerms(costs, code, objective);
-  objective += '\n';
-  writeText(SET.masterP, objective);
-  std::string text = "Minimize\nobjective: \n" + objective + "\nSubject To \n";
-  k = writeSubproblemRows(w, costs.present, code, k, text);
-  text += "\nbounds \n";
-  writeBounds(costs.present, code, text);
-  text += "end\n";
-  writeText(SET.subP, text);
+  int noRows = 0;
+  size_t length =
+      expandTemplate(t.objectiveFor[code.size()], code, noRows, buffer);
+  SET.masterP.write(buffer.data(), static_cast<std::streamsize>(length));
+  length = expandTemplate(t.subproblemFor[code.size()], code, k, buffer);
+  SET.subP.write(buffer.data(), static_cast<std::streamsize>(length));
   return closeChecked(SET.subP, path);
 }
 
@@ -830,9 +949,11 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
   if (iternum == 0) Create3DPossibilitiesMultiPeople(SET, fr_ini, fr_end);
   const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
   const WindowCosts costs = computeWindowCosts(SET, w);
+  const PersonTemplates templates = makePersonTemplates(w, costs, SET.nObj);
+  std::string buffer;
   for (int s = 0; ok && s < SET.nObj; s++) {
     NOTERASED = costs.presentLinked;
-    ok = writeSubproblemFile(SET, w, costs, s, k);
+    ok = writeSubproblemFile(SET, templates, s, k, buffer);
   }
   writeMasterTail(SET, costs, k);
   ok = closeChecked(SET.masterP, masterPath) && ok;
