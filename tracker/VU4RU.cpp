@@ -267,6 +267,7 @@ CData makeHypothesis(CSet& SET, CCamera& camA, int p, CCamera& camB, int q) {
 void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end) {
   for (int f = fr_ini; f <= fr_end; f++) {
     std::vector<CCamera>& cams = SET.frames[f].cam;
+    assert(static_cast<int>(cams.size()) >= SET.nCam);
     for (int a = 0; a < SET.nCam; a++) {
       // Entries go behind those of an earlier window; the pair lists used
       // are entries 0 .. nCam - 1, so new hypotheses follow the old ones.
@@ -505,8 +506,9 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// Rows and bounds. Each writer appends text to out and returns the new row
-// counter k; present holds one flag per column number.
+// Rows and bounds. Each writer appends its rows to out as marked text (codes
+// and row numbers left open) and returns the row counter k advanced by the
+// rows it wrote; present holds one flag per column number.
 // ---------------------------------------------------------------------------
 
 namespace {
@@ -547,10 +549,10 @@ int writeEntryExitRows(const CWindowLayout& w, int k, std::string& out) {
   return k;
 }
 
-int writeBalanceRows(const CWindowLayout& w, const std::vector<char>& present,
-                     int k, std::string& out) {
-  const int N = w.numDetections();
-  for (int d = 0; d < N; d++) {
+// Links into d plus IN(d) equal STATIC(d), one row per detection.
+int writeInflowRows(const CWindowLayout& w, const std::vector<char>& present,
+                    int k, std::string& out) {
+  for (int d = 0; d < w.numDetections(); d++) {
     appendRowName(out, "INplusSminusST");
     k++;
     out += ": ";
@@ -567,7 +569,14 @@ int writeBalanceRows(const CWindowLayout& w, const std::vector<char>& present,
     appendName(out, w.inColumn(d));
     out += " = 0\n";
   }
-  for (int d = 0; d < N; d++) {
+  return k;
+}
+
+// Links out of d plus OUT(d) equal STATIC(d); the links leaving d are
+// consecutive in the link order.
+int writeOutflowRows(const CWindowLayout& w, const std::vector<char>& present,
+                     int k, std::string& out) {
+  for (int d = 0; d < w.numDetections(); d++) {
     appendRowName(out, "OUTplusTminusST");
     k++;
     out += ':';
@@ -663,7 +672,8 @@ int writeSubproblemRows(const CWindowLayout& w,
                         const std::vector<char>& present, int k,
                         std::string& out) {
   k = writeEntryExitRows(w, k, out);
-  k = writeBalanceRows(w, present, k, out);
+  k = writeInflowRows(w, present, k, out);
+  k = writeOutflowRows(w, present, k, out);
   k = writeHypothesisRows(w, present, k, out);
   k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements, w.Ncols[4],
                               present, k, out);
@@ -737,6 +747,12 @@ NoterasedView viewFromNoterased(CSet& SET, int fr_ini, int fr_end,
   return view;
 }
 
+// The letter code of subproblem nobj; callers stay within the 96 codes.
+const std::string& codeOf(int nobj) {
+  assert(nobj >= 0 && nobj < static_cast<int>(varname.size()));
+  return varname[nobj];
+}
+
 void writeText(std::ofstream& stream, const std::string& text) {
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
@@ -750,8 +766,8 @@ std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
   NOTERASED.insert(NOTERASED.end(), costs.presentLinked.begin(),
                    costs.presentLinked.end());
   const std::string line = costs.objective + '\n';
-  writeFor(SET.subP, line, varname[nobj], 0);
-  writeFor(SET.masterP, line, varname[nobj], 0);
+  writeFor(SET.subP, line, codeOf(nobj), 0);
+  writeFor(SET.masterP, line, codeOf(nobj), 0);
   Ncols = w.Ncols;
   return Ncols;
 }
@@ -761,15 +777,17 @@ int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
   std::string text;
   writeEntryExitRows(v.layout, nConditions, text);
-  return writeFor(SET.subP, text, varname[nobj], nConditions);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 
 int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                             const std::vector<int>& Ncols, int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
   std::string text;
-  writeBalanceRows(v.layout, v.present, nConditions, text);
-  return writeFor(SET.subP, text, varname[nobj], nConditions);
+  const int afterInflow =
+      writeInflowRows(v.layout, v.present, nConditions, text);
+  writeOutflowRows(v.layout, v.present, afterInflow, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 
 int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
@@ -777,7 +795,7 @@ int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
   std::string text;
   writeHypothesisRows(v.layout, v.present, nConditions, text);
-  return writeFor(SET.subP, text, varname[nobj], nConditions);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 
 int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
@@ -786,7 +804,7 @@ int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
   std::string text;
   writeHypothesisPairRows("ThreeDdistCon", v.layout, v.layout.agreements,
                           v.layout.Ncols[4], v.present, nConditions, text);
-  return writeFor(SET.subP, text, varname[nobj], nConditions);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 
 int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
@@ -796,7 +814,7 @@ int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
   std::string text;
   writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
                           v.layout.Ncols[5], v.present, nConditions, text);
-  return writeFor(SET.subP, text, varname[nobj], nConditions);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 
 void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
@@ -804,7 +822,7 @@ void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
   std::string text;
   writeBounds(v.present, text);
-  writeFor(SET.subP, text, varname[nobj], 0);
+  writeFor(SET.subP, text, codeOf(nobj), 0);
 }
 
 int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
