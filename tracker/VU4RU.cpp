@@ -1,5 +1,7 @@
 #include "VU4RU.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cassert>
 #include <charconv>
@@ -856,8 +858,9 @@ bool openForWriting(CSet& SET, const std::string& name, std::ofstream& stream,
   path = SET.ofilename;
   // The old file is removed rather than truncated: rewriting a truncated
   // file makes some file systems (ext4) flush it to disk on close, which
-  // costs more than writing the whole window. A missing file is no error.
-  std::remove(path.c_str());
+  // costs more than writing the whole window. A missing file is no error;
+  // unlink leaves a directory of that name alone, so the open below fails.
+  unlink(path.c_str());
   stream.open(path, std::ios::out | std::ios::trunc);
   if (!stream) {
     std::cout << path << ": cannot open for writing" << std::endl;

@@ -3,6 +3,7 @@
 #include <glpk.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <fstream>
@@ -669,6 +670,21 @@ TEST_F(VU4RUFiles, RefusesWhatItCannotWrite) {
     EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
     EXPECT_FALSE(std::ifstream(dir_ + "master.cplex").good());
   }
+}
+
+TEST_F(VU4RUFiles, SubproblemFileThatCannotBeOpenedFailsTheWindow) {
+  CSet SET(1);
+  SET.nObj = 2;
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  attach(SET);
+  // A directory in the place of the second subproblem's file.
+  ASSERT_EQ(0, mkdir((dir_ + "subP_1.cplex").c_str(), 0755));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
+  EXPECT_EQ(dir_ + "subP_1.cplex: cannot open for writing\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_NE(std::string::npos, file("subP_0.cplex").find("end\n"));
 }
 
 // ---------------------------------------------------------------------------
