@@ -109,27 +109,12 @@ void* solution_printing_thread(void* arg) {
   return NULL;
 }
 
-int has_zero_line_form(const char* name) {
-  char buf[NAME_BUF_LEN * 2];
-  if (name == NULL || strlen(name) >= sizeof buf) return 0;
-  snprintf(buf, sizeof buf, "%s", name);
-  char* save = NULL;
-  /* The same splits as the zero-line writer: up to "(", then twice up to
-   * ","; a missing field would be written as a null string. */
-  char* head = strtok_r(buf, "(", &save);
-  char* first = strtok_r(NULL, ",", &save);
-  char* second = strtok_r(NULL, ",", &save);
-  return head && first && second;
-}
-
 void print_zeros_simple(int_thread_data* my_data) {
   const subprob_struct* sd = &my_data->sub_data;
   const double* combined =
       sd->globals->x[my_data->id][signals->current_iteration];
-  for (int j = 1; j <= sd->num_cols; j++) {
-    if (!has_zero_line_form(glp_get_col_name(sd->lp, j))) continue;
+  for (int j = 1; j <= sd->num_cols; j++)
     parse_zero_var(combined[j], j, sd->lp, my_data->zero_file);
-  }
 }
 
 /* Rounds the combined values in place; keeps relaxed_x and final_x up to

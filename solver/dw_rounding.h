@@ -28,8 +28,4 @@ void print_zeros_simple(int_thread_data* my_data);
 /// columns) exceeds and its objective value.
 void check_broken_constraints(double* xx);
 
-/// Exposed for tests: 1 when a zero line can be formed from name, that is
-/// when it reads P(F1,F2...) with both fields present.
-int has_zero_line_form(const char* name);
-
 #endif /* SOLVER_DW_ROUNDING_H */

@@ -12,6 +12,7 @@
 
 int worker_setup_failures = 0;
 char*** saved_col_names = NULL;
+int run_abandoned = 0;
 
 /* A worker's private vectors, allocated at set-up, kept for the whole run so
  * that no pricing step allocates. */
@@ -63,11 +64,14 @@ static int read_subproblem(subprob_struct* data) {
   return 1;
 }
 
-static void wait_for_master(void) {
+/* Returns 0 when main gave the run up instead of releasing the workers. */
+static int wait_for_master(void) {
   pthread_mutex_lock(&master_lp_ready_mutex);
-  while (signals->master_lp_ready == 0)
+  while (signals->master_lp_ready == 0 && !run_abandoned)
     pthread_cond_wait(&master_lp_ready_cv, &master_lp_ready_mutex);
+  int go_on = !run_abandoned;
   pthread_mutex_unlock(&master_lp_ready_mutex);
+  return go_on;
 }
 
 /* Allocates the record's vectors and the worker's scratch; 0 when out of
@@ -272,7 +276,10 @@ void* subproblem_thread(void* arg) {
   if (ok) {
     solve_subproblem(data, &ws);
     glp_create_index(data->lp);
-    wait_for_master();
+    if (!wait_for_master()) {
+      save_names_and_leave(data, &ws);
+      return NULL;
+    }
     ok = set_up(data, &ws);
   }
   if (!ok) {
@@ -406,6 +413,20 @@ void stop_workers(subprob_struct* sub_data, int n) {
   signals->current_iteration++;
   pthread_cond_broadcast(&next_iteration_cv);
   pthread_mutex_unlock(&next_iteration_mutex);
+}
+
+int setup_failed(void) {
+  pthread_mutex_lock(&service_queue_mutex);
+  int failed = worker_setup_failures != 0;
+  pthread_mutex_unlock(&service_queue_mutex);
+  return failed;
+}
+
+void abandon_workers(void) {
+  pthread_mutex_lock(&master_lp_ready_mutex);
+  run_abandoned = 1;
+  pthread_cond_broadcast(&master_lp_ready_cv);
+  pthread_mutex_unlock(&master_lp_ready_mutex);
 }
 
 void alloc_saved_col_names(int n) {

@@ -21,6 +21,11 @@ extern int worker_setup_failures;
  * s alone, read by main after joining it; no mutex. */
 extern char*** saved_col_names;
 
+/* Set by main when the run ends before the workers were released (the master
+ * file could not be used); the workers then leave without reading it.
+ * master_lp_ready_mutex. */
+extern int run_abandoned;
+
 /// Thread entry of worker arg (a subprob_struct*); ends with a null result.
 void* subproblem_thread(void* arg);
 /// Posts the worker's offer and waits for the next release; 1 = stop.
@@ -39,6 +44,12 @@ void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md);
 /// Main: the stop command to every worker, then one more release.
 void stop_workers(subprob_struct* sub_data, int n);
+
+/// Main: 1 when some worker reported a failed set-up.
+int setup_failed(void);
+/// Main, instead of the release, when the master cannot be built: lets the
+/// workers that wait for it leave.
+void abandon_workers(void);
 
 /// Main, before the first worker starts: n empty entries.
 void alloc_saved_col_names(int n);
