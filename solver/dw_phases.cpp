@@ -5,11 +5,9 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "dw_constants.h"
 #include "dw_subprob.h"
 #include "dw_support.h"
-#include "dw_tolerances.h"
-
-#define NAME_BUF_LEN 200
 
 /* Calls so far and the largest cumulative simplex iteration count of
  * master_lp seen after a call, one pair per phase, for the whole run. */
@@ -19,7 +17,7 @@ static int phase2_iteration_count = 0;
 static int phase2_simplex_iterations = 0;
 
 int offer_accepted(const subprob_struct* s) {
-  return s->r - s->obj > DW_ZERO_TOL || s->unbounded == GLP_UNBND;
+  return s->r - s->obj > dw_zero_tolerance || s->unbounded == GLP_UNBND;
 }
 
 static void print_offer(const subprob_struct* s) {
@@ -55,7 +53,7 @@ static int add_offer_column(const subprob_struct* s) {
 /* The counter is read under its mutex here, as the workers read it. */
 static void format_column_name(char* buf, const subprob_struct* s) {
   pthread_mutex_lock(&next_iteration_mutex);
-  snprintf(buf, NAME_BUF_LEN, "%s_%d_%d",
+  snprintf(buf, dw_line_size, "%s_%d_%d",
            s->unbounded == GLP_UNBND ? "theta" : "lambda", s->my_id,
            signals->current_iteration);
   pthread_mutex_unlock(&next_iteration_mutex);
@@ -108,7 +106,7 @@ static int serve_phase1(subprob_struct* s, faux_globals* fg, int first_run,
     return 0;
   }
   int col = add_offer_column(s);
-  char* name = (char*)malloc(NAME_BUF_LEN);
+  char* name = (char*)malloc(dw_line_size);
   obj_names[*obj_count] = name;
   format_column_name(name, s);
   glp_set_col_name(master_lp, col, name);
@@ -133,7 +131,7 @@ static int serve_phase1(subprob_struct* s, faux_globals* fg, int first_run,
 /* Turns the artificial of every row that the first columns already
  * over-fill into a surplus column. */
 static void fix_up_artificials(master_data* md, const double* y_acc) {
-  char name[NAME_BUF_LEN];
+  char name[dw_line_size];
   int ind[2];
   double val[2];
   glp_create_index(master_lp);
@@ -244,7 +242,7 @@ static int progress_result(int added) {
 
 int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md) {
-  char name[NAME_BUF_LEN];
+  char name[dw_line_size];
   dw_printf(15, "######## In master_iteration().\n");
   int added = 0;
   for (int k = 0; k < fg->num_clients; k++) {

@@ -8,10 +8,8 @@
 #include <string.h>
 
 #include "dw_blas.h"
+#include "dw_constants.h"
 #include "dw_support.h"
-#include "dw_tolerances.h"
-
-#define NAME_BUF_LEN 200
 
 int pre_round_zeros = 0;
 int pre_round_ones = 0;
@@ -26,7 +24,7 @@ static int solution_slots(const faux_globals* fg) {
 
 /* Reads "lambda_<subproblem>_<iteration>"; 0 for any other name. */
 static int parse_lambda_name(const char* name, int* subprob, int* iteration) {
-  char buf[NAME_BUF_LEN];
+  char buf[dw_line_size];
   if (strncmp(name, "lambda", 6) != 0) return 0;
   snprintf(buf, sizeof buf, "%s", name);
   char* save = NULL;
@@ -126,18 +124,18 @@ static void round_values(int_thread_data* my_data, double* combined) {
   for (int j = 1; j <= sd->num_cols; j++) {
     double v = combined[j];
     int k = sd->col_translate[j];
-    if (v > DW_ZERO_TOL && v < DW_ONE_TOL) {
+    if (v > dw_zero_tolerance && v < dw_one_tolerance) {
       fractional++;
       fg->relaxed_x[k] = v;
-      combined[j] = v < DW_ROUND_PARAM ? 0.0 : 1.0;
+      combined[j] = v < dw_round_threshold ? 0.0 : 1.0;
       fg->final_x[k] = combined[j];
       if (combined[j] == 0.0)
         to_zero++;
       else
         to_one++;
-    } else if (v <= DW_ZERO_TOL) {
+    } else if (v <= dw_zero_tolerance) {
       zeros++;
-    } else if (v >= DW_ONE_TOL) {
+    } else if (v >= dw_one_tolerance) {
       fg->final_x[k] = 1.0;
       fg->relaxed_x[k] = 1.0;
       ones++;
@@ -179,7 +177,7 @@ void check_broken_constraints(double* xx) {
     int n = glp_get_mat_row(original_master_lp, i, ind, val);
     double product = dw_ddoti(n, val + 1, ind + 1, xx);
     double ub = glp_get_row_ub(original_master_lp, i);
-    if (product - DW_ZERO_TOL > ub) {
+    if (product - dw_zero_tolerance > ub) {
       const char* name = glp_get_row_name(original_master_lp, i);
       printf(" product for row %d (%s) is %3.2f, but bound is %3.2f\n", i,
              name ? name : "", product, ub);

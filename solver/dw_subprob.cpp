@@ -7,8 +7,8 @@
 #include <string.h>
 
 #include "dw_blas.h"
+#include "dw_constants.h"
 #include "dw_support.h"
-#include "dw_tolerances.h"
 
 int worker_setup_failures = 0;
 char*** saved_col_names = NULL;

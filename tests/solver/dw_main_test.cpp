@@ -1,8 +1,12 @@
-// End-to-end runs of tarnwell on small block-angular problems whose answers
-// are known by hand, and on generated multi-commodity problems checked
-// against a monolithic MIP solved here with GLPK.
+// Runs the tarnwell binary in a fresh directory and checks its exit status,
+// its output and the files it leaves there: the early ends of the front end,
+// small block-angular problems whose answers are known by hand, and
+// generated multi-commodity problems checked against a monolithic MIP solved
+// here with GLPK.
 #include <glpk.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,8 +15,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
-#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,9 +23,196 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr double kTol = 1e-6;
+const std::string kMasterDir = std::string(TEST_DATA_DIR) + "/master";
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+bool Contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
 
 struct RunResult {
+  int status;
+  std::string out, err;
+};
+
+// A fresh working directory holding a master file, two subproblem files and
+// a guide file, as the tracker leaves them.
+class MainTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/dw_main_test_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    dir_ = tmpl;
+    Copy("three_rows.cplex", "master.cplex");
+    Copy("sub.cplex", "subP_0.cplex");
+    Copy("sub.cplex", "subP_1.cplex");
+    Write("guide_file",
+          "2\nsubP_0.cplex\nsubP_1.cplex\nmaster.cplex\nmaster.cplex\n12.5\n");
+  }
+  void TearDown() override {
+    EXPECT_EQ(0, system(("rm -rf '" + dir_ + "'").c_str()));
+  }
+  void Copy(const std::string& fixture, const std::string& name) {
+    Write(name, ReadFile(kMasterDir + "/" + fixture));
+  }
+  void Write(const std::string& name, const std::string& text) {
+    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+  }
+  std::string Read(const std::string& name) {
+    return ReadFile(dir_ + "/" + name);
+  }
+  RunResult Tarnwell(const std::vector<std::string>& args) {
+    std::string cmd = "cd '" + dir_ + "' && '" TARNWELL_PATH "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " > run.out 2> run.err";
+    const int rc = system(cmd.c_str());
+    EXPECT_TRUE(WIFEXITED(rc)) << cmd;
+    return {WEXITSTATUS(rc), Read("run.out"), Read("run.err")};
+  }
+  std::string dir_;
+};
+
+TEST_F(MainTest, BuildsTheRestrictedMaster) {
+  RunResult r = Tarnwell({"-g", "guide_file"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ("", r.err);
+  EXPECT_EQ(0u, r.out.find("The master currently has 5 rows and 5 columns.\n"))
+      << r.out;
+  // GLPK's own output goes into out_terminal, not to standard output.
+  const std::string terminal = Read("out_terminal");
+  EXPECT_TRUE(Contains(terminal, "Reading problem data from 'master.cplex'"))
+      << terminal;
+  EXPECT_TRUE(Contains(terminal, "Writing problem data to 'pre_master.cpxlp'"))
+      << terminal;
+  EXPECT_FALSE(Contains(r.out, "Reading problem data")) << r.out;
+  const std::string pre = Read("pre_master.cpxlp");
+  EXPECT_TRUE(Contains(pre, "constant term = 12.5")) << pre;
+  EXPECT_TRUE(Contains(pre, "sub2_convexity")) << pre;
+}
+
+// Quiet runs keep the timing block (unconditional) but no progress line.
+TEST_F(MainTest, QuietRunPrintsNoProgress) {
+  RunResult r = Tarnwell({"-q", "-g", "guide_file"});
+  EXPECT_EQ(0, r.status);
+  EXPECT_EQ(0u, r.out.find("$$$$$$$$$$")) << r.out;
+  for (const char* line : {"The master currently has", "### Commencing",
+                           "DONE!", "Master made it to the end"})
+    EXPECT_FALSE(Contains(r.out, line)) << line;
+  EXPECT_EQ("", r.err);
+}
+
+const std::string kCmdline = "Something wrong with command line, exiting.\n";
+
+struct EarlyEndCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* guide;     // replaces guide_file when not nullptr
+  const char* master;    // fixture copied over master.cplex, or nullptr
+  bool terminal_is_dir;  // "out_terminal" cannot be created
+  int status;
+  std::string out_start, out_end;  // out_end "": nothing after out_start
+  std::string err;
+};
+
+void PrintTo(const EarlyEndCase& c, std::ostream* os) { *os << c.name; }
+
+const EarlyEndCase kEarlyEnds[] = {
+    {"no_arguments", {}, nullptr, nullptr, false, 1, "Usage: ", kCmdline, ""},
+    {"help",
+     {"-h"},
+     nullptr,
+     nullptr,
+     false,
+     0,
+     "Usage: ",
+     "optional.\n\n",
+     ""},
+    {"version",
+     {"-q", "-v"},
+     nullptr,
+     nullptr,
+     false,
+     0,
+     "tarnwell ",
+     "the tarnwell developers.\n",
+     ""},
+    {"strange_count",
+     {"-g", "guide_file"},
+     "0\n",
+     nullptr,
+     false,
+     1,
+     "Exiting: There is an strange number of subproblems: 0\n" + kCmdline,
+     "",
+     ""},
+    {"missing_value",
+     {"-g", "guide_file", "--phase1_max"},
+     nullptr,
+     nullptr,
+     false,
+     1,
+     "Option --phase1_max needs a value, but it is the last argument.\n"
+     "Usage: ",
+     kCmdline,
+     ""},
+    {"rejected_master",
+     {"-g", "guide_file"},
+     nullptr,
+     "not_an_lp.cplex",
+     false,
+     1,
+     "Problem reading master file: master.cplex\n",
+     "",
+     ""},
+    {"no_terminal_file",
+     {"-g", "guide_file"},
+     nullptr,
+     nullptr,
+     true,
+     1,
+     "",
+     "",
+     "PROBLEM OPENING TERMINAL OUTFILE. BAILING.\n"},
+};
+
+class EarlyEndTest : public MainTest,
+                     public ::testing::WithParamInterface<EarlyEndCase> {};
+
+TEST_P(EarlyEndTest, StatusAndOutput) {
+  const EarlyEndCase& c = GetParam();
+  if (c.guide != nullptr) Write("guide_file", c.guide);
+  if (c.master != nullptr) Copy(c.master, "master.cplex");
+  if (c.terminal_is_dir) {
+    ASSERT_EQ(0, mkdir((dir_ + "/out_terminal").c_str(), 0755));
+  }
+  RunResult r = Tarnwell(c.args);
+  EXPECT_EQ(c.status, r.status);
+  EXPECT_EQ(c.err, r.err);
+  if (c.out_end.empty()) {
+    EXPECT_EQ(c.out_start, r.out);
+  } else {
+    EXPECT_EQ(0u, r.out.find(c.out_start)) << r.out;
+    ASSERT_GE(r.out.size(), c.out_end.size());
+    EXPECT_EQ(c.out_end, r.out.substr(r.out.size() - c.out_end.size()))
+        << r.out;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, EarlyEndTest, ::testing::ValuesIn(kEarlyEnds),
+    [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
+      return std::string(info.param.name);
+    });
+
+constexpr double kTol = 1e-6;
+
+struct SolveRun {
   int status = -1;  // exit status, or -1 when it did not exit normally
   std::string out;  // standard output and standard error
   fs::path dir;     // the working directory of the run
@@ -40,9 +229,9 @@ std::string readFile(const fs::path& p) {
 // fixture tests/data/<fixture>. A run that hangs is killed after two
 // minutes (and then has status 124), so a deadlock fails instead of
 // blocking the suite.
-RunResult runTarnwell(const std::string& fixture,
-                      std::vector<std::string> args) {
-  RunResult run;
+SolveRun runTarnwell(const std::string& fixture,
+                     std::vector<std::string> args) {
+  SolveRun run;
   char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
   const char* made = mkdtemp(tmpl);
   if (made == nullptr) {
@@ -255,7 +444,7 @@ class Solved : public ::testing::TestWithParam<SolvedCase> {};
 
 TEST_P(Solved, WritesTheKnownSolution) {
   const SolvedCase& c = GetParam();
-  RunResult run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
+  SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
   EXPECT_NE(std::string::npos,
             run.out.find("Master made it to the end. Exiting gracefully, "
@@ -297,7 +486,7 @@ TEST(Tarnwell, SubproblemSetUpFailuresEndTheRun) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fixture);
-    RunResult run = runTarnwell(c.fixture, {"-g", "guide_file", "-q"});
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "-q"});
     EXPECT_EQ(1, run.status) << run.out;
     EXPECT_NE(std::string::npos, run.out.find(c.message)) << run.out;
     EXPECT_NE(std::string::npos,
@@ -333,7 +522,7 @@ TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
     std::vector<std::string> args = {"-g", "guide_file", "--no-timing"};
     args.insert(args.end(), c.options.begin(), c.options.end());
     SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
-    RunResult run = runTarnwell("linking_kinds", args);
+    SolveRun run = runTarnwell("linking_kinds", args);
     ASSERT_EQ(0, run.status) << run.out;
     for (const auto& f : kAlways) EXPECT_TRUE(fs::exists(run.dir / f)) << f;
     for (const auto& f : c.present) EXPECT_TRUE(fs::exists(run.dir / f)) << f;
@@ -344,7 +533,7 @@ TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
 
 // The workers' own GLPK output goes to out_terminal, never to stdout.
 TEST(Tarnwell, LibraryOutputOfEveryThreadGoesToOutTerminal) {
-  RunResult run = runTarnwell("triangle", {"-g", "guide_file", "--no-timing"});
+  SolveRun run = runTarnwell("triangle", {"-g", "guide_file", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
   const std::string terminal = readFile(run.dir / "out_terminal");
   for (const char* f :
@@ -359,11 +548,11 @@ TEST(Tarnwell, LibraryOutputOfEveryThreadGoesToOutTerminal) {
 // With -q only level-0 lines remain: none for a clean run, the notice for
 // a master without an integer solution.
 TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
-  RunResult clean =
+  SolveRun clean =
       runTarnwell("single", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, clean.status);
   EXPECT_EQ("", clean.out);
-  RunResult warned =
+  SolveRun warned =
       runTarnwell("no_integer", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, warned.status);
   EXPECT_EQ(
@@ -380,7 +569,7 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
 // 2/3 rounds up, 1/3 down: the rounded solution exceeds the linking row.
 // Zero lines only for names of the form P(F1,F2...).
 TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
-  RunResult run =
+  SolveRun run =
       runTarnwell("rounding", {"-g", "guide_file", "-r", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
   EXPECT_EQ("p1 f3\np1 f4)\n", readFile(run.dir / "zeros_rounded"));
@@ -408,7 +597,7 @@ TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
 // Every subproblem's first offer becomes a column, also that of a
 // subproblem whose every offer is the same single point.
 TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
-  RunResult run =
+  SolveRun run =
       runTarnwell("first_offer_only", {"-g", "guide_file", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
   Lp done(run.dir / "done.cpxlp");
@@ -422,7 +611,7 @@ TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
 TEST(Tarnwell, IterationLimitsEndWithAnOrderlyShutdown) {
   for (const char* option : {"--phase1_max", "--phase2_max"}) {
     SCOPED_TRACE(option);
-    RunResult run = runTarnwell(
+    SolveRun run = runTarnwell(
         "linking_kinds", {"-g", "guide_file", "--no-timing", option, "1"});
     ASSERT_EQ(0, run.status) << run.out;
     EXPECT_NE(std::string::npos, run.out.find("Waiting for subthreads...    "
@@ -533,7 +722,7 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
   } kCases[] = {{"multicommodity_small", 4}, {"multicommodity_medium", 8}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fixture);
-    RunResult run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
     ASSERT_EQ(0, run.status) << run.out;
     Monolithic mono;
     buildMonolithic(run.dir, c.subproblems, &mono);
