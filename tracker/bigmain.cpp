@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -87,12 +88,15 @@ bool checkNameLengths(char** argv) {
       dir + "integerized_zeros",
       dir + "relaxed_solution",
   };
-  for (const std::string& name : names) {
-    if (name.size() > kMaxName) {
-      std::cout << name << ": name of " << name.size()
-                << " characters; the limit is " << kMaxName << std::endl;
-      return false;
-    }
+  const std::string& longest =
+      *std::max_element(std::begin(names), std::end(names),
+                        [](const std::string& a, const std::string& b) {
+                          return a.size() < b.size();
+                        });
+  if (longest.size() > kMaxName) {
+    std::cout << longest << ": name of " << longest.size()
+              << " characters; the limit is " << kMaxName << std::endl;
+    return false;
   }
   return true;
 }

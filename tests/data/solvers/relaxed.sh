@@ -1,0 +1,13 @@
+#!/bin/sh
+# Fake solver that stops after the relaxed answer and succeeds.
+# Records how it was started: working directory, arguments, and any
+# solution file that was already there.
+{
+  echo "cwd=$(pwd -P)"
+  echo "argc=$#"
+  for a in "$@"; do echo "arg=$a"; done
+  for f in integerized_zeros relaxed_solution; do
+    if [ -e "$f" ]; then echo "stale=$f"; fi
+  done
+} >> calls.log
+printf "a0 1.000000\na1 0.000000\n" > relaxed_solution
