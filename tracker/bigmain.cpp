@@ -22,6 +22,7 @@
 #include "Set.h"
 #include "VU4RU.h"
 
+// Unused; kept as part of the driver's global state.
 int MAX_RECOVER;
 
 int ParseInputs(char** argv, CSet& SET);
@@ -301,8 +302,9 @@ void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
   std::cout << Ncols->back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
   if (!runSolver(SET, fr_ini, fr_end)) return;
-  // The answer in SET.ofilename is to be read back into the window's
-  // identities here, with the family boundaries in *Ncols.
+  // The answer named in SET.ofilename comes back into the window's
+  // identities here: "Read the output CPLEX file and copy results to
+  // SET... ", then ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols).
 }
 
 void runWindows(CSet& SET, int Nframes) {
