@@ -755,4 +755,39 @@ TEST_F(TrackerRun, KeepsTheSolverOutputInOrder) {
                                            r.lines.end()));
 }
 
+// An empty MAIN_DIR names files in the working directory, and that is
+// where the solver runs.
+TEST_F(TrackerRun, RunsTheSolverInTheWorkingDirectoryForAnEmptyMainDir) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = runTracker(
+      {"", "seq", root_.file("tw.sh"), "1", "1", "0", "50", "2", "4"}, main_);
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(
+      hasLine(r.lines, "cd ; " + root_.file("tw.sh") + " -g guide_file"));
+  const std::vector<SolverCall> calls = solverCalls(inMain("calls.log"));
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(realPath(main_), calls[0].cwd);
+  EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
+  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
+}
+
+// An old answer that cannot be removed could pass for the new one: the
+// solver is not started and the window keeps its identities.
+TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  ASSERT_EQ(0, mkdir(inMain("relaxed_solution").c_str(), 0755));
+  ASSERT_TRUE(writeFile(inMain("relaxed_solution/keep"), "x"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(hasLine(r.lines, "Frames 0 to 4: cannot remove the old " +
+                                   inMain("relaxed_solution") +
+                                   ": Is a directory; their identities stay "
+                                   "unchanged"))
+      << r.out;
+  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
+}
+
 }  // namespace
