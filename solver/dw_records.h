@@ -36,8 +36,8 @@ typedef struct faux_globals {
   char** subproblem_names; /* [0..n-1], 200-byte buffers */
   char* master_name;       /* 200-byte buffer */
   char* monolithic_name;   /* 200-byte buffer, NULL when skipped */
-  double* final_x;   /* [1..master file cols], post-processing */
-  double* relaxed_x; /* [1..master file cols], post-processing */
+  double* final_x;         /* [1..master file cols], post-processing */
+  double* relaxed_x;       /* [1..master file cols], post-processing */
   /* x[s][k]: copy of subproblem s's solution ([1..num_cols]) behind the
    * column that master iteration k took from s, or NULL. */
   double*** x;

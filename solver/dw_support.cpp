@@ -1,8 +1,42 @@
 #include "dw_support.h"
 
+#include <assert.h>
+#include <errno.h>
+#include <limits.h>
 #include <stdarg.h>
+#include <stdlib.h>
+#include <string.h>
 
 int dw_verbosity = 5;
+
+glp_prob* original_master_lp = NULL;
+glp_prob* master_lp = NULL;
+D_matrix* D = NULL;
+glp_smcp* simplex_control_params = NULL;
+FILE* terminal_output = NULL;
+
+signal_data* signals = NULL;
+pthread_mutex_t* sub_data_mutex = NULL;
+/* Default attributes; valid from program start to end (init_pthread_data). */
+pthread_mutex_t master_lp_ready_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t service_queue_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t next_iteration_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t master_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t glpk_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t fputs_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_mutex_t reduced_cost_mutex = PTHREAD_MUTEX_INITIALIZER;
+pthread_cond_t master_lp_ready_cv = PTHREAD_COND_INITIALIZER;
+pthread_cond_t next_iteration_cv = PTHREAD_COND_INITIALIZER;
+sem_t customers;
+pthread_attr_t attr;
+
+/* Number of entries of sub_data_mutex created by init_pthread_data, or -1
+ * while the synchronisation objects do not exist (free_globals must not
+ * destroy what was never created). */
+static int pthread_data_count = -1;
+
+static const int worker_stack_size = 20000000;
+static const int max_subproblems = 26000;
 
 void dw_printf(int importance_level, const char* format_string, ...) {
   if (dw_verbosity < importance_level) return;
@@ -10,4 +44,874 @@ void dw_printf(int importance_level, const char* format_string, ...) {
   va_start(ap, format_string);
   vprintf(format_string, ap);
   va_end(ap);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Settings and command line                                                 */
+/* ------------------------------------------------------------------------ */
+
+void init_globals(faux_globals* fg) {
+  memset(fg, 0, sizeof *fg);
+  fg->shift = 0.0;
+  fg->mip_gap = 0.01;
+  fg->integerize_flag = 1;
+  fg->rounding_flag = 0;
+  fg->enforce_sub_integrality = 1;
+  fg->verbosity = 5;
+  fg->print_timing_data = 1;
+  fg->print_final_master = 1;
+  fg->print_relaxed_sol = 1;
+  fg->perturb = 1;
+  fg->max_phase1_iterations = 100;
+  fg->max_phase2_iterations = 5000;
+  fg->head_service_queue = 0;
+  fg->tail_service_queue = 0;
+  fg->write_bases = 0;
+  fg->write_intermediate_opt_files = 0;
+  fg->get_monolithic_file = 1;
+  free(simplex_control_params);
+  simplex_control_params = (glp_smcp*)malloc(sizeof(glp_smcp));
+}
+
+static const char* const usage_options[] = {
+    " -v, --version           Print version information and exit.",
+    " -g, --guidefile <file>  REQUIRED. Use <file> as the guidefile.",
+    " -h, -help, --help       Print this usage and return.",
+    " -i, --integerize        After solving the LP with Dantzig-Wolfe, try",
+    "                         some integerization of the solution by",
+    "                         enforcing integrality constraints on the ",
+    "                         convexity variables. This may be "
+    "computationally",
+    "                         intensive.  This destroys relaxed solution.",
+    " -e, --sub-int-enforce   Enforce integer solutions in the subproblems at",
+    "                         each iteration. If using -i you may want/need "
+    "this",
+    "                         flag as well.",
+    NULL};
+
+static const char* const usage_rounding[] = {
+    " -r, --round             After solving the LP with Dantzig-Wofle, round",
+    "                         all convexity variables to nearest int. This "
+    "will",
+    "                         likely break some constraints, but is a fast "
+    "method",
+    "                         for obtaining an integer \"solution\".",
+    " -p, --perturb           Perturb RHS (Experimental).",
+    " --verbose               Verbose mode.",
+    " --output-all            For diagnostic purposes only. More output than "
+    "verbose mode.",
+    " -n, --output-normal     Normal output mode (default)",
+    " -q, --quiet             Quiet mode. (Still some minimal output.)",
+    " --silent                Silent mode. (Maybe not completely silent?)",
+    " --skip-monolithic-read  The guide file does not contain a monolithic "
+    "file.",
+    " --write-bases           Write out the basis information at each "
+    "iteration.",
+    " --write-int-probs       Write out intermediate optimization files.",
+    " --write-final-master    Write out the final master problem (default).",
+    " --no-write-final-master Do not write out the final master problem.",
+    " --print-timing          Print runtime information. ",
+    "                         Note: Ignores print level flags, i.e. will try "
+    "to print no matter what.",
+    " --no-timing             Do not write out timing information (default).",
+    NULL};
+
+static const char* const usage_guide[] = {
+    "",
+    "At a minimum, this program requires a guidefile.",
+    "The guidefile will direct the program to read the appropriate",
+    "data files.  The guide file will have the following format:\n",
+    " n",
+    " file_1",
+    " file_2",
+    " ...",
+    " file_n",
+    " master_file",
+    " monolithic_file",
+    " objective_constant",
+    " <eof>\n",
+    "All of the listed files are in CPLEX format.  n is the number",
+    "of subproblems.  monolithic_file is essentially a file with all",
+    "of the constraints/variables contained in all of the subproblem",
+    "files and the master_file.  Variable names must be consistent",
+    "throughout all files.  The objective_constant is optional.",
+    "",
+    NULL};
+
+static void print_lines(const char* const* lines) {
+  for (int i = 0; lines[i] != NULL; i++) printf("%s\n", lines[i]);
+}
+
+void print_usage(int argc, char** argv) {
+  const char* program = argc > 0 && argv[0] != NULL ? argv[0] : "tarnwell";
+  printf("Usage: %s -g <guide_file_name> [options]\n\n", program);
+  printf("This program was called with the following command line:\n");
+  for (int i = 0; i < argc; i++) printf("%s ", argv[i]);
+  printf("\n\n");
+  print_lines(usage_options);
+  printf(
+      " --mip-gap <f>           Set the mip gap to f. Only used if -i used as "
+      "well.\n");
+  printf("                         Default %f.\n", 0.01);
+  print_lines(usage_rounding);
+  printf(
+      " --phase1_max <n>        Allow at most n phase I iterations. Default "
+      "%d.\n",
+      100);
+  printf(
+      " --phase2_max <n>        Allow at most n phase II iterations. Default "
+      "%d.\n",
+      5000);
+  print_lines(usage_guide);
+}
+
+static void print_version(void) {
+  printf("tarnwell %s\n", TARNWELL_VERSION);
+  printf("Dantzig-Wolfe decomposition for block-angular linear programs.\n");
+  printf("Uses GLPK %s.\n", glp_version());
+  printf("Written and maintained by the tarnwell developers.\n");
+}
+
+/* Reads text as a decimal integer the way the options and the subproblem
+ * count are read: leading blanks and a sign allowed, reading stops at the
+ * first non-digit, no digits gives 0. *in_range is cleared when the number
+ * does not fit an int; the result is then clamped. */
+static int read_int(const char* text, int* in_range) {
+  errno = 0;
+  long value = strtol(text, NULL, 10);
+  *in_range = errno != ERANGE && value >= INT_MIN && value <= INT_MAX;
+  if (value > INT_MAX) return INT_MAX;
+  if (value < INT_MIN) return INT_MIN;
+  return (int)value;
+}
+
+/* Value of an iteration-limit option; fallback when it is not a positive
+ * int. */
+static int read_iteration_limit(const char* text, int fallback) {
+  int in_range = 0;
+  int value = read_int(text, &in_range);
+  if (in_range && value > 0) return value;
+  dw_printf(0, "%s is not a valid number of iterations. Ignoring.\n", text);
+  return fallback;
+}
+
+static double read_mip_gap(const char* text) {
+  double value = atof(text);
+  if (value > 0) return value;
+  dw_printf(0, "%s is not a valid number for mip_gap. Ignoring.\n", text);
+  return 0.01;
+}
+
+/* The options without a value: each sets one int field of faux_globals. */
+typedef struct flag_option {
+  const char* short_form; /* NULL when there is none */
+  const char* long_form;
+  size_t field; /* offsetof the int field in faux_globals */
+  int value;
+} flag_option;
+
+/* The long form of "-e" has no leading dashes, and "-n" is "--normal-output"
+ * while the usage text says "--output-normal": scripts use these spellings,
+ * so they stay as they are. */
+static const flag_option flag_options[] = {
+    {NULL, "--output-all", offsetof(faux_globals, verbosity), 15},
+    {NULL, "--verbose", offsetof(faux_globals, verbosity), 10},
+    {"-q", "--quiet", offsetof(faux_globals, verbosity), 0},
+    {"-n", "--normal-output", offsetof(faux_globals, verbosity), 5},
+    {"-p", "--perturb", offsetof(faux_globals, perturb), 1},
+    {NULL, "--print-timing", offsetof(faux_globals, print_timing_data), 1},
+    {NULL, "--no-timing", offsetof(faux_globals, print_timing_data), 0},
+    {NULL, "--write-final-master", offsetof(faux_globals, print_final_master),
+     1},
+    {NULL, "--no-write-final-master",
+     offsetof(faux_globals, print_final_master), 0},
+    {"-i", "--integerize", offsetof(faux_globals, integerize_flag), 1},
+    {"-e", "sub-int-enforce", offsetof(faux_globals, enforce_sub_integrality),
+     1},
+    {"-r", "--round", offsetof(faux_globals, rounding_flag), 1},
+    {NULL, "--write-bases", offsetof(faux_globals, write_bases), 1},
+    {NULL, "--write-int-probs",
+     offsetof(faux_globals, write_intermediate_opt_files), 1},
+    {NULL, "--skip-monolithic-read",
+     offsetof(faux_globals, get_monolithic_file), 0},
+};
+
+/* Parse state between arguments. */
+typedef struct cmdline_state {
+  FILE* guide;            /* the guide file opened by the latest "-g" */
+  const char* guide_name; /* its name as given */
+} cmdline_state;
+
+/* Result of one argument: go on, or the final result of the parse. */
+enum { parse_go_on = -1, parse_error = 1, parse_stop = 2 };
+
+static int is_arg(const char* arg, const char* form1, const char* form2) {
+  return (form1 != NULL && strcmp(arg, form1) == 0) ||
+         (form2 != NULL && strcmp(arg, form2) == 0);
+}
+
+static int apply_flag_option(const char* arg, faux_globals* fg) {
+  const size_t count = sizeof flag_options / sizeof flag_options[0];
+  for (size_t i = 0; i < count; i++) {
+    const flag_option* opt = &flag_options[i];
+    if (!is_arg(arg, opt->short_form, opt->long_form)) continue;
+    *(int*)((char*)fg + opt->field) = opt->value;
+    return 1;
+  }
+  return 0;
+}
+
+static int open_guide_file(const char* name, cmdline_state* st) {
+  if (st->guide != NULL) fclose(st->guide);
+  st->guide = fopen(name, "r");
+  st->guide_name = name;
+  if (st->guide != NULL) return 1;
+  dw_printf(0, "Problem opening the guide file: %s\n", name);
+  return 0;
+}
+
+static int is_value_option(const char* arg) {
+  return is_arg(arg, "-g", "--guidefile") ||
+         is_arg(arg, "--mip_gap", "--mip-gap") ||
+         is_arg(arg, "--phase1_max", "--phase2_max");
+}
+
+/* Options that consume the next argument; *i is moved past the value. */
+static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
+                              cmdline_state* st) {
+  const char* arg = argv[*i];
+  if (*i + 1 >= argc) {
+    dw_printf(0, "Option %s needs a value, but it is the last argument.\n",
+              arg);
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  const char* value = argv[++*i];
+  if (is_arg(arg, "-g", "--guidefile")) {
+    if (open_guide_file(value, st)) return parse_go_on;
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  if (is_arg(arg, "--mip_gap", "--mip-gap"))
+    fg->mip_gap = read_mip_gap(value);
+  else if (strcmp(arg, "--phase1_max") == 0)
+    fg->max_phase1_iterations = read_iteration_limit(value, 100);
+  else
+    fg->max_phase2_iterations = read_iteration_limit(value, 5000);
+  return parse_go_on;
+}
+
+static int apply_argument(int argc, char** argv, int* i, faux_globals* fg,
+                          cmdline_state* st) {
+  const char* arg = argv[*i];
+  if (is_value_option(arg)) return apply_value_option(argc, argv, i, fg, st);
+  if (is_arg(arg, "-h", "--help") || strcmp(arg, "-help") == 0) {
+    print_usage(argc, argv);
+    return parse_stop;
+  }
+  if (is_arg(arg, "-v", "--version")) {
+    print_version();
+    return parse_stop;
+  }
+  if (!apply_flag_option(arg, fg))
+    printf("Command line argument %s not recognized. Trying to continue.\n",
+           arg);
+  return parse_go_on;
+}
+
+/* Reads line line_no of the guide file into buf without its line end ('\n'
+ * only: a carriage return stays part of the text). A missing line reads as
+ * an empty one, so that the checks of the caller report it. Returns 0, with
+ * a message, when the line does not fit the buffer. */
+static int read_guide_line(FILE* guide, const char* guide_name, int line_no,
+                           char* buf) {
+  if (fgets(buf, dw_line_size, guide) == NULL) {
+    buf[0] = '\0';
+    return 1;
+  }
+  size_t len = strlen(buf);
+  if (len > 0 && buf[len - 1] == '\n') {
+    buf[len - 1] = '\0';
+    return 1;
+  }
+  int c = getc(guide);
+  if (c == EOF) return 1; /* a last line without a line end that fits */
+  size_t total = len;
+  while (c != EOF) {
+    total++;
+    if (c == '\n') break;
+    c = getc(guide);
+  }
+  dw_printf(0,
+            "%s:%d: line of %zu bytes; a guide-file line holds at most %d "
+            "bytes with its line end\n",
+            guide_name, line_no, total, dw_line_size - 1);
+  return 0;
+}
+
+static char* copy_name(const char* text) {
+  char* name = (char*)malloc(dw_line_size);
+  snprintf(name, dw_line_size, "%s", text);
+  return name;
+}
+
+/* Opens name for reading as a test and closes it again. */
+static int test_open(const char* name, const faux_globals* fg,
+                     const char* failure, const char* closing) {
+  FILE* f = fopen(name, "r");
+  if (f == NULL) {
+    dw_printf(0, failure, name);
+    return 0;
+  }
+  if (fg->verbosity > 9) {
+    dw_printf(15, "Opened %s for reading.\n", name);
+    dw_printf(15, closing);
+  }
+  fclose(f);
+  return 1;
+}
+
+/* Line 1: the number of subproblems. */
+static int read_subproblem_count(FILE* guide, const char* guide_name,
+                                 faux_globals* fg) {
+  char line[dw_line_size];
+  if (!read_guide_line(guide, guide_name, 1, line)) return 0;
+  int in_range = 0;
+  int n = read_int(line, &in_range);
+  fg->num_clients = n;
+  if (!in_range || n < 1 || n > max_subproblems) {
+    dw_printf(0, "Exiting: There is an strange number of subproblems: %d\n", n);
+    return 0;
+  }
+  dw_printf(15, "I think there are %d subproblems.\n", n);
+  return 1;
+}
+
+static int read_guide_file(FILE* guide, const char* guide_name,
+                           faux_globals* fg) {
+  if (!read_subproblem_count(guide, guide_name, fg)) return parse_error;
+  const int n = fg->num_clients;
+  char line[dw_line_size];
+  int line_no = 2;
+  fg->subproblem_names = (char**)calloc(n, sizeof(char*));
+  for (int s = 0; s < n; s++) {
+    if (!read_guide_line(guide, guide_name, line_no++, line))
+      return parse_error;
+    fg->subproblem_names[s] = copy_name(line);
+    if (!test_open(line, fg, "Problem opening file: %s\n",
+                   "Now closing it...\n"))
+      return parse_error;
+  }
+  if (!read_guide_line(guide, guide_name, line_no++, line)) return parse_error;
+  fg->master_name = copy_name(line);
+  if (!test_open(line, fg, "Problem opening master file: %s\n",
+                 "Now closing it.\n"))
+    return parse_error;
+  if (fg->get_monolithic_file) {
+    if (!read_guide_line(guide, guide_name, line_no++, line))
+      return parse_error;
+    fg->monolithic_name = copy_name(line);
+  }
+  if (!read_guide_line(guide, guide_name, line_no, line)) return parse_error;
+  fg->shift = atof(line);
+  return 0;
+}
+
+int process_cmdline(int argc, char** argv, faux_globals* fg) {
+  if (argc < 2) {
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  cmdline_state st = {NULL, NULL};
+  int result = parse_go_on;
+  for (int i = 1; i < argc && result == parse_go_on; i++)
+    result = apply_argument(argc, argv, &i, fg, &st);
+  if (result == parse_go_on && st.guide == NULL) {
+    print_usage(argc, argv);
+    result = parse_error;
+  }
+  if (result == parse_go_on)
+    result = read_guide_file(st.guide, st.guide_name, fg);
+  if (st.guide != NULL) fclose(st.guide);
+  if (result == 0) dw_verbosity = fg->verbosity;
+  return result;
+}
+
+/* ------------------------------------------------------------------------ */
+/* GLPK's terminal output                                                    */
+/* ------------------------------------------------------------------------ */
+
+int hook(void* info, const char* s) {
+  /* Returning 1 tells GLPK not to print the text itself; without a stream
+   * the text is dropped rather than reaching standard output. */
+  if (info == NULL) return 1;
+  pthread_mutex_lock(&fputs_mutex);
+  fputs(s, (FILE*)info);
+  pthread_mutex_unlock(&fputs_mutex);
+  return 1;
+}
+
+int open_terminal_output(void) {
+  if (terminal_output == NULL) terminal_output = fopen("out_terminal", "w");
+  return terminal_output != NULL;
+}
+
+void attach_terminal_hook(void) { glp_term_hook(hook, terminal_output); }
+
+/* ------------------------------------------------------------------------ */
+/* Shared objects                                                            */
+/* ------------------------------------------------------------------------ */
+
+void init_signals(faux_globals* fg) {
+  fg->service_queue = (int*)malloc(sizeof(int) * fg->num_clients);
+  fg->head_service_queue = 0;
+  fg->tail_service_queue = 0;
+  signals = (signal_data*)calloc(1, sizeof(signal_data));
+  signals->master_lp_ready = 0;
+  signals->next_iteration_ready = 0;
+  signals->current_iteration = 0;
+}
+
+/* The single mutexes and the two condition variables are static objects
+ * with default attributes (see their definitions); they hold no resources
+ * and stay valid for the whole process, because GLPK's hook may print
+ * through fputs_mutex until the process ends. Only the objects that need an
+ * explicit life are created here. */
+void init_pthread_data(faux_globals* fg) {
+  const int n = fg->num_clients;
+  sub_data_mutex = (pthread_mutex_t*)malloc(sizeof(pthread_mutex_t) * n);
+  for (int s = 0; s < n; s++) pthread_mutex_init(&sub_data_mutex[s], NULL);
+  int rc = sem_init(&customers, 0, 0);
+  assert(rc == 0);
+  pthread_attr_init(&attr);
+  pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_JOINABLE);
+  rc = pthread_attr_setstacksize(&attr, worker_stack_size);
+  assert(rc == 0);
+  (void)rc;
+  pthread_data_count = n;
+}
+
+static void destroy_pthread_data(void) {
+  if (pthread_data_count < 0) return;
+  for (int s = 0; s < pthread_data_count; s++)
+    pthread_mutex_destroy(&sub_data_mutex[s]);
+  free(sub_data_mutex);
+  sub_data_mutex = NULL;
+  sem_destroy(&customers);
+  pthread_attr_destroy(&attr);
+  pthread_data_count = -1;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Master construction                                                       */
+/* ------------------------------------------------------------------------ */
+
+int read_master_file(const char* file_name) {
+  glp_prob* lp = glp_create_prob();
+  pthread_mutex_lock(&glpk_mutex);
+  int rc = glp_read_lp(lp, NULL, file_name);
+  pthread_mutex_unlock(&glpk_mutex);
+  if (rc != 0) {
+    glp_delete_prob(lp);
+    dw_printf(0, "Problem reading master file: %s\n", file_name);
+    return 0;
+  }
+  if (glp_get_num_rows(lp) == 0) {
+    glp_delete_prob(lp);
+    dw_printf(0,
+              "%s: the master file has no rows; without linking rows there "
+              "is nothing to decompose.\n",
+              file_name);
+    return 0;
+  }
+  original_master_lp = lp;
+  return 1;
+}
+
+void init_master_simplex_params(void) {
+  glp_init_smcp(simplex_control_params);
+  simplex_control_params->msg_lev = GLP_MSG_ON;
+  simplex_control_params->presolve = GLP_OFF;
+}
+
+/* Linking rows whose right-hand side is negative are stored negated in D. */
+static double linking_row_sign(glp_prob* lp, int r) {
+  const int type = glp_get_row_type(lp, r);
+  if (type == GLP_LO && glp_get_row_lb(lp, r) < 0) return -1.0;
+  if (type == GLP_UP && glp_get_row_ub(lp, r) < 0) return -1.0;
+  return 1.0;
+}
+
+/* malloc that never asks for 0 bytes, so that an empty array is not NULL. */
+static void* alloc_array(size_t count, size_t size) {
+  return malloc((count > 0 ? count : 1) * size);
+}
+
+void prepare_D(int num_rows, int* ind, double* val) {
+  const int nnz = glp_get_num_nz(original_master_lp);
+  D = (D_matrix*)calloc(1, sizeof(D_matrix));
+  D->cols = glp_get_num_cols(original_master_lp);
+  D->rows = num_rows;
+  D->rows_plus = num_rows + 1;
+  D->values = (double*)alloc_array(nnz, sizeof(double));
+  D->columns = (int*)alloc_array(nnz, sizeof(int));
+  D->pointerB = (int*)alloc_array(num_rows, sizeof(int));
+  D->pointerE = (int*)alloc_array(num_rows, sizeof(int));
+  int pos = 0;
+  for (int r = 1; r <= num_rows; r++) {
+    const double sign = linking_row_sign(original_master_lp, r);
+    D->pointerB[r - 1] = pos;
+    const int len = glp_get_mat_row(original_master_lp, r, ind, val);
+    for (int k = 1; k <= len; k++, pos++) {
+      D->values[pos] = val[k] * sign;
+      D->columns[pos] = ind[k] - 1;
+    }
+    D->pointerE[r - 1] = pos;
+  }
+}
+
+void prepare_md(master_data* md) {
+  md->rows = glp_get_num_rows(original_master_lp);
+  md->cols = glp_get_num_cols(original_master_lp);
+  md->row_duals = (double*)calloc(D->rows + 1, sizeof(double));
+  md->c = (double*)calloc(D->cols + 1, sizeof(double));
+  for (int j = 1; j <= D->cols; j++)
+    md->c[j] = glp_get_obj_coef(original_master_lp, j);
+}
+
+/* Rows m+1..m+n: the convexity rows, numbered from 1 in their names. */
+static void add_convexity_rows(int m, int n) {
+  char name[dw_line_size];
+  for (int i = m + 1; i <= m + n; i++) {
+    snprintf(name, sizeof name, "sub%d_convexity", i - m);
+    glp_set_row_name(master_lp, i, name);
+    glp_set_row_bnds(master_lp, i, GLP_FX, 1.0, 1.0);
+  }
+}
+
+/* Rows 1..m: the linking rows with the master file's names and bounds. */
+static void copy_linking_rows(int m) {
+  for (int r = 1; r <= m; r++) {
+    glp_set_row_name(master_lp, r, glp_get_row_name(original_master_lp, r));
+    glp_set_row_bnds(master_lp, r, glp_get_row_type(original_master_lp, r),
+                     glp_get_row_lb(original_master_lp, r),
+                     glp_get_row_ub(original_master_lp, r));
+  }
+}
+
+static int has_auxiliary_columns(int type) {
+  return type == GLP_FX || type == GLP_UP || type == GLP_LO;
+}
+
+/* Defines column col of master_lp as the auxiliary column named
+ * pattern % row: one coefficient in row `row`, lower bound 0, no upper
+ * bound. name receives the name (dw_line_size bytes). */
+static void set_auxiliary_column(int col, const char* pattern,
+                                 const char* pattern_text, int row, double coef,
+                                 double cost, char* name) {
+  if (snprintf(name, dw_line_size, pattern, row) > dw_line_size - 2)
+    buffer_overflow(pattern_text, dw_line_size - 1);
+  int ind[2] = {0, row};
+  double val[2] = {0.0, coef};
+  glp_set_col_name(master_lp, col, name);
+  glp_set_col_bnds(master_lp, col, GLP_LO, 0.0, 0.0);
+  glp_set_mat_col(master_lp, col, 1, ind, val);
+  glp_set_obj_coef(master_lp, col, cost);
+}
+
+/* Appends the Phase I column y_row with coefficient coef. */
+static void add_extra_y_column(int row, double coef, char* name) {
+  const int col = glp_add_cols(master_lp, 1);
+  set_auxiliary_column(col, "y_%d", "y_(row_number)", row, coef, 1.0, name);
+}
+
+/* Gives linking row j its auxiliary columns, its own one at index col, and
+ * turns it into an equation. Returns 0 for a row that gets none. */
+static int add_auxiliary_columns(int j, int col, char* y_name) {
+  char name[dw_line_size];
+  switch (glp_get_row_type(master_lp, j)) {
+    case GLP_FX: {
+      const double b = glp_get_row_lb(master_lp, j);
+      set_auxiliary_column(col, "y_%d", "y_(row_number)", j, b < 0 ? -1.0 : 1.0,
+                           1.0, y_name);
+      return 1;
+    }
+    case GLP_UP: {
+      const double u = glp_get_row_ub(master_lp, j);
+      glp_set_row_bnds(master_lp, j, GLP_FX, u, u);
+      set_auxiliary_column(col, "su_%d", "su_(row_number)", j, 1.0, 0.0, name);
+      add_extra_y_column(j, -1.0, y_name);
+      return 1;
+    }
+    case GLP_LO: {
+      const double l = glp_get_row_lb(master_lp, j);
+      glp_set_row_bnds(master_lp, j, GLP_FX, l, l);
+      set_auxiliary_column(col, "sl_%d", "sl_(row_number)", j, -1.0, 0.0, name);
+      add_extra_y_column(j, 1.0, y_name);
+      return 1;
+    }
+    default:
+      dw_printf(0, "Row isn't fixed or upper/lower bounded?  That is bad.\n");
+      dw_printf(0, "I'd expect some sort of crash or nonsense solution.\n");
+      return 0;
+  }
+}
+
+/* Shifts the equation j by j * dw_perturb_step. Free and double-bounded rows
+ * keep their bounds: fixing them at their upper bound would change the
+ * problem (a free row's upper bound is GLPK's stand-in for no bound). */
+static void perturb_row(int j, double direction) {
+  if (glp_get_row_type(master_lp, j) != GLP_FX) return;
+  const double rhs =
+      glp_get_row_ub(master_lp, j) + direction * j * dw_perturb_step;
+  glp_set_row_bnds(master_lp, j, GLP_FX, rhs, rhs);
+}
+
+static int count_rows_with_auxiliary_columns(int m) {
+  int count = 0;
+  for (int r = 1; r <= m; r++)
+    if (has_auxiliary_columns(glp_get_row_type(master_lp, r))) count++;
+  return count;
+}
+
+int build_master_lp(const faux_globals* fg, char** phase1_vars,
+                    int* num_phase1_vars) {
+  const int m = D->rows;
+  master_lp = glp_create_prob();
+  glp_set_prob_name(master_lp, "master");
+  glp_set_obj_dir(master_lp, GLP_MIN);
+  glp_add_rows(master_lp, m + fg->num_clients);
+  add_convexity_rows(m, fg->num_clients);
+  copy_linking_rows(m);
+  /* One own column per row that gets auxiliary columns, so that no column
+   * stays empty and GLPK is never asked for zero columns. */
+  const int own = count_rows_with_auxiliary_columns(m);
+  if (own > 0) glp_add_cols(master_lp, own);
+  dw_printf(15, "Added %d cols to master_lp\n", own);
+  dw_printf(15, "There are %d rows.\n", m);
+  int need_phase_one = 0;
+  int col = 1;
+  *num_phase1_vars = 0;
+  for (int j = 1; j <= m; j++) {
+    char y_name[dw_line_size];
+    if (add_auxiliary_columns(j, col, y_name)) {
+      phase1_vars[(*num_phase1_vars)++] = copy_name(y_name);
+      need_phase_one = 1;
+      col++;
+    }
+    if (fg->perturb) perturb_row(j, 1.0);
+  }
+  glp_set_obj_coef(master_lp, 0, fg->shift);
+  return need_phase_one;
+}
+
+void write_pre_master(void) {
+  if (glp_get_num_cols(master_lp) > 0) {
+    pthread_mutex_lock(&glpk_mutex);
+    int rc = glp_write_lp(master_lp, NULL, "pre_master.cpxlp");
+    pthread_mutex_unlock(&glpk_mutex);
+    if (rc != 0) dw_printf(0, "Problem writing pre_master.cpxlp.\n");
+  }
+  dw_printf(5, "The master currently has %d rows and %d columns.\n",
+            glp_get_num_rows(master_lp), glp_get_num_cols(master_lp));
+}
+
+void remove_perturbation(void) {
+  for (int j = 1; j <= D->rows; j++) perturb_row(j, -1.0);
+}
+
+/* ------------------------------------------------------------------------ */
+/* Diagnostics                                                               */
+/* ------------------------------------------------------------------------ */
+
+/* GLPK returns NULL for a column without a name. */
+static const char* col_name(glp_prob* lp, int j) {
+  const char* name = glp_get_col_name(lp, j);
+  return name != NULL ? name : "";
+}
+
+void write_basis(int iteration) {
+  char file_name[dw_line_size];
+  snprintf(file_name, sizeof file_name, "basis_iteration_%d", iteration);
+  FILE* f = fopen(file_name, "w");
+  if (f == NULL) {
+    dw_printf(0, "Problem opening %s for writing.\n", file_name);
+    return;
+  }
+  const int cols = glp_get_num_cols(master_lp);
+  int basics = 0;
+  for (int j = 1; j <= cols; j++) {
+    if (glp_get_col_stat(master_lp, j) != GLP_BS) continue;
+    fprintf(f, "%s value %.8e\n", col_name(master_lp, j),
+            glp_get_col_prim(master_lp, j));
+    basics++;
+  }
+  fprintf(f, "Num basics: %d\n", basics);
+  fprintf(f, "Num cols  : %d\n", cols);
+  if (fclose(f) != 0) dw_printf(0, "Problem writing %s.\n", file_name);
+}
+
+int check_col_integrality(void) {
+  const int cols = glp_get_num_cols(master_lp);
+  int fractional = 0;
+  for (int j = 1; j <= cols; j++) {
+    const double v = glp_get_col_prim(master_lp, j);
+    if (v >= dw_zero_tolerance && v <= dw_one_tolerance) fractional++;
+  }
+  return fractional;
+}
+
+void print_timing(time_t start_time, clock_t start_clock) {
+  const clock_t c1 = clock();
+  const time_t t1 = time(NULL);
+  const char* rule = "$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$$";
+  printf("%s\n", rule);
+  printf("\n TIMING INFORMATION:\n\n");
+  printf("\t begin  (CPU time):       %d\n", (int)start_clock);
+  printf("\t end    (CPU time):       %d\n", (int)c1);
+  printf("\t elapsed CPU time:        %f s\n",
+         (float)(c1 - start_clock) / 1000000.0f);
+  printf("\n");
+  printf("\t begin (wall clock):      %ld\n", (long)start_time);
+  printf("\t end   (wall clock):      %ld\n", (long)t1);
+  printf("\t elapsed wall clock time: %ld\n", (long)(t1 - start_time));
+  printf("%s\n\n", rule);
+}
+
+void buffer_overflow(const char* str, int len) {
+  dw_printf(0, "Whoa. I just tried to overflow a buffer.  The");
+  dw_printf(0, " program is likely unstable now. I will bail.\n");
+  dw_printf(0, "Tried to write: %s into buffer of size %d.\n", str, len);
+  exit(1);
+}
+
+/* The next token of *cursor as the C library's strtok would give it: leading
+ * delimiters are skipped, the token ends before the next delimiter, and the
+ * cursor moves past that one delimiter. Returns 0 when no token is left. */
+static int next_token(const char** cursor, char delim, const char** start,
+                      int* len) {
+  const char* p = *cursor;
+  while (*p == delim) p++;
+  if (*p == '\0') {
+    *cursor = p;
+    return 0;
+  }
+  *start = p;
+  while (*p != '\0' && *p != delim) p++;
+  *len = (int)(p - *start);
+  *cursor = *p == delim ? p + 1 : p;
+  return 1;
+}
+
+int parse_zero_var(double value, int index, glp_prob* lp, FILE* zero_file) {
+  if (value >= dw_zero_tolerance) return 0;
+  /* P(F1,F2,...) gives "F1 F2"; a name without both fields writes no line,
+   * since the zero file has no way to express it. */
+  const char* cursor = col_name(lp, index);
+  const char* token[3];
+  int len[3];
+  if (!next_token(&cursor, '(', &token[0], &len[0])) {
+    printf("NULL 1");
+    return 0;
+  }
+  if (!next_token(&cursor, ',', &token[1], &len[1])) return 0;
+  if (!next_token(&cursor, ',', &token[2], &len[2])) return 0;
+  fprintf(zero_file, "%.*s %.*s\n", len[1], token[1], len[2], token[2]);
+  return 0;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Release at the end of the run                                             */
+/* ------------------------------------------------------------------------ */
+
+/* Every field may still be NULL: the worker fills most of them, and a run
+ * can end before it did. */
+static void free_one_subproblem(subprob_struct* sd, int s, faux_globals* fg) {
+  free(sd->c);
+  free(sd->col_translate);
+  free(sd->ind);
+  free(sd->val);
+  free(sd->double_vector);
+  free(sd->infile_name);
+  free(sd->condensed_x);
+  free(sd->D_row_coords);
+  free(sd->D_col_coords);
+  free(sd->D_vals);
+  if (fg->x != NULL && fg->x[s] != NULL) {
+    /* Iterations 0 .. current_iteration - 2 stored solutions; the slot of
+     * the final counter value is the post-processing scratch, which that
+     * step frees itself. */
+    const int last = signals != NULL ? signals->current_iteration - 2 : -1;
+    for (int k = 0; k <= last; k++) free(fg->x[s][k]);
+    free(fg->x[s]);
+    fg->x[s] = NULL;
+  }
+  if (sd->lp != NULL) glp_delete_prob(sd->lp);
+  sd->lp = NULL;
+}
+
+void free_sub_data(subprob_struct* sub_data, faux_globals* fg) {
+  dw_printf(5, "%-40s ", "Freeing subproblem data..");
+  for (int s = 0; sub_data != NULL && s < fg->num_clients; s++) {
+    dw_printf(15, "\n   Freeing sub[%d] data...  ", s);
+    free_one_subproblem(&sub_data[s], s, fg);
+  }
+  free(sub_data);
+  dw_printf(5, "DONE!\n");
+}
+
+void release_sub_data(subprob_struct* sub_data, faux_globals* fg) {
+  for (int s = 0; sub_data != NULL && s < fg->num_clients; s++)
+    free_one_subproblem(&sub_data[s], s, fg);
+  free(sub_data);
+}
+
+static void free_D(void) {
+  if (D == NULL) return;
+  free(D->values);
+  free(D->columns);
+  free(D->pointerB);
+  free(D->pointerE);
+  free(D);
+  D = NULL;
+}
+
+static void free_names(faux_globals* fg) {
+  if (fg->subproblem_names != NULL)
+    for (int s = 0; s < fg->num_clients; s++) free(fg->subproblem_names[s]);
+  free(fg->subproblem_names);
+  fg->subproblem_names = NULL;
+  free(fg->master_name);
+  fg->master_name = NULL;
+  free(fg->monolithic_name);
+  fg->monolithic_name = NULL;
+}
+
+void release_globals(faux_globals* fg, master_data* md) {
+  free_D();
+  if (original_master_lp != NULL) glp_delete_prob(original_master_lp);
+  original_master_lp = NULL;
+  if (master_lp != NULL) glp_delete_prob(master_lp);
+  master_lp = NULL;
+  free_names(fg);
+  free(fg->service_queue);
+  fg->service_queue = NULL;
+  free(fg->x);
+  fg->x = NULL;
+  if (md != NULL) {
+    free(md->row_duals);
+    free(md->c);
+    free(md);
+  }
+  free(signals);
+  signals = NULL;
+  destroy_pthread_data();
+  free(simplex_control_params);
+  simplex_control_params = NULL;
+}
+
+void free_globals(faux_globals* fg, master_data* md) {
+  dw_printf(5, "%-40s ", "Freeing globals...");
+  release_globals(fg, md);
+  dw_printf(5, "DONE!\n");
 }

@@ -11,6 +11,24 @@
 
 #include "dw_records.h"
 
+/* Tolerances shared by the solver's units. */
+/* Below this a value counts as zero; also the pricing test's margin. */
+const double dw_zero_tolerance = 0.000001;
+/* At or above this a value counts as one. */
+const double dw_one_tolerance = 0.999999;
+/* Rounding threshold of the rounded solution. */
+const double dw_round_threshold = 0.5;
+/* Right-hand side shift of linking row j is j times this step, so that no
+ * two rows are shifted alike (breaks ties between degenerate bases). */
+const double dw_perturb_step = 1e-8;
+
+/* Size of every name and guide-file line buffer: a line holds at most
+ * dw_line_size - 1 bytes with its line end. */
+enum { dw_line_size = 200 };
+
+/* Version of tarnwell, printed by "-v". */
+#define TARNWELL_VERSION "1.0"
+
 /* Output level; written once at the end of a successful process_cmdline,
  * read by every thread (no lock: it no longer changes). */
 extern int dw_verbosity;
@@ -21,22 +39,42 @@ extern int dw_verbosity;
 extern glp_prob* original_master_lp;
 extern glp_prob* master_lp;
 extern D_matrix* D;
-/* Simplex parameters of every master solve; allocated by init_globals. */
+/* Simplex parameters of every master solve; allocated by init_globals,
+ * initialised by init_master_simplex_params, read by the main thread only. */
 extern glp_smcp* simplex_control_params;
 
-/* Created by init_signals / init_pthread_data before any worker exists. */
+/* "out_terminal", opened by open_terminal_output on the main thread before
+ * any worker starts; written by hook under fputs_mutex; never closed. */
+extern FILE* terminal_output;
+
+/* Created by init_signals; fields guarded as dw_records.h says. */
 extern signal_data* signals;
-extern pthread_mutex_t* sub_data_mutex; /* [0..n-1] */
+/* [0..n-1], created by init_pthread_data: entry i guards the exchange fields
+ * of worker i's record (worker i, the master while serving i, main). */
+extern pthread_mutex_t* sub_data_mutex;
+/* The single mutexes and condition variables are statically initialised
+ * (default attributes) and valid for the whole process. */
+/* signals->master_lp_ready: main sets it, workers wait on the cv. */
 extern pthread_mutex_t master_lp_ready_mutex;
+/* service_queue and its head/tail: workers enqueue, the master dequeues. */
 extern pthread_mutex_t service_queue_mutex;
+/* signals->current_iteration: the master advances it, workers wait. */
 extern pthread_mutex_t next_iteration_mutex;
+/* original_master_lp while the workers copy their columns from it. */
 extern pthread_mutex_t master_mutex;
+/* GLPK file reading and writing that must not overlap; solution output. */
 extern pthread_mutex_t glpk_mutex;
+/* terminal_output, taken by hook inside any other lock (innermost). */
 extern pthread_mutex_t fputs_mutex;
+/* Kept with the others; no operation takes it. */
 extern pthread_mutex_t reduced_cost_mutex;
-extern pthread_cond_t master_lp_ready_cv;
-extern pthread_cond_t next_iteration_cv;
+extern pthread_cond_t master_lp_ready_cv; /* with master_lp_ready_mutex */
+extern pthread_cond_t next_iteration_cv;  /* with next_iteration_mutex */
+/* Queued offers: posted by workers under service_queue_mutex, waited on by
+ * the master. Created by init_pthread_data, destroyed by free_globals. */
 extern sem_t customers;
+/* Worker thread attributes: joinable, 20,000,000-byte stack. Created by
+ * init_pthread_data, destroyed by free_globals. */
 extern pthread_attr_t attr;
 
 /* Prints like printf when dw_verbosity >= importance_level. */
@@ -62,8 +100,25 @@ void init_signals(faux_globals* fg);
 void init_pthread_data(faux_globals* fg);
 
 /* Master construction from original_master_lp. */
+/* Reads the master file into original_master_lp under glpk_mutex; returns 0
+ * (message printed, original_master_lp NULL) when the reader rejects it or
+ * it has no rows. */
+int read_master_file(const char* file_name);
+/* Initialises simplex_control_params for the master solves. */
+void init_master_simplex_params(void);
+/* ind/val: scratch of (master file columns + 1) entries. */
 void prepare_D(int num_rows, int* ind, double* val);
 void prepare_md(master_data* md);
+/* Builds master_lp from original_master_lp and D: the linking rows, one
+ * convexity row per subproblem, the auxiliary columns, the perturbation (when
+ * fg->perturb is set) and the objective constant. phase1_vars needs room for
+ * D->rows names; it receives the y column names (200-byte buffers, owned by
+ * the caller) and *num_phase1_vars their count. Returns need_phase_one. */
+int build_master_lp(const faux_globals* fg, char** phase1_vars,
+                    int* num_phase1_vars);
+/* Writes master_lp to "pre_master.cpxlp" under glpk_mutex (when it has a
+ * column) and prints its size. */
+void write_pre_master(void);
 /* Undoes the per-row shift of the linking rows' right-hand sides. */
 void remove_perturbation(void);
 
@@ -75,7 +130,18 @@ void buffer_overflow(const char* str, int len); /* exits with status 1 */
 int parse_zero_var(double value, int index, glp_prob* lp, FILE* zero_file);
 
 /* Release at the end of the run, after every thread has been joined. */
+/* free_sub_data frees the array, entry s's data and entry s of fg->x; it
+ * tolerates fields that are still NULL. It deletes sub_data[s].lp, which
+ * must then belong to the calling thread's GLPK environment: GLPK aborts
+ * when one thread frees another thread's object, and glp_free_env in a
+ * worker frees that worker's objects with it (set lp to NULL then). */
 void free_sub_data(subprob_struct* sub_data, faux_globals* fg);
+/* free_sub_data without its progress lines, for runs that end early. */
+void release_sub_data(subprob_struct* sub_data, faux_globals* fg);
+/* free_globals also frees md itself and simplex_control_params (leaving it
+ * NULL); both tolerate objects that were never created. */
 void free_globals(faux_globals* fg, master_data* md);
+/* free_globals without its progress lines, for runs that end early. */
+void release_globals(faux_globals* fg, master_data* md);
 
 #endif /* SOLVER_DW_SUPPORT_H */
