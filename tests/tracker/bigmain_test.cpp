@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -788,6 +789,35 @@ TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
       << r.out;
   EXPECT_FALSE(fileExists(inMain("calls.log")));
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
+}
+
+// Every window's LP files and guide file are in the main directory when the
+// solver starts. Window 0-2 of two cameras with two detections per frame and
+// RecoverFrames 0 has 12 detections, no 2D links, 12 hypotheses, one camera
+// pair (no agreement columns) and 2 x 16 3D links: 3 x 12 + 12 + 32 = 80
+// column numbers.
+TEST_F(TrackerRun, WritesTheWindowFilesBeforeStartingTheSolver) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "2", "2", "0", "2");
+  ASSERT_EQ(0, r.status) << r.out;
+  const auto window =
+      std::find(r.lines.begin(), r.lines.end(),
+                std::string(kWindowLine) + "2 from FR 0 to FR 2");
+  ASSERT_NE(r.lines.end(), window) << r.out;
+  ASSERT_NE(r.lines.end(), window + 1);
+  EXPECT_EQ("80", *(window + 1));
+  const std::vector<std::string> log =
+      splitLines(readFile(inMain("calls.log")));
+  EXPECT_EQ(2, countLinesStartingWith(
+                   log,
+                   "guide=2 subP_0.cplex subP_1.cplex master.cplex "
+                   "master.cplex 0.0 "));
+  // master.cplex is listed twice: as the master and as the whole problem.
+  EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_0.cplex"));
+  EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_1.cplex"));
+  EXPECT_EQ(4, countLinesStartingWith(log, "present=master.cplex"));
 }
 
 }  // namespace
