@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -298,7 +297,15 @@ void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
             << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
             << std::endl;
   *Ncols = CreateDWproblem(SET, fr_ini, fr_end, 0);
-  assert(!Ncols->empty());
+  if (Ncols->empty()) {
+    // The writer has named the file it could not write; running the solver
+    // now would solve stale or partial files.
+    std::cout << "Frames " << fr_ini << " to " << fr_end
+              << ": the LP files could not be written; their identities stay"
+                 " unchanged"
+              << std::endl;
+    return;
+  }
   std::cout << Ncols->back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
   if (!runSolver(SET, fr_ini, fr_end)) return;

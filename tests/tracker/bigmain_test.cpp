@@ -791,6 +791,23 @@ TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
 }
 
+// A window whose LP files cannot all be written is not solved: the solver
+// would otherwise read what an earlier window left behind.
+TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  ASSERT_EQ(0, mkdir(inMain("subP_1.cplex").c_str(), 0755));
+  ASSERT_TRUE(writeFile(inMain("subP_1.cplex/keep"), "x"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "2", "0", "4");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(hasLine(r.lines,
+                      "Frames 0 to 4: the LP files could not be "
+                      "written; their identities stay unchanged"))
+      << r.out;
+  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
+}
+
 // Every window's LP files and guide file are in the main directory when the
 // solver starts. Window 0-2 of two cameras with two detections per frame and
 // RecoverFrames 0 has 12 detections, no 2D links, 12 hypotheses, one camera
