@@ -5,6 +5,10 @@
 #include <string.h>
 #include <time.h>
 
+#include "dw_constants.h"
+#include "dw_phases.h"
+#include "dw_rounding.h"
+#include "dw_subprob.h"
 #include "dw_support.h"
 
 /* What main creates and releases; one per run. */
@@ -79,6 +83,217 @@ static int build_master(main_state* st) {
   return 1;
 }
 
+/* One worker thread per subproblem; they read and solve their own files
+ * while main reads the master file. A thread that cannot be created ends
+ * the process: the others may already be running. */
+static void start_workers(main_state* st) {
+  alloc_saved_col_names(st->globals->num_clients);
+  for (int s = 0; s < st->globals->num_clients; s++) {
+    int rc = pthread_create(&st->threads[s], &attr, subproblem_thread,
+                            &st->sub_data[s]);
+    if (rc != 0) {
+      dw_printf(0, "ERROR; return code from pthread_create() is %d\n", rc);
+      exit(255);
+    }
+  }
+}
+
+/* Joins every worker, then gives each record a problem object of main's
+ * own with its column names (a worker's objects end with its thread). */
+static void join_workers(main_state* st, int report) {
+  if (report) dw_printf(5, "%-40s ", "Waiting for subthreads...");
+  for (int s = 0; s < st->globals->num_clients; s++) {
+    void* status = NULL;
+    int rc = pthread_join(st->threads[s], &status);
+    if (rc != 0) {
+      dw_printf(0, "ERROR; thread %d return code from pthread_join() is %d\n",
+                s, rc);
+      dw_printf(0, "Going to continue waiting for all joins,");
+      dw_printf(0, " but behavior now unpredictable.\n");
+    }
+    if (report)
+      dw_printf(15, "### Completed join with thread %d status = %ld\n", s,
+                (long)status);
+  }
+  if (report) dw_printf(5, "DONE!\n");
+  adopt_subproblem_columns(st->sub_data, st->globals->num_clients);
+}
+
+static void set_phase_one(main_state* st, int value) {
+  for (int s = 0; s < st->globals->num_clients; s++) {
+    pthread_mutex_lock(&sub_data_mutex[s]);
+    st->sub_data[s].phase_one = value;
+    pthread_mutex_unlock(&sub_data_mutex[s]);
+  }
+}
+
+static void write_step_file(const char* pattern, int k) {
+  char name[dw_line_size];
+  snprintf(name, sizeof name, pattern, k);
+  if (glp_write_lp(master_lp, NULL, name) != 0)
+    dw_printf(0, "Problem writing %s.\n", name);
+}
+
+/* The Phase I bookkeeping of the columns' true costs. */
+typedef struct phase1_costs {
+  char** obj_names;
+  double* obj_coefs;
+  int obj_count;
+} phase1_costs;
+
+/* Phase I iterations until the auxiliary objective is zero, no column is
+ * added or the limit is reached. Returns 0 when a worker failed. */
+static int run_phase1_loop(main_state* st, phase1_costs* pc) {
+  faux_globals* fg = st->globals;
+  if (fg->write_intermediate_opt_files)
+    write_step_file("phase1_step_%d.cpxlp", 0);
+  for (int k = 1; k <= fg->max_phase1_iterations; k++) {
+    int rc = phase_1_iteration(st->sub_data, fg, k == 1, pc->obj_names,
+                               pc->obj_coefs, &pc->obj_count, st->md);
+    if (setup_failed()) return 0;
+    if (fg->write_intermediate_opt_files)
+      write_step_file("phase1_step_%d.cpxlp", k);
+    double obj = glp_get_obj_val(master_lp);
+    if (obj > -dw_zero_tolerance && obj < dw_zero_tolerance) {
+      dw_printf(5, "\n@@@@@@@ Minimized auxiliary problem. @@@@@@@\n");
+      break;
+    }
+    if (rc == 0) {
+      dw_printf(0, "No new columns added and did not reach zero.\n");
+      dw_printf(0, "Problem is infeasible.\n");
+      dw_printf(0, "Breaking from phase one.\n");
+      break;
+    }
+  }
+  return 1;
+}
+
+/* Deletes the "y_" columns, which only Phase I needs. */
+static void delete_artificials(main_state* st) {
+  int* cols = (int*)calloc(st->num_phase1_vars + 1, sizeof(int));
+  int count = 0;
+  glp_create_index(master_lp);
+  for (int i = 0; i < st->num_phase1_vars; i++) {
+    int col = glp_find_col(master_lp, st->phase1_vars[i]);
+    if (col != 0) cols[++count] = col;
+    free(st->phase1_vars[i]);
+    st->phase1_vars[i] = NULL;
+  }
+  if (count > 0) glp_del_cols(master_lp, count, cols);
+  free(cols);
+}
+
+/* Gives the Phase I columns their true costs and solves from a fresh
+ * basis, with the objective constant back in place. */
+static void restore_costs(main_state* st, phase1_costs* pc) {
+  dw_printf(5, "Trying to restore %d objective coeff's...\n", pc->obj_count);
+  for (int i = 0; i < pc->obj_count; i++) {
+    int col = glp_find_col(master_lp, pc->obj_names[i]);
+    if (col == 0) {
+      printf("Didn't find a column I expected to find.\n");
+      printf("Things are probably broken.\n");
+      continue;
+    }
+    glp_set_obj_coef(master_lp, col, pc->obj_coefs[i]);
+  }
+  glp_adv_basis(master_lp, 0);
+  int rc = glp_simplex(master_lp, simplex_control_params);
+  dw_printf(5, "Recomputed basis and solved.  Simplex returned %d\n", rc);
+  dw_printf(15, "THE SHIFT IS %3.2f\n", st->globals->shift);
+  glp_set_obj_coef(master_lp, 0, st->globals->shift);
+}
+
+/* Phase I and the change to Phase II. Returns 0 when a worker failed. */
+static int run_phase1(main_state* st) {
+  const int n = st->globals->num_clients;
+  const int room = st->globals->max_phase1_iterations * n;
+  glp_set_obj_coef(master_lp, 0, 0.0);
+  set_phase_one(st, 1);
+  dw_printf(5, "### Commencing Phase I for reduced master problem...\n");
+  phase1_costs pc;
+  pc.obj_names = (char**)calloc(room, sizeof(char*));
+  pc.obj_coefs = (double*)calloc(room, sizeof(double));
+  pc.obj_count = 0;
+  int ok = run_phase1_loop(st, &pc);
+  if (ok) {
+    dw_printf(5, "### Preparing for Phase II for reduced master problem...\n");
+    set_phase_one(st, 0);
+    delete_artificials(st);
+    restore_costs(st, &pc);
+  }
+  for (int i = 0; i < pc.obj_count; i++) free(pc.obj_names[i]);
+  free(pc.obj_names);
+  free(pc.obj_coefs);
+  if (ok) dw_printf(5, "Phase II will start now.\n");
+  return ok;
+}
+
+/* Phase II iterations until no column improves or the limit is reached.
+ * Returns 0 when a worker failed. */
+static int run_phase2(main_state* st) {
+  faux_globals* fg = st->globals;
+  dw_printf(15, "There will be a maximum of %d DW iterations.\n",
+            fg->max_phase2_iterations);
+  for (int k = 0; k < fg->max_phase2_iterations; k++) {
+    if (k % 100 == 0) {
+      dw_printf(5, "\n###  Iteration %d of phase II ###\n", k);
+      dw_printf(5, "master_lp has %d cols.\n", glp_get_num_cols(master_lp));
+      dw_printf(5, "Master objective value = %.8e \n",
+                glp_get_obj_val(master_lp));
+    }
+    if (fg->write_intermediate_opt_files)
+      write_step_file("master_step_%d.cpxlp", k);
+    int rc = phase_2_iteration(st->sub_data, fg, st->md);
+    if (setup_failed()) return 0;
+    if (rc == 0) {
+      dw_printf(5, "Didn't add any columns?  Let's break.\n");
+      break;
+    }
+    dw_printf(15, "### Master added %d columns.\n", rc);
+  }
+  return 1;
+}
+
+static int run_phases(main_state* st) {
+  if (st->need_phase_one) {
+    if (!run_phase1(st)) return 0;
+  } else {
+    dw_printf(5, "No auxiliary variables introduced.  Straight to Phase II.\n");
+  }
+  return run_phase2(st);
+}
+
+static void restart_timing(main_state* st) {
+  print_timing(st->t0, st->c0);
+  st->t0 = time(NULL);
+  st->c0 = clock();
+}
+
+/* The relaxed master without the perturbation, reported and saved. */
+static void finish_relaxation(main_state* st) {
+  faux_globals* fg = st->globals;
+  if (fg->perturb) {
+    remove_perturbation();
+    glp_simplex(master_lp, simplex_control_params);
+    if (check_col_integrality() > 0)
+      dw_printf(5, "There are basic variables with non-integer values.\n");
+    else
+      dw_printf(5, "The basic variables are all integer.\n");
+    dw_printf(5, "#########################################\n");
+    dw_printf(5, "####  Master objective value = %e \n",
+              glp_get_obj_val(master_lp));
+    dw_printf(5, "#########################################\n");
+  }
+  dw_printf(5, "Done with solving the relaxation...\n");
+  if (fg->print_timing_data) restart_timing(st);
+  if (fg->print_final_master) {
+    dw_printf(5, "%-40s ", "Printing final master to done.cpxlp...");
+    if (glp_write_lp(master_lp, NULL, "done.cpxlp") != 0)
+      dw_printf(0, "Problem writing done.cpxlp.\n");
+    dw_printf(5, "DONE!\n");
+  }
+}
+
 /* Releases everything main created and ends GLPK's environment of the main
  * thread; status is returned for main to end with. */
 static int end_run(main_state* st, int status, int verbose) {
@@ -98,6 +313,102 @@ static int end_run(main_state* st, int status, int verbose) {
   free(st->threads);
   glp_free_env();
   return status;
+}
+
+static void list_master_columns(void) {
+  if (dw_verbosity < 15) return;
+  /* From column 1: after Phase I, convexity weights may stand before the
+   * linking rows' own columns. */
+  int cols = glp_get_num_cols(master_lp);
+  for (int j = 1; j <= cols; j++) {
+    const char* name = glp_get_col_name(master_lp, j);
+    printf("  %s: \t%3.2f\t(%3.2f)\n", name ? name : "",
+           glp_get_col_prim(master_lp, j), glp_mip_col_val(master_lp, j));
+  }
+}
+
+/* Opens "integerized_zeros" once as a test (this empties it); a run that
+ * cannot write its answer ends with status 255. */
+static void test_open_integerized(main_state* st) {
+  FILE* f = fopen("integerized_zeros", "w");
+  if (f == NULL) {
+    printf("Problem opening file: %s\n", "integerized_zeros");
+    exit(end_run(st, 255, 0));
+  }
+  fclose(f);
+}
+
+/* Branch and bound over the convexity weights. Returns 1 when it found an
+ * integer solution; the master's simplex values then equal it. */
+static int integerize_master(main_state* st) {
+  glp_iocp int_parm;
+  glp_init_iocp(&int_parm);
+  int_parm.mir_cuts = GLP_ON;
+  int_parm.gmi_cuts = GLP_ON;
+  int_parm.cov_cuts = GLP_ON;
+  int_parm.bt_tech = GLP_BT_BFS;
+  int_parm.br_tech = GLP_BR_PCH;
+  int_parm.fp_heur = GLP_ON;
+  int_parm.mip_gap = st->globals->mip_gap;
+  int rc = glp_intopt(master_lp, &int_parm);
+  int status = glp_mip_status(master_lp);
+  /* Stopping at the gap still leaves a usable integer solution. */
+  if ((rc != 0 && rc != GLP_EMIPGAP) ||
+      (status != GLP_OPT && status != GLP_FEAS)) {
+    dw_printf(0,
+              "The integer re-solve of the master found no integer solution "
+              "(glp_intopt returned %d, MIP status %d); integerized_zeros "
+              "holds the relaxed solution.\n",
+              rc, status);
+    return 0;
+  }
+  dw_printf(5, "Integer optimal solution: %3.1f\n", glp_mip_obj_val(master_lp));
+  dw_printf(5, "Replacing LP relaxed solution with integer solution...\n");
+  int cols = glp_get_num_cols(master_lp);
+  for (int j = 1; j <= cols; j++) {
+    double v = glp_mip_col_val(master_lp, j);
+    glp_set_col_bnds(master_lp, j, GLP_FX, v, v);
+  }
+  dw_printf(5, "Setting basis...\n");
+  glp_simplex(master_lp, simplex_control_params);
+  return 1;
+}
+
+/* "relaxed_solution", "zeros_rounded" on request, and "integerized_zeros":
+ * from the integer re-solve when it is enabled and needed, else the relaxed
+ * values once more. */
+static void write_solution_files(main_state* st) {
+  faux_globals* fg = st->globals;
+  char relaxed[] = "relaxed_solution", rounded[] = "zeros_rounded",
+       integerized[] = "integerized_zeros";
+  list_master_columns();
+  if (fg->print_relaxed_sol) {
+    dw_printf(5, "%-40s ", "Printing relaxed solution to file...");
+    process_solution(st->sub_data, relaxed, DW_MODE_PRINT);
+    dw_printf(5, "DONE!\n");
+  }
+  if (fg->rounding_flag) {
+    dw_printf(5, "%-40s ", "Calculating rounded solution...");
+    process_solution(st->sub_data, rounded, DW_MODE_ROUND);
+    if (fg->print_timing_data) restart_timing(st);
+    dw_printf(5, "DONE!\n");
+  }
+  if (fg->integerize_flag && check_col_integrality() > 0) {
+    dw_printf(5,
+              "Going to integerize by enforcing binary constraint on "
+              "lambdas.\n");
+    dw_printf(5, "Note that this isn't guaranteed to work well or at all.\n");
+    int found = integerize_master(st);
+    test_open_integerized(st);
+    process_solution(st->sub_data, integerized, DW_MODE_PRINT);
+    if (found) {
+      dw_printf(5, "Done with solving the integer optimization...\n");
+      if (fg->print_timing_data) print_timing(st->t0, st->c0);
+    }
+    return;
+  }
+  test_open_integerized(st);
+  process_solution(st->sub_data, integerized, DW_MODE_PRINT);
 }
 
 int main(int argc, char** argv) {
@@ -135,15 +446,27 @@ int main(int argc, char** argv) {
   attach_terminal_hook();
 
   prepare_workers(&st);
-  /* The worker threads start here: one subproblem_thread per entry of
-   * st.sub_data, created with attr into st.threads. They read their own
-   * files while the master file is read below. */
+  start_workers(&st);
 
-  if (!build_master(&st)) return end_run(&st, 1, 0);
-
-  /* Phase I (when st.need_phase_one), Phase II, the shutdown and join of the
-   * workers, the removal of the perturbation and the solution files follow
-   * here, once the decomposition engine is in place. */
-
-  return end_run(&st, 0, 1);
+  if (!build_master(&st)) {
+    abandon_workers();
+    join_workers(&st, 0);
+    return end_run(&st, 1, 0);
+  }
+  if (!run_phases(&st)) {
+    stop_workers(st.sub_data, n);
+    join_workers(&st, 0);
+    dw_printf(0,
+              "A subproblem could not be set up; stopping without a "
+              "solution.\n");
+    return end_run(&st, 1, 0);
+  }
+  stop_workers(st.sub_data, n);
+  finish_relaxation(&st);
+  join_workers(&st, 1);
+  write_solution_files(&st);
+  const int status = end_run(&st, 0, 1);
+  dw_printf(5,
+            "Master made it to the end. Exiting gracefully, dignity intact.\n");
+  return status;
 }

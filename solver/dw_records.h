@@ -75,6 +75,9 @@ typedef struct signal_data {
 typedef struct subprob_struct {
   char* infile_name;
   int my_id;
+  /* The worker's problem while it runs; GLPK objects belong to the thread
+   * that made them, so after the join main puts here a names-only object of
+   * its own (see saved_col_names). */
   glp_prob* lp;
   glp_smcp* simplex_control_params;
   int* col_translate; /* [1..num_cols]: master-file column of the same name */

@@ -50,8 +50,8 @@ double CSet::DistancePix(CData& p0, CData& p1) {
 }
 
 // A falling S-curve in the speed v: 0.5 at v = THspeed / 2. The arithmetic
-// follows the published form step by step so that costs written from it are
-// bit-identical: a = v - T/2, b = -T/4, result 0.5 (erf(a / b) + 1).
+// is kept in this order (a = v - T/2, b = -T/4, 0.5 (erf(a / b) + 1)) so
+// that the costs written from it keep their last digits.
 double CSet::DistProbability(double dist, double timediff, double THspeed) {
   const double v = dist / timediff;
   const double a = THspeed / (-2) + v;

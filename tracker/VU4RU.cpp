@@ -1,10 +1,984 @@
 #include "VU4RU.h"
 
-// Placeholder until the LP writer lands: writes nothing.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cassert>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+// Entry and exit in the middle of the window are penalised, and using a
+// detection rewarded, by ln 10 each.
+constexpr double INOUTcost = 2.3025850929940455;
+constexpr double STATICcost = 2.3025850929940455;
+// Floor for probabilities and for 3D costs, so that no logarithm is taken of
+// zero and no 3D column comes out with a zero cost.
+constexpr double TOL = 1e-7;
+// Start of maxV's running maximum: below any label or frame number.
+constexpr int kNoMaximum = -100000;
+// Base sequence of the letter codes: no i and no l, k before j.
+constexpr char kLetters[] = "abcdefghkjmnopqrstuvwxyz";
+constexpr int kNumLetters = sizeof kLetters - 1;
+constexpr int kNumCodes = 96;
+
+std::vector<std::string> makeLetterCodes() {
+  std::vector<std::string> codes;
+  for (int s = 0; s < kNumCodes; s++) {
+    codes.push_back(
+        std::string(s / kNumLetters + 1, kLetters[s % kNumLetters]));
+  }
+  return codes;
+}
+
+}  // namespace
+
+const std::vector<std::string> varname = makeLetterCodes();
 std::vector<int> NOTERASED;
 double LIM3DERROR = 1.5;
-const std::vector<std::string> varname;
 
-std::vector<int> CreateDWproblem(CSet&, int, int, int) {
-  return std::vector<int>(7, 0);
+bool FindErased(int cols, const std::vector<int>& ERASED) {
+  for (int e : ERASED) {
+    if (e == cols) return true;
+  }
+  return false;
+}
+
+int LookforVar(const std::string& lookvar,
+               const std::vector<std::string>& names) {
+  for (size_t i = 0; i < names.size(); i++) {
+    if (names[i] == lookvar) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+int maxV(const std::vector<int>& VEC, int& maxpos) {
+  int maximum = kNoMaximum;
+  for (size_t i = 0; i < VEC.size(); i++) {
+    if (VEC[i] > maximum) {
+      maximum = VEC[i];
+      maxpos = static_cast<int>(i);
+    }
+  }
+  return maximum;
+}
+
+int maxV(const std::vector<int>& VEC) {
+  int unused = 0;
+  return maxV(VEC, unused);
+}
+
+// ---------------------------------------------------------------------------
+// Window layout
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const std::vector<CData> kNoHypotheses;
+
+// The hypotheses of pair (a, b) in one frame; empty while the frame has none.
+const std::vector<CData>& pairList(const CFrame& frame, int a, int b) {
+  const std::vector<CCamera>& partners = frame.cam[a].cam2;
+  if (b >= static_cast<int>(partners.size())) return kNoHypotheses;
+  return partners[b].objects3d;
+}
+
+int numFrames(const CWindowLayout& w) {
+  return w.fr_end >= w.fr_ini ? w.fr_end - w.fr_ini + 1 : 0;
+}
+
+// Detection order: frame, camera, index; created records take no number.
+void addDetections(const CSet& SET, CWindowLayout& w) {
+  w.slotStart.assign(numFrames(w) * w.nCam + 1, 0);
+  int slots = 0;
+  for (int f = w.fr_ini; f <= w.fr_end; f++) {
+    assert(static_cast<int>(SET.frames[f].cam.size()) >= w.nCam);
+    for (int c = 0; c < w.nCam; c++) {
+      w.slotStart[(f - w.fr_ini) * w.nCam + c] = slots;
+      slots += static_cast<int>(SET.frames[f].cam[c].objects2d.size());
+    }
+  }
+  w.slotStart.back() = slots;
+  w.slotDetection.assign(slots, -1);
+  for (int f = w.fr_ini; f <= w.fr_end; f++) {
+    for (int c = 0; c < w.nCam; c++) {
+      const std::vector<CData>& list = SET.frames[f].cam[c].objects2d;
+      const int start = w.slotStart[(f - w.fr_ini) * w.nCam + c];
+      for (int p = 0; p < static_cast<int>(list.size()); p++) {
+        if (list[p].created) continue;
+        w.slotDetection[start + p] = w.numDetections();
+        w.detections.push_back(CDetectionRef{f, c, p});
+      }
+    }
+  }
+}
+
+// Link order: source in detection order (frames before fr_end), gap, target.
+void addLinks(const CSet& SET, CWindowLayout& w) {
+  const int N = w.numDetections();
+  w.linkBegin.assign(N + 1, 0);
+  for (int d = 0; d < N; d++) {
+    w.linkBegin[d] = static_cast<int>(w.links.size());
+    const CDetectionRef& u = w.detections[d];
+    for (int g = 1; g <= SET.RecoverFrames && u.frame + g <= w.fr_end; g++) {
+      const int slot = (u.frame + g - w.fr_ini) * w.nCam + u.cam;
+      for (int s = w.slotStart[slot]; s < w.slotStart[slot + 1]; s++) {
+        if (w.slotDetection[s] >= 0) {
+          w.links.push_back(CLinkRef{d, w.slotDetection[s], g});
+        }
+      }
+    }
+  }
+  w.linkBegin[N] = static_cast<int>(w.links.size());
+}
+
+// Files every link under its target in one pass, keeping the link order.
+void fileLinksByTarget(CWindowLayout& w) {
+  const int N = w.numDetections();
+  w.inBegin.assign(N + 1, 0);
+  for (const CLinkRef& link : w.links) w.inBegin[link.target + 1]++;
+  for (int d = 0; d < N; d++) w.inBegin[d + 1] += w.inBegin[d];
+  std::vector<int> next(w.inBegin.begin(), w.inBegin.end() - 1);
+  w.inLinks.assign(w.links.size(), 0);
+  for (int i = 0; i < static_cast<int>(w.links.size()); i++) {
+    w.inLinks[next[w.links[i].target]++] = i;
+  }
+}
+
+// Hypothesis order: frame, pair, index. hypBegin[frame offset * pairs + P]
+// is the first hypothesis of that list, for the pair orders built below.
+void addHypotheses(const CSet& SET, CWindowLayout& w,
+                   std::vector<int>& hypBegin) {
+  for (int a = 0; a < w.nCam; a++) {
+    for (int b = a + 1; b < w.nCam; b++) w.pairs.push_back(CCameraPair{a, b});
+  }
+  const int numPairs = static_cast<int>(w.pairs.size());
+  hypBegin.assign(numFrames(w) * numPairs + 1, 0);
+  for (int f = w.fr_ini; f <= w.fr_end; f++) {
+    for (int P = 0; P < numPairs; P++) {
+      hypBegin[(f - w.fr_ini) * numPairs + P] =
+          static_cast<int>(w.hypotheses.size());
+      const CCameraPair& pair = w.pairs[P];
+      const std::vector<CData>& list = pairList(SET.frames[f], pair.a, pair.b);
+      for (int i = 0; i < static_cast<int>(list.size()); i++) {
+        const int detA = w.detectionIndex(f, pair.a, list[i].p);
+        const int detB = w.detectionIndex(f, pair.b, list[i].p2);
+        assert(detA >= 0 && detB >= 0);
+        w.hypotheses.push_back(CHypothesisRef{f, P, i, detA, detB});
+      }
+    }
+  }
+  hypBegin.back() = static_cast<int>(w.hypotheses.size());
+}
+
+// Agreement order: frame, pair P1, index, later pair P2, index.
+void addAgreements(CWindowLayout& w, const std::vector<int>& hypBegin) {
+  const int numPairs = static_cast<int>(w.pairs.size());
+  for (int f = 0; f < numFrames(w); f++) {
+    const int base = f * numPairs;
+    for (int P1 = 0; P1 < numPairs; P1++) {
+      for (int i = hypBegin[base + P1]; i < hypBegin[base + P1 + 1]; i++) {
+        for (int j = hypBegin[base + P1 + 1]; j < hypBegin[base + numPairs];
+             j++) {
+          w.agreements.push_back(CHypothesisPair{i, j});
+        }
+      }
+    }
+  }
+}
+
+// 3D-link order: frame (before fr_end), pair, index in f, index in f + 1.
+void addLinks3d(CWindowLayout& w, const std::vector<int>& hypBegin) {
+  const int numPairs = static_cast<int>(w.pairs.size());
+  for (int f = 0; f + 1 < numFrames(w); f++) {
+    for (int P = 0; P < numPairs; P++) {
+      const int now = f * numPairs + P;
+      const int next = now + numPairs;
+      for (int i = hypBegin[now]; i < hypBegin[now + 1]; i++) {
+        for (int j = hypBegin[next]; j < hypBegin[next + 1]; j++) {
+          w.links3d.push_back(CHypothesisPair{i, j});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int CWindowLayout::detectionIndex(int frame, int cam, int index) const {
+  if (frame < fr_ini || frame > fr_end || cam < 0 || cam >= nCam) return -1;
+  const int slot = (frame - fr_ini) * nCam + cam;
+  if (index < 0 || index >= slotStart[slot + 1] - slotStart[slot]) return -1;
+  return slotDetection[slotStart[slot] + index];
+}
+
+CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end) {
+  assert(fr_ini >= 0 && fr_end < static_cast<int>(SET.frames.size()));
+  CWindowLayout w;
+  w.fr_ini = fr_ini;
+  w.fr_end = fr_end;
+  w.nCam = SET.nCam;
+  addDetections(SET, w);
+  addLinks(SET, w);
+  fileLinksByTarget(w);
+  std::vector<int> hypBegin;
+  addHypotheses(SET, w, hypBegin);
+  addAgreements(w, hypBegin);
+  addLinks3d(w, hypBegin);
+  const int N = w.numDetections();
+  w.Ncols = {0, 2 * N, 3 * N};
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.links.size()));
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.hypotheses.size()));
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.agreements.size()));
+  w.Ncols.push_back(w.Ncols.back() + static_cast<int>(w.links3d.size()));
+  return w;
+}
+
+// ---------------------------------------------------------------------------
+// 3D hypotheses
+// ---------------------------------------------------------------------------
+
+namespace {
+
+CData makeHypothesis(CSet& SET, CCamera& camA, int p, CCamera& camB, int q) {
+  CData h;
+  h.p = p;
+  h.p2 = q;
+  CData& u = camA.objects3d[p];
+  CData& v = camB.objects3d[q];
+  const double dist = SET.Distance(u, v);
+  // Written so that a distance that is not a number is rejected too.
+  if (!(dist <= LIM3DERROR)) {
+    h.errdist = -1;
+    return h;
+  }
+  h.errdist = dist;
+  h.x = (u.x + v.x) / 2;
+  h.y = (u.y + v.y) / 2;
+  h.z = 0;
+  h.timet = camA.objects2d[p].timet;
+  return h;
+}
+
+}  // namespace
+
+void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end) {
+  for (int f = fr_ini; f <= fr_end; f++) {
+    std::vector<CCamera>& cams = SET.frames[f].cam;
+    assert(static_cast<int>(cams.size()) >= SET.nCam);
+    for (int a = 0; a < SET.nCam; a++) {
+      // Entries go behind those of an earlier window; the pair lists used
+      // are entries 0 .. nCam - 1, so new hypotheses follow the old ones.
+      cams[a].cam2.resize(cams[a].cam2.size() + SET.nCam);
+      for (int b = a + 1; b < SET.nCam; b++) {
+        std::vector<CData>& list = cams[a].cam2[b].objects3d;
+        for (int p = 0; p < static_cast<int>(cams[a].objects3d.size()); p++) {
+          for (int q = 0; q < static_cast<int>(cams[b].objects3d.size()); q++) {
+            list.push_back(makeHypothesis(SET, cams[a], p, cams[b], q));
+          }
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Marked LP text
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// The LP text of a window is laid out once with the person's letter code
+// and the row numbers left open, then written for every person: kCodeMark
+// stands for the letter code, kRowMark for the number of the next row.
+// Neither byte can occur in the text itself.
+constexpr char kCodeMark = '\x01';
+constexpr char kRowMark = '\x02';
+// Widest row number: ten digits of an int.
+constexpr size_t kMaxRowDigits = 10;
+
+// A marked text prepared for letter codes of one length: every code mark
+// widened to that many placeholder bytes, the row marks taken out. Writing
+// it for a person is then one copy per row plus a patch per name.
+class LpTemplate {
+ public:
+  size_t codeLength = 0;
+  std::string text;
+  std::vector<size_t> codeAt;  ///< placeholders in text, ascending
+  std::vector<size_t> rowAt;   ///< where a row number goes, ascending
+};
+
+// A double as an output stream writes it by default: %g, six digits.
+void appendDouble(std::string& out, double value) {
+  char buffer[32];
+  const std::to_chars_result r = std::to_chars(
+      buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+  out.append(buffer, r.ptr);
+}
+
+void appendInt(std::string& out, int value) {
+  char buffer[16];
+  const std::to_chars_result r =
+      std::to_chars(buffer, buffer + sizeof buffer, value);
+  out.append(buffer, r.ptr);
+}
+
+// The name of a column, its letter code left open.
+void appendName(std::string& out, int column) {
+  out += kCodeMark;
+  appendInt(out, column);
+}
+
+// Prepares marked text for persons whose codes have codeLength letters.
+LpTemplate makeTemplate(const std::string& marked, size_t codeLength) {
+  LpTemplate t;
+  t.codeLength = codeLength;
+  t.text.reserve(marked.size() + marked.size() / 4 * (codeLength - 1));
+  size_t done = 0;
+  for (size_t i = 0; i < marked.size(); i++) {
+    const char c = marked[i];
+    if (c != kCodeMark && c != kRowMark) continue;
+    t.text.append(marked, done, i - done);
+    done = i + 1;
+    if (c == kCodeMark) {
+      t.codeAt.push_back(t.text.size());
+      t.text.append(codeLength, kCodeMark);
+    } else {
+      t.rowAt.push_back(t.text.size());
+    }
+  }
+  t.text.append(marked, done, marked.size() - done);
+  return t;
+}
+
+// Writes t into the front of buffer with the placeholders replaced by code
+// (of t's code length) and the row numbers k, k + 1, ...; k is left after
+// the last row. Returns the length of the text. buffer only ever grows, so
+// that writing the next person needs no new memory.
+size_t expandTemplate(const LpTemplate& t, const std::string& code, int& k,
+                      std::string& buffer) {
+  assert(code.size() == t.codeLength);
+  const size_t bound = t.text.size() + t.rowAt.size() * kMaxRowDigits;
+  if (buffer.size() < bound) buffer.resize(bound);
+  char* to = &buffer[0];
+  size_t done = 0;  // text before this offset has been copied
+  size_t nextCode = 0;
+  for (size_t r = 0; r <= t.rowAt.size(); r++) {
+    const size_t end = r < t.rowAt.size() ? t.rowAt[r] : t.text.size();
+    std::memcpy(to, t.text.data() + done, end - done);
+    for (; nextCode < t.codeAt.size() && t.codeAt[nextCode] < end; nextCode++) {
+      char* name = to + (t.codeAt[nextCode] - done);
+      for (size_t i = 0; i < code.size(); i++) name[i] = code[i];
+    }
+    to += end - done;
+    done = end;
+    if (r < t.rowAt.size()) to = std::to_chars(to, to + kMaxRowDigits, k++).ptr;
+  }
+  return to - buffer.data();
+}
+
+// Writes text, with its marks, for one person whose rows start at k.
+int writeFor(std::ofstream& stream, const std::string& text,
+             const std::string& code, int k) {
+  std::string buffer;
+  const size_t length =
+      expandTemplate(makeTemplate(text, code.size()), code, k, buffer);
+  stream.write(buffer.data(), static_cast<std::streamsize>(length));
+  return k;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Costs: computed once per window; only the letter code differs per person.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+class WindowCosts {
+ public:
+  std::vector<char> present;       ///< per column number
+  std::vector<int> presentLinked;  ///< present numbers of families 4 to 7
+  std::string objective;           ///< the terms, names marked
+};
+
+// Records a present column and its term "+ 2.30259 a5 ".
+void addTerm(WindowCosts& costs, int column, double cost) {
+  costs.present[column] = 1;
+  std::string& out = costs.objective;
+  out += cost < 0 ? "- " : "+ ";
+  appendDouble(out, std::fabs(cost));
+  out += ' ';
+  appendName(out, column);
+  out += ' ';
+}
+
+// A family 4 to 7 column: present only with a finite cost.
+void addLinkedTerm(WindowCosts& costs, int column, double cost) {
+  if (!std::isfinite(cost)) return;
+  addTerm(costs, column, cost);
+  costs.presentLinked.push_back(column);
+}
+
+double floorTol(double x) { return TOL < x ? x : TOL; }
+
+double linkCost(CSet& SET, const CWindowLayout& w, const CLinkRef& link) {
+  const CDetectionRef& from = w.detections[link.source];
+  const CDetectionRef& to = w.detections[link.target];
+  CData& u = SET.frames[from.frame].cam[from.cam].objects2d[from.index];
+  CData& v = SET.frames[to.frame].cam[to.cam].objects2d[to.index];
+  const double P = SET.DistProbability(SET.DistancePix(u, v), v.timet - u.timet,
+                                       SET.maxspeed);
+  return std::fabs(-std::log(P) -
+                   std::log(std::pow(SET.base_jump, link.gap - 1)));
+}
+
+CData& hypothesisRecord(CSet& SET, const CWindowLayout& w, int h) {
+  const CHypothesisRef& r = w.hypotheses[h];
+  const CCameraPair& pair = w.pairs[r.pair];
+  return SET.frames[r.frame].cam[pair.a].cam2[pair.b].objects3d[r.index];
+}
+
+// Small errors are rewarded, errors above half the limit penalised. NaN
+// stands for an absent column (a rejected hypothesis).
+double hypothesisCost(CSet& SET, const CData& h) {
+  const double e = h.errdist;
+  if (!(e > -1)) return NAN;
+  const double half = LIM3DERROR / 2;
+  if (e <= half) {
+    return -floorTol(
+        std::fabs(std::log(floorTol(1 - SET.DistProbability(e, 1, half)))));
+  }
+  return floorTol(
+      std::fabs(std::log(floorTol(SET.DistProbability(e - half, 1, half)))));
+}
+
+// Cost of two accepted hypotheses belonging together, - c with
+// c = max(TOL, |ln max(TOL, 1 - P(dist, t, threshold))|); NaN if either is
+// rejected.
+double pairCost(CSet& SET, CData& h1, CData& h2, double t, double threshold) {
+  if (!(h1.errdist > -1) || !(h2.errdist > -1)) return NAN;
+  const double P = SET.DistProbability(SET.Distance(h1, h2), t, threshold);
+  return -floorTol(std::fabs(std::log(floorTol(1 - P))));
+}
+
+void addDetectionTerms(const CWindowLayout& w, WindowCosts& costs) {
+  const int N = w.numDetections();
+  for (int d = 0; d < N; d++) {
+    const bool first = w.detections[d].frame == w.fr_ini;
+    addTerm(costs, w.inColumn(d), first ? 0 : INOUTcost);
+  }
+  for (int d = 0; d < N; d++) {
+    const bool last = w.detections[d].frame == w.fr_end;
+    addTerm(costs, w.outColumn(d), last ? 0 : INOUTcost);
+  }
+  for (int d = 0; d < N; d++) addTerm(costs, w.staticColumn(d), -STATICcost);
+}
+
+WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
+  WindowCosts costs;
+  costs.present.assign(w.Ncols[6], 0);
+  addDetectionTerms(w, costs);
+  for (int i = 0; i < static_cast<int>(w.links.size()); i++) {
+    addLinkedTerm(costs, w.linkColumn(i), linkCost(SET, w, w.links[i]));
+  }
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    addLinkedTerm(costs, w.hypothesisColumn(h),
+                  hypothesisCost(SET, hypothesisRecord(SET, w, h)));
+  }
+  for (int i = 0; i < static_cast<int>(w.agreements.size()); i++) {
+    CData& h1 = hypothesisRecord(SET, w, w.agreements[i].first);
+    CData& h2 = hypothesisRecord(SET, w, w.agreements[i].second);
+    addLinkedTerm(costs, w.agreementColumn(i),
+                  pairCost(SET, h1, h2, 1, LIM3DERROR));
+  }
+  for (int i = 0; i < static_cast<int>(w.links3d.size()); i++) {
+    CData& h1 = hypothesisRecord(SET, w, w.links3d[i].first);
+    CData& h2 = hypothesisRecord(SET, w, w.links3d[i].second);
+    addLinkedTerm(costs, w.link3dColumn(i),
+                  pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
+  }
+  return costs;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Rows and bounds. Each writer appends its rows to out as marked text (codes
+// and row numbers left open) and returns the row counter k advanced by the
+// rows it wrote; present holds one flag per column number.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A row name, its number left open: rows are numbered as they are written.
+void appendRowName(std::string& out, const char* prefix) {
+  out += prefix;
+  out += kRowMark;
+}
+
+// One row per camera for IN (then OUT) columns; a camera without any
+// detection in the window gets no row, since a row without terms cannot be
+// read back by the solver's LP reader.
+int writeEntryExitRows(const CWindowLayout& w, int k, std::string& out) {
+  for (int family = 0; family < 2; family++) {
+    const char* prefix = family == 0 ? "INCon" : "OUTCon";
+    const int offset = family == 0 ? 0 : w.numDetections();
+    for (int c = 0; c < w.nCam; c++) {
+      const size_t rowStart = out.size();
+      appendRowName(out, prefix);
+      out += ": ";
+      bool any = false;
+      for (int d = 0; d < w.numDetections(); d++) {
+        if (w.detections[d].cam != c) continue;
+        out += "+ ";
+        appendName(out, offset + d);
+        out += ' ';
+        any = true;
+      }
+      if (!any) {
+        out.resize(rowStart);
+        continue;
+      }
+      out += "<= 1\n";
+      k++;
+    }
+  }
+  return k;
+}
+
+// Links into d plus IN(d) equal STATIC(d), one row per detection.
+int writeInflowRows(const CWindowLayout& w, const std::vector<char>& present,
+                    int k, std::string& out) {
+  for (int d = 0; d < w.numDetections(); d++) {
+    appendRowName(out, "INplusSminusST");
+    k++;
+    out += ": ";
+    for (int i = w.inBegin[d]; i < w.inBegin[d + 1]; i++) {
+      const int column = w.linkColumn(w.inLinks[i]);
+      if (!present[column]) continue;
+      out += "+ ";
+      appendName(out, column);
+      out += ' ';
+    }
+    out += "- ";
+    appendName(out, w.staticColumn(d));
+    out += " + ";
+    appendName(out, w.inColumn(d));
+    out += " = 0\n";
+  }
+  return k;
+}
+
+// Links out of d plus OUT(d) equal STATIC(d); the links leaving d are
+// consecutive in the link order.
+int writeOutflowRows(const CWindowLayout& w, const std::vector<char>& present,
+                     int k, std::string& out) {
+  for (int d = 0; d < w.numDetections(); d++) {
+    appendRowName(out, "OUTplusTminusST");
+    k++;
+    out += ':';
+    for (int i = w.linkBegin[d]; i < w.linkBegin[d + 1]; i++) {
+      if (!present[w.linkColumn(i)]) continue;
+      out += " + ";
+      appendName(out, w.linkColumn(i));
+    }
+    out += " - ";
+    appendName(out, w.staticColumn(d));
+    out += " + ";
+    appendName(out, w.outColumn(d));
+    out += " = 0\n";
+  }
+  return k;
+}
+
+// z = x AND y: z <= x, z <= y, x + y - z <= 1.
+int writeConjunctionRows(const char* prefix, int k, int x, int y, int z,
+                         std::string& out) {
+  const int operands[2] = {x, y};
+  for (int operand : operands) {
+    appendRowName(out, prefix);
+    k++;
+    out += ":  - ";
+    appendName(out, operand);
+    out += " + ";
+    appendName(out, z);
+    out += " <= 0\n";
+  }
+  appendRowName(out, prefix);
+  k++;
+  out += ":  - ";
+  appendName(out, z);
+  out += " + ";
+  appendName(out, x);
+  out += " + ";
+  appendName(out, y);
+  out += " <= 1\n";
+  return k;
+}
+
+// x + y <= 1: the person may not own both.
+int writeExclusionRow(const char* prefix, int k, int x, int y,
+                      std::string& out) {
+  appendRowName(out, prefix);
+  k++;
+  out += ":  + ";
+  appendName(out, x);
+  out += " + ";
+  appendName(out, y);
+  out += " <= 1\n";
+  return k;
+}
+
+int writeHypothesisRows(const CWindowLayout& w,
+                        const std::vector<char>& present, int k,
+                        std::string& out) {
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    const int x = w.staticColumn(w.hypotheses[h].detA);
+    const int y = w.staticColumn(w.hypotheses[h].detB);
+    const int z = w.hypothesisColumn(h);
+    if (present[z]) {
+      k = writeConjunctionRows("ObjtoThreeDCon", k, x, y, z, out);
+    } else {
+      k = writeExclusionRow("ObjtoThreeDCon", k, x, y, out);
+    }
+  }
+  return k;
+}
+
+// Rows of the agreement pairs or of the 3D links (first column firstColumn).
+int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
+                            const std::vector<CHypothesisPair>& list,
+                            int firstColumn, const std::vector<char>& present,
+                            int k, std::string& out) {
+  for (int i = 0; i < static_cast<int>(list.size()); i++) {
+    const int x = w.hypothesisColumn(list[i].first);
+    const int y = w.hypothesisColumn(list[i].second);
+    const int z = firstColumn + i;
+    if (!present[x] || !present[y]) continue;
+    if (present[z]) {
+      k = writeConjunctionRows(prefix, k, x, y, z, out);
+    } else {
+      k = writeExclusionRow(prefix, k, x, y, out);
+    }
+  }
+  return k;
+}
+
+// Every row of one subproblem, in file order.
+int writeSubproblemRows(const CWindowLayout& w,
+                        const std::vector<char>& present, int k,
+                        std::string& out) {
+  k = writeEntryExitRows(w, k, out);
+  k = writeInflowRows(w, present, k, out);
+  k = writeOutflowRows(w, present, k, out);
+  k = writeHypothesisRows(w, present, k, out);
+  k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements, w.Ncols[4],
+                              present, k, out);
+  return writeHypothesisPairRows("TEMP3D", w, w.links3d, w.Ncols[5], present, k,
+                                 out);
+}
+
+void writeBounds(const std::vector<char>& present, std::string& out) {
+  for (int j = 0; j < static_cast<int>(present.size()); j++) {
+    if (!present[j]) continue;
+    out += "0 <= ";
+    appendName(out, j);
+    out += " <= 1 \n";
+  }
+}
+
+// The linking rows, with the real names of every person: a row holds the
+// same column of each subproblem, so it is not a per-person text.
+int writeMasterRows(const std::vector<char>& present, int nObj, int k,
+                    std::string& out) {
+  // Longest row: prefix, number, ": ", nObj names of up to four letters and
+  // ten digits with " + " between them, " <= 1\n".
+  const size_t rowBound = 12 + kMaxRowDigits + 2 + nObj * (4 + 10 + 3) + 6;
+  const size_t start = out.size();
+  out.resize(start + rowBound * std::count(present.begin(), present.end(), 1));
+  char* to = &out[start];
+  const auto put = [&to](const char* text, size_t length) {
+    std::memcpy(to, text, length);
+    to += length;
+  };
+  for (int j = 0; j < static_cast<int>(present.size()); j++) {
+    if (!present[j]) continue;
+    char digits[16];
+    const size_t length =
+        std::to_chars(digits, digits + sizeof digits, j).ptr - digits;
+    put("MasterConstr", 12);
+    to = std::to_chars(to, to + kMaxRowDigits, k++).ptr;
+    put(": ", 2);
+    for (int s = 0; s < nObj; s++) {
+      if (s > 0) put(" + ", 3);
+      put(varname[s].data(), varname[s].size());
+      put(digits, length);
+    }
+    put(" <= 1\n", 6);
+  }
+  out.resize(to - out.data());
+  return k;
+}
+
+// The layout of a window with the present columns as NOTERASED lists them,
+// for the writers called one by one.
+class NoterasedView {
+ public:
+  CWindowLayout layout;
+  std::vector<char> present;
+};
+
+NoterasedView viewFromNoterased(CSet& SET, int fr_ini, int fr_end,
+                                const std::vector<int>& Ncols) {
+  NoterasedView view;
+  view.layout = BuildWindowLayout(SET, fr_ini, fr_end);
+  assert(Ncols == view.layout.Ncols);
+  (void)Ncols;
+  view.present.assign(view.layout.Ncols[6], 0);
+  for (int j = 0; j < view.layout.Ncols[2]; j++) view.present[j] = 1;
+  for (int j : NOTERASED) {
+    if (j >= view.layout.Ncols[2] && j < view.layout.Ncols[6]) {
+      view.present[j] = 1;
+    }
+  }
+  return view;
+}
+
+// The letter code of subproblem nobj; callers stay within the 96 codes.
+const std::string& codeOf(int nobj) {
+  assert(nobj >= 0 && nobj < static_cast<int>(varname.size()));
+  return varname[nobj];
+}
+
+void writeText(std::ofstream& stream, const std::string& text) {
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
+
+}  // namespace
+
+std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
+                                         int nobj, std::vector<int> Ncols) {
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  const WindowCosts costs = computeWindowCosts(SET, w);
+  NOTERASED.insert(NOTERASED.end(), costs.presentLinked.begin(),
+                   costs.presentLinked.end());
+  const std::string line = costs.objective + '\n';
+  writeFor(SET.subP, line, codeOf(nobj), 0);
+  writeFor(SET.masterP, line, codeOf(nobj), 0);
+  Ncols = w.Ncols;
+  return Ncols;
+}
+
+int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                              int nConditions, const std::vector<int>& Ncols) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeEntryExitRows(v.layout, nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  const int afterInflow =
+      writeInflowRows(v.layout, v.present, nConditions, text);
+  writeOutflowRows(v.layout, v.present, afterInflow, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeHypothesisRows(v.layout, v.present, nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeHypothesisPairRows("ThreeDdistCon", v.layout, v.layout.agreements,
+                          v.layout.Ncols[4], v.present, nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                                const std::vector<int>& Ncols,
+                                int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
+                          v.layout.Ncols[5], v.present, nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeBounds(v.present, text);
+  writeFor(SET.subP, text, codeOf(nobj), 0);
+}
+
+int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
+                            const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  nConditions = writeMasterRows(v.present, SET.nObj, nConditions, text);
+  writeText(SET.masterP, text);
+  return nConditions;
+}
+
+// ---------------------------------------------------------------------------
+// The window's files
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Composes MAIN_DIR + name in ofilename and opens it as a new file in place
+// of any old one.
+// On failure prints a line naming the path and returns false.
+bool openForWriting(CSet& SET, const std::string& name, std::ofstream& stream,
+                    std::string& path) {
+  assert(SET.MAIN_DIR != nullptr);
+  const int length = std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s%s",
+                                   SET.MAIN_DIR, name.c_str());
+  if (length < 0 || length >= static_cast<int>(sizeof SET.ofilename)) {
+    std::cout << SET.MAIN_DIR << name << ": path longer than "
+              << sizeof SET.ofilename - 1 << " characters" << std::endl;
+    return false;
+  }
+  path = SET.ofilename;
+  // The old file is removed rather than truncated: rewriting a truncated
+  // file makes some file systems (ext4) flush it to disk on close, which
+  // costs more than writing the whole window. A missing file is no error;
+  // unlink leaves a directory of that name alone, so the open below fails.
+  unlink(path.c_str());
+  stream.open(path, std::ios::out | std::ios::trunc);
+  if (!stream) {
+    std::cout << path << ": cannot open for writing" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool closeChecked(std::ofstream& stream, const std::string& path) {
+  stream.close();
+  if (!stream) {
+    std::cout << path << ": could not be written completely" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+bool writeGuideFile(CSet& SET) {
+  std::string path;
+  if (!openForWriting(SET, "guide_file", SET.guidefile, path)) return false;
+  std::string text;
+  appendInt(text, SET.nObj);
+  text += '\n';
+  for (int s = 0; s < SET.nObj; s++) {
+    text += "subP_";
+    appendInt(text, s);
+    text += ".cplex\n";
+  }
+  text += "master.cplex\nmaster.cplex\n0.0\n";
+  writeText(SET.guidefile, text);
+  return closeChecked(SET.guidefile, path);
+}
+
+// The texts of a window that differ between persons only in the letter code
+// and, for the subproblem file, in where its row numbers start; prepared
+// once per code length in use.
+class PersonTemplates {
+ public:
+  std::string objectiveLine;              ///< marked
+  std::string subproblemFile;             ///< marked
+  std::vector<LpTemplate> objectiveFor;   ///< by code length
+  std::vector<LpTemplate> subproblemFor;  ///< by code length
+};
+
+PersonTemplates makePersonTemplates(const CWindowLayout& w,
+                                    const WindowCosts& costs, int nObj) {
+  PersonTemplates t;
+  t.objectiveLine = costs.objective + '\n';
+  std::string& file = t.subproblemFile;
+  file = "Minimize\nobjective: \n" + costs.objective + "\n\nSubject To \n";
+  writeSubproblemRows(w, costs.present, 0, file);
+  file += "\nbounds \n";
+  writeBounds(costs.present, file);
+  file += "end\n";
+  const size_t longest = varname[nObj - 1].size();
+  t.objectiveFor.resize(longest + 1);
+  t.subproblemFor.resize(longest + 1);
+  for (size_t length = varname[0].size(); length <= longest; length++) {
+    t.objectiveFor[length] = makeTemplate(t.objectiveLine, length);
+    t.subproblemFor[length] = makeTemplate(t.subproblemFile, length);
+  }
+  return t;
+}
+
+// Subproblem s's whole file, its rows numbered from k on; its objective line
+// also goes to the master. buffer is scratch, reused between persons.
+bool writeSubproblemFile(CSet& SET, const PersonTemplates& t, int s, int& k,
+                         std::string& buffer) {
+  std::string path;
+  std::string name = "subP_";
+  appendInt(name, s);
+  name += ".cplex";
+  if (!openForWriting(SET, name, SET.subP, path)) return false;
+  const std::string& code = varname[s];
+  int noRows = 0;
+  size_t length =
+      expandTemplate(t.objectiveFor[code.size()], code, noRows, buffer);
+  SET.masterP.write(buffer.data(), static_cast<std::streamsize>(length));
+  length = expandTemplate(t.subproblemFor[code.size()], code, k, buffer);
+  SET.subP.write(buffer.data(), static_cast<std::streamsize>(length));
+  return closeChecked(SET.subP, path);
+}
+
+// Everything of the master after the objective lines: the linking rows
+// (numbered on from k) and the bound of its one placeholder column.
+void writeMasterTail(CSet& SET, const WindowCosts& costs, int k) {
+  std::string text = "\nSubject To \n";
+  writeMasterRows(costs.present, SET.nObj, k, text);
+  text += "\nbounds \n 0 <= DUMMY <= 1\n\nend\n";
+  writeText(SET.masterP, text);
+}
+
+}  // namespace
+
+std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
+                                 int iternum) {
+  if (SET.nObj < 1 || SET.nObj > static_cast<int>(varname.size())) {
+    std::cout << "nObj = " << SET.nObj << ": between 1 and " << varname.size()
+              << " persons can be named" << std::endl;
+    return {};
+  }
+  int k = 0;
+  std::string masterPath;
+  if (!openForWriting(SET, "master.cplex", SET.masterP, masterPath)) return {};
+  writeText(SET.masterP, "Minimize\nobjective: ");
+  bool ok = writeGuideFile(SET);
+  if (iternum == 0) Create3DPossibilitiesMultiPeople(SET, fr_ini, fr_end);
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  const WindowCosts costs = computeWindowCosts(SET, w);
+  const PersonTemplates templates = makePersonTemplates(w, costs, SET.nObj);
+  std::string buffer;
+  for (int s = 0; ok && s < SET.nObj; s++) {
+    NOTERASED = costs.presentLinked;
+    ok = writeSubproblemFile(SET, templates, s, k, buffer);
+  }
+  writeMasterTail(SET, costs, k);
+  ok = closeChecked(SET.masterP, masterPath) && ok;
+  NOTERASED.clear();
+  if (!ok) return {};
+  return w.Ncols;
 }

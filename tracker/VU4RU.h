@@ -9,15 +9,182 @@
 
 #include "Set.h"
 
-/// Letter codes of the 96 persons; entry s names subproblem s.
+/// Letter codes of the 96 persons; entry s names subproblem s. A column's
+/// name is the code followed by the column number in decimal ("a12", "kk3").
 extern const std::vector<std::string> varname;
 /// Present column numbers of families 4 to 7 of the current window, ascending.
 extern std::vector<int> NOTERASED;
 /// Largest ground distance of an accepted 3D hypothesis, world units.
 extern double LIM3DERROR;
 
+/// True if column number cols occurs in ERASED (called with NOTERASED, so
+/// true means present). Linear scan; the writer uses flags instead.
+bool FindErased(int cols, const std::vector<int>& ERASED);
+/// Index of the first entry of names equal to lookvar, or -1.
+int LookforVar(const std::string& lookvar,
+               const std::vector<std::string>& names);
+/// Largest entry of VEC above -100000 and, in maxpos, the index of its first
+/// occurrence; -100000 (maxpos untouched) if there is none.
+int maxV(const std::vector<int>& VEC, int& maxpos);
+/// As above, without the position.
+int maxV(const std::vector<int>& VEC);
+
+// ---------------------------------------------------------------------------
+// Window layout: the one definition of the canonical orders of a window.
+//
+// Every column number of a window is the position of a graph element in one
+// of these lists, offset by the start of its family in Ncols:
+//   IN      d                   detections[d]
+//   OUT     Ncols[1] / 2 + d    detections[d]
+//   STATIC  Ncols[2] - N + d    detections[d]   (N = detections.size())
+//   TEMP    Ncols[2] + i        links[i]
+//   OBJ3D   Ncols[3] + h        hypotheses[h]
+//   DIST3D  Ncols[4] + i        agreements[i]
+//   TEMP3D  Ncols[5] + i        links3d[i]
+// The column helpers below give these numbers. The writer and the solution
+// reader both walk these lists, so their numbering cannot drift apart.
+//
+// Detections whose `created` flag is true are left out of every list, as if
+// they were not there: interpolation appends such records while the reader
+// walks the window, and skipping them keeps the numbers of the LP. Since the
+// layout holds indices, not pointers, appending records does not invalidate
+// it; build it once per window and keep it while the window is read back.
+// ---------------------------------------------------------------------------
+
+/// One detection: entry `index` of frames[frame].cam[cam].objects2d.
+class CDetectionRef {
+ public:
+  int frame;
+  int cam;
+  int index;
+};
+
+/// One candidate 2D link of a camera: detection source (frame f) to
+/// detection target (frame f + gap), both detection indices d.
+class CLinkRef {
+ public:
+  int source;
+  int target;
+  int gap;
+};
+
+/// A camera pair a < b, in pair order (0,1), (0,2), ..., (nCam-2, nCam-1).
+class CCameraPair {
+ public:
+  int a;
+  int b;
+};
+
+/// One 3D hypothesis: entry `index` of
+/// frames[frame].cam[pairs[pair].a].cam2[pairs[pair].b].objects3d, with the
+/// detection indices of its two detections (its p in camera a, p2 in b).
+class CHypothesisRef {
+ public:
+  int frame;
+  int pair;
+  int index;
+  int detA;
+  int detB;
+};
+
+/// Two hypotheses by hypothesis index: an agreement pair (same frame, first
+/// from an earlier camera pair) or a 3D link (same pair, frame f to f + 1).
+class CHypothesisPair {
+ public:
+  int first;
+  int second;
+};
+
+class CWindowLayout {
+ public:
+  int fr_ini;
+  int fr_end;
+  int nCam;
+  std::vector<CCameraPair> pairs;
+  std::vector<CDetectionRef> detections;  ///< detection order
+  std::vector<CLinkRef> links;            ///< link order
+  /// Links leaving detection d: links[linkBegin[d] .. linkBegin[d + 1]);
+  /// they are consecutive because the link order is source-major.
+  std::vector<int> linkBegin;
+  /// Links entering detection d, in link order: link indices
+  /// inLinks[inBegin[d] .. inBegin[d + 1]).
+  std::vector<int> inBegin;
+  std::vector<int> inLinks;
+  std::vector<CHypothesisRef> hypotheses;   ///< hypothesis order
+  std::vector<CHypothesisPair> agreements;  ///< agreement order
+  std::vector<CHypothesisPair> links3d;     ///< 3D-link order
+  /// The seven family boundaries: 0, 2N, 3N, 3N + L4, + M, + L6, + L7.
+  std::vector<int> Ncols;
+  /// Per frame and camera of the window, the first slot of slotDetection;
+  /// slot + p holds the detection index of objects2d entry p, -1 if created.
+  std::vector<int> slotStart;
+  std::vector<int> slotDetection;
+
+  int numDetections() const { return static_cast<int>(detections.size()); }
+  int inColumn(int d) const { return d; }
+  int outColumn(int d) const { return numDetections() + d; }
+  int staticColumn(int d) const { return 2 * numDetections() + d; }
+  int linkColumn(int i) const { return Ncols[2] + i; }
+  int hypothesisColumn(int h) const { return Ncols[3] + h; }
+  int agreementColumn(int i) const { return Ncols[4] + i; }
+  int link3dColumn(int i) const { return Ncols[5] + i; }
+  /// Detection index of objects2d entry index of (frame, cam), or -1 when
+  /// the record is created or lies outside the window.
+  int detectionIndex(int frame, int cam, int index) const;
+};
+
+/// Lays out the window fr_ini .. fr_end (both included) of SET as it stands:
+/// detections, links up to RecoverFrames apart, and the hypotheses already in
+/// the cam2 lists (build them first with Create3DPossibilitiesMultiPeople).
+CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end);
+
+// ---------------------------------------------------------------------------
+// Writing one window's decomposed LP.
+// ---------------------------------------------------------------------------
+
+/// Appends to cam2 of every camera of frames fr_ini .. fr_end the 3D
+/// hypotheses of every detection pair of two cameras (accepted within
+/// LIM3DERROR, otherwise rejected with errdist -1).
+void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
+
+/// Writes the objective terms of subproblem nobj on one line of subP and of
+/// masterP, appends the present numbers of families 4 to 7 to NOTERASED and
+/// returns the family boundaries (Ncols, passed in empty).
+std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
+                                         int nobj, std::vector<int> Ncols);
+
+/// The row writers below write the rows of subproblem nobj to subP (the
+/// master's to masterP), name them by the running row counter nConditions
+/// and return its new value. They read NOTERASED as the objective left it.
+
+/// "INCon" and "OUTCon" rows, one per camera that has a detection.
+int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                              int nConditions, const std::vector<int>& Ncols);
+/// "INplusSminusST" and "OUTplusTminusST" rows, one each per detection.
+int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols, int nConditions);
+/// "ObjtoThreeDCon" rows: three per accepted hypothesis, one per rejected.
+int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions);
+/// "ThreeDdistCon" rows of the agreement pairs.
+int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions);
+/// "TEMP3D" rows of the 3D links.
+int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                                const std::vector<int>& Ncols, int nConditions);
+/// Bound lines "0 <= name <= 1 " of every present column of nobj.
+void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols);
+/// "MasterConstr" rows: every present column used by at most one person.
+int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
+                            const std::vector<int>& Ncols, int nConditions);
+
 /// Writes master.cplex, subP_<s>.cplex and guide_file of the window into
-/// MAIN_DIR and returns the seven family boundaries (Ncols).
+/// MAIN_DIR (building the hypotheses first when iternum is 0) and returns the
+/// seven family boundaries (Ncols). Returns an empty list, after a message
+/// naming the file or value at fault, when nObj is outside 1 .. 96 or a file
+/// cannot be named in ofilename, opened or written: the window's files are
+/// then incomplete and must not be solved.
 std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
                                  int iternum);
 

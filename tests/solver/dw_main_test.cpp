@@ -1,15 +1,25 @@
 // Runs the tarnwell binary in a fresh directory and checks its exit status,
-// its output and the files it leaves there.
+// its output and the files it leaves there: the early ends of the front end,
+// small block-angular problems whose answers are known by hand, and
+// generated multi-commodity problems checked against a monolithic MIP solved
+// here with GLPK.
+#include <glpk.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -86,10 +96,14 @@ TEST_F(MainTest, BuildsTheRestrictedMaster) {
   EXPECT_TRUE(Contains(pre, "sub2_convexity")) << pre;
 }
 
-TEST_F(MainTest, QuietRunPrintsNothing) {
+// Quiet runs keep the timing block (unconditional) but no progress line.
+TEST_F(MainTest, QuietRunPrintsNoProgress) {
   RunResult r = Tarnwell({"-q", "-g", "guide_file"});
   EXPECT_EQ(0, r.status);
-  EXPECT_EQ("", r.out);
+  EXPECT_EQ(0u, r.out.find("$$$$$$$$$$")) << r.out;
+  for (const char* line : {"The master currently has", "### Commencing",
+                           "DONE!", "Master made it to the end"})
+    EXPECT_FALSE(Contains(r.out, line)) << line;
   EXPECT_EQ("", r.err);
 }
 
@@ -195,5 +209,533 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EarlyEndCase>& info) {
       return std::string(info.param.name);
     });
+
+constexpr double kTol = 1e-6;
+
+struct SolveRun {
+  int status = -1;  // exit status, or -1 when it did not exit normally
+  std::string out;  // standard output and standard error
+  fs::path dir;     // the working directory of the run
+};
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// Runs tarnwell with args in a fresh directory holding a copy of the
+// fixture tests/data/<fixture>. A run that hangs is killed after two
+// minutes (and then has status 124), so a deadlock fails instead of
+// blocking the suite.
+SolveRun runTarnwell(const std::string& fixture,
+                     std::vector<std::string> args) {
+  SolveRun run;
+  char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
+  const char* made = mkdtemp(tmpl);
+  if (made == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return run;
+  }
+  run.dir = made;
+  fs::copy(fs::path(TEST_DATA_DIR) / fixture, run.dir);
+  const fs::path out = run.dir / "tarnwell.stdout";
+  std::vector<std::string> argv = {"timeout", "120", TARNWELL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(run.dir.c_str()) != 0) _exit(126);
+    FILE* f = std::freopen(out.c_str(), "w", stdout);
+    if (f == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    execv("/usr/bin/timeout", cargv.data());
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
+  run.out = readFile(out);
+  return run;
+}
+
+// One line of a solution file.
+struct Entry {
+  std::string name;
+  double value;
+};
+using Block = std::vector<Entry>;  // one subproblem's lines, in column order
+
+// True when text is what "%f" prints: an optional minus, digits, a point
+// and six decimals.
+bool isFixedSix(const std::string& text) {
+  size_t i = text.size() > 0 && text[0] == '-' ? 1 : 0;
+  size_t point = text.find('.');
+  if (point == std::string::npos || point == i || text.size() != point + 7)
+    return false;
+  for (size_t k = i; k < text.size(); k++)
+    if (k != point && !std::isdigit(static_cast<unsigned char>(text[k])))
+      return false;
+  return true;
+}
+
+// Reads "name<TAB>value" lines, checking the "%s\t%f\n" format of each.
+std::vector<Entry> readSolution(const fs::path& p) {
+  std::vector<Entry> entries;
+  std::ifstream in(p);
+  std::string line;
+  while (std::getline(in, line)) {
+    size_t tab = line.find('\t');
+    bool ok =
+        tab != std::string::npos && tab > 0 && isFixedSix(line.substr(tab + 1));
+    EXPECT_TRUE(ok) << p.filename() << ": bad line \"" << line << "\"";
+    if (ok)
+      entries.push_back({line.substr(0, tab), std::stod(line.substr(tab + 1))});
+  }
+  return entries;
+}
+
+// The file must be the expected blocks in some order, each block whole and
+// in column order, every value within the printed precision.
+void expectBlocks(const fs::path& p, const std::vector<Block>& expected) {
+  SCOPED_TRACE(p.filename().string());
+  std::vector<Entry> got = readSolution(p);
+  std::vector<bool> used(expected.size(), false);
+  size_t pos = 0;
+  while (pos < got.size()) {
+    size_t b = 0;
+    while (b < expected.size() &&
+           (used[b] || expected[b].front().name != got[pos].name))
+      b++;
+    ASSERT_LT(b, expected.size()) << "no block starts with " << got[pos].name;
+    used[b] = true;
+    for (const Entry& e : expected[b]) {
+      ASSERT_LT(pos, got.size()) << "block of " << e.name << " cut short";
+      EXPECT_EQ(e.name, got[pos].name);
+      EXPECT_NEAR(e.value, got[pos].value, kTol) << e.name;
+      pos++;
+    }
+  }
+  for (size_t b = 0; b < expected.size(); b++)
+    EXPECT_TRUE(used[b]) << "missing block of " << expected[b].front().name;
+}
+
+// A problem object read from an LP file of the fixture copy.
+struct Lp {
+  glp_prob* lp = glp_create_prob();
+  explicit Lp(const fs::path& p) {
+    glp_term_out(GLP_OFF);
+    EXPECT_EQ(0, glp_read_lp(lp, nullptr, p.c_str())) << p;
+    glp_term_out(GLP_ON);
+    glp_create_index(lp);
+  }
+  ~Lp() { glp_delete_prob(lp); }
+};
+
+// shift + the master file's costs times the values of a solution file.
+double objectiveOf(const fs::path& dir, const fs::path& solution,
+                   double shift) {
+  Lp master(dir / "master.cplex");
+  double total = shift;
+  for (const Entry& e : readSolution(solution)) {
+    int k = glp_find_col(master.lp, e.name.c_str());
+    EXPECT_NE(0, k) << e.name << " is not a master column";
+    if (k != 0) total += glp_get_obj_coef(master.lp, k) * e.value;
+  }
+  return total;
+}
+
+// The value printed in "####  Master objective value = %e".
+double relaxedObjectiveLine(const std::string& out) {
+  const std::string key = "####  Master objective value = ";
+  size_t at = out.find(key);
+  if (at == std::string::npos) {
+    ADD_FAILURE() << "no objective line in\n" << out;
+    return NAN;
+  }
+  return std::strtod(out.c_str() + at + key.size(), nullptr);
+}
+
+struct SolvedCase {
+  const char* fixture;  // tests/data/<fixture>
+  double shift;         // objective constant of its guide file
+  double relaxed_obj;   // by hand
+  double integer_obj;   // of integerized_zeros, by hand
+  std::vector<Block> relaxed;
+  std::vector<Block> integerized;
+  const char* must_print;  // a line the run prints, or ""
+};
+
+void PrintTo(const SolvedCase& c, std::ostream* os) { *os << c.fixture; }
+
+const SolvedCase kSolved[] = {
+    // Three subproblems on a triangle of items: every pair half in the
+    // relaxation, the dearest pair whole after the integer re-solve.
+    {"triangle",
+     0.0,
+     -1.6,
+     -1.2,
+     {{{"take(s0,e12)", 0.5},
+       {"skip(s0,none)", 0.5},
+       {"alt(s0,late,extra)", 0},
+       {"spare0", 0}},
+      {{"take(s1,e23)", 0.5},
+       {"skip(s1,none)", 0.5},
+       {"alt(s1,late,extra)", 0},
+       {"spare1", 0}},
+      {{"take(s2,e31)", 0.5},
+       {"skip(s2,none)", 0.5},
+       {"alt(s2,late,extra)", 0},
+       {"spare2", 0}}},
+     {{{"take(s0,e12)", 1},
+       {"skip(s0,none)", 0},
+       {"alt(s0,late,extra)", 0},
+       {"spare0", 0}},
+      {{"take(s1,e23)", 0},
+       {"skip(s1,none)", 1},
+       {"alt(s1,late,extra)", 0},
+       {"spare1", 0}},
+      {{"take(s2,e31)", 0},
+       {"skip(s2,none)", 1},
+       {"alt(s2,late,extra)", 0},
+       {"spare2", 0}}},
+     "Integer optimal solution: -1.2\n"},
+    // Equality and greater-or-equal linking rows that the first offers
+    // break; three equalities put the first weights before the linking
+    // rows' own columns once Phase I has deleted its columns.
+    {"linking_kinds",
+     1.5,
+     1.5,
+     1.5,
+     {{{"a1", 1}, {"a2", 0}, {"a3", 0}}, {{"b1", 0}, {"b2", 1}, {"b3", 0}}},
+     {{{"a1", 1}, {"a2", 0}, {"a3", 0}}, {{"b1", 0}, {"b2", 1}, {"b3", 0}}},
+     "@@@@@@@ Minimized auxiliary problem. @@@@@@@\n"},
+    // One subproblem only.
+    {"single",
+     0.0,
+     -6,
+     -6,
+     {{{"c1", 0}, {"c2", 1}, {"c3", 1}}},
+     {{{"c1", 0}, {"c2", 1}, {"c3", 1}}},
+     ""},
+    // Subproblem 0 has one point: its first offer is its only column.
+    {"first_offer_only",
+     0.0,
+     -2,
+     -2,
+     {{{"a1", 1}}, {{"b1", 0}, {"b2", 1}}},
+     {{{"a1", 1}}, {{"b1", 0}, {"b2", 1}}},
+     ""},
+    // 2 x = 1 has no integer solution: the relaxed values are kept.
+    {"no_integer",
+     0.0,
+     -0.5,
+     -0.5,
+     {{{"x", 0.5}, {"w", 0.5}}},
+     {{{"x", 0.5}, {"w", 0.5}}},
+     "The integer re-solve of the master found no integer solution "
+     "(glp_intopt returned 0, MIP status 4); integerized_zeros holds the "
+     "relaxed solution.\n"},
+};
+
+class Solved : public ::testing::TestWithParam<SolvedCase> {};
+
+TEST_P(Solved, WritesTheKnownSolution) {
+  const SolvedCase& c = GetParam();
+  SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  EXPECT_NE(std::string::npos,
+            run.out.find("Master made it to the end. Exiting gracefully, "
+                         "dignity intact.\n"));
+  if (*c.must_print) {
+    EXPECT_NE(std::string::npos, run.out.find(c.must_print));
+  }
+  expectBlocks(run.dir / "relaxed_solution", c.relaxed);
+  expectBlocks(run.dir / "integerized_zeros", c.integerized);
+  EXPECT_NEAR(c.relaxed_obj, relaxedObjectiveLine(run.out), kTol);
+  EXPECT_NEAR(c.relaxed_obj,
+              objectiveOf(run.dir, run.dir / "relaxed_solution", c.shift),
+              kTol);
+  EXPECT_NEAR(c.integer_obj,
+              objectiveOf(run.dir, run.dir / "integerized_zeros", c.shift),
+              kTol);
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixtures, Solved, ::testing::ValuesIn(kSolved),
+                         [](const auto& info) {
+                           return std::string(info.param.fixture);
+                         });
+
+// Runs that cannot set up a subproblem end with status 1 and the message
+// that names the file, write no solution file and do not hang.
+TEST(Tarnwell, SubproblemSetUpFailuresEndTheRun) {
+  const struct {
+    const char* fixture;
+    const char* message;
+  } kCases[] = {
+      {"bad_sub", "Problem reading subproblem file: subP_1.cplex\n"},
+      {"missing_col",
+       "YOW, 4 b9 (subP_1.cplex)\n"
+       "PROBLEM: Column 4 (b9) from file subP_1.cplex NOT found in the master "
+       "problem.\n"
+       "Edit your input files to fix this.\n"
+       "There will likely be a crash now.\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "-q"});
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(c.message)) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.out.find("A subproblem could not be set up; stopping "
+                           "without a solution.\n"));
+    for (const char* f : {"relaxed_solution", "integerized_zeros"})
+      EXPECT_FALSE(fs::exists(run.dir / f)) << f;
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// Which side files each option asks for.
+TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
+  const std::vector<std::string> kAlways = {"out_terminal", "pre_master.cpxlp",
+                                            "relaxed_solution",
+                                            "integerized_zeros"};
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> present, absent;
+  } kCases[] = {
+      {{},
+       {"done.cpxlp"},
+       {"zeros_rounded", "phase1_step_0.cpxlp", "master_step_0.cpxlp",
+        "basis_iteration_1", "basis_iteration_1001"}},
+      {{"--no-write-final-master"}, {}, {"done.cpxlp"}},
+      {{"--write-int-probs"},
+       {"phase1_step_0.cpxlp", "phase1_step_1.cpxlp", "master_step_0.cpxlp"},
+       {}},
+      {{"--write-bases"}, {"basis_iteration_1001", "basis_iteration_1"}, {}},
+      {{"-r"}, {"zeros_rounded"}, {}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<std::string> args = {"-g", "guide_file", "--no-timing"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
+    SolveRun run = runTarnwell("linking_kinds", args);
+    ASSERT_EQ(0, run.status) << run.out;
+    for (const auto& f : kAlways) EXPECT_TRUE(fs::exists(run.dir / f)) << f;
+    for (const auto& f : c.present) EXPECT_TRUE(fs::exists(run.dir / f)) << f;
+    for (const auto& f : c.absent) EXPECT_FALSE(fs::exists(run.dir / f)) << f;
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// The workers' own GLPK output goes to out_terminal, never to stdout.
+TEST(Tarnwell, LibraryOutputOfEveryThreadGoesToOutTerminal) {
+  SolveRun run = runTarnwell("triangle", {"-g", "guide_file", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  const std::string terminal = readFile(run.dir / "out_terminal");
+  for (const char* f :
+       {"subP_0.cplex", "subP_1.cplex", "subP_2.cplex", "master.cplex"}) {
+    std::string line = std::string("Reading problem data from '") + f + "'";
+    EXPECT_NE(std::string::npos, terminal.find(line)) << line;
+  }
+  EXPECT_EQ(std::string::npos, run.out.find("Reading problem data"));
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+// With -q only level-0 lines remain: none for a clean run, the notice for
+// a master without an integer solution.
+TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
+  SolveRun clean =
+      runTarnwell("single", {"-g", "guide_file", "-q", "--no-timing"});
+  EXPECT_EQ(0, clean.status);
+  EXPECT_EQ("", clean.out);
+  SolveRun warned =
+      runTarnwell("no_integer", {"-g", "guide_file", "-q", "--no-timing"});
+  EXPECT_EQ(0, warned.status);
+  EXPECT_EQ(
+      "The integer re-solve of the master found no integer solution "
+      "(glp_intopt returned 0, MIP status 4); integerized_zeros holds the "
+      "relaxed solution.\n",
+      warned.out);
+  if (!HasFailure()) {
+    fs::remove_all(clean.dir);
+    fs::remove_all(warned.dir);
+  }
+}
+
+// 2/3 rounds up, 1/3 down: the rounded solution exceeds the linking row.
+// Zero lines only for names of the form P(F1,F2...).
+TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
+  SolveRun run =
+      runTarnwell("rounding", {"-g", "guide_file", "-r", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  EXPECT_EQ("p1 f3\np1 f4)\n", readFile(run.dir / "zeros_rounded"));
+  EXPECT_NE(std::string::npos,
+            run.out.find("# of pre-rounding zeros was 3\n"
+                         "# of pre-rounding ones was  0\n"
+                         "# of pre-rounding non-ints was 2\n"
+                         "There were 0 constraint(s) that were violated.\n"
+                         "The objective is now valued at -0.666667\n"
+                         "# of post-rounding zeros is 4\n"
+                         "# of post-rounding ones is 1\n"
+                         " product for row 1 (third) is 3.00, but bound is "
+                         "2.00\n"
+                         "There were 1 constraint(s) that were violated.\n"
+                         "The objective is now valued at -1.000000\n"))
+      << run.out;
+  expectBlocks(run.dir / "relaxed_solution", {{{"x(p1,f2)", 2.0 / 3},
+                                               {"w(p1,f3,extra)", 1.0 / 3},
+                                               {"v9", 0},
+                                               {"u(a)", 0},
+                                               {"z(p1,f4)", 0}}});
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+// Every subproblem's first offer becomes a column, also that of a
+// subproblem whose every offer is the same single point.
+TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
+  SolveRun run =
+      runTarnwell("first_offer_only", {"-g", "guide_file", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  Lp done(run.dir / "done.cpxlp");
+  for (const char* name : {"lambda_0_0", "lambda_1_0"})
+    EXPECT_NE(0, glp_find_col(done.lp, name)) << name;
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+// Iteration limits of 1: the workers are still stopped and joined, and the
+// solution files are written.
+TEST(Tarnwell, IterationLimitsEndWithAnOrderlyShutdown) {
+  for (const char* option : {"--phase1_max", "--phase2_max"}) {
+    SCOPED_TRACE(option);
+    SolveRun run = runTarnwell(
+        "linking_kinds", {"-g", "guide_file", "--no-timing", option, "1"});
+    ASSERT_EQ(0, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find("Waiting for subthreads...    "
+                                              "            DONE!\n"));
+    EXPECT_TRUE(fs::exists(run.dir / "integerized_zeros"));
+    EXPECT_EQ(6u, readSolution(run.dir / "relaxed_solution").size());
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// The whole problem as one MIP: every master column with its cost and the
+// bounds of its subproblem file, every subproblem's rows and the linking
+// rows. lp_bound is its LP relaxation, mip_opt its integer optimum.
+struct Monolithic {
+  glp_prob* lp = glp_create_prob();
+  double lp_bound = NAN, mip_opt = NAN;
+  ~Monolithic() { glp_delete_prob(lp); }
+};
+
+// Appends row i of src to dst, mapping columns by name.
+void copyRow(glp_prob* src, int i, glp_prob* dst) {
+  int n = glp_get_num_cols(src);
+  std::vector<int> ind(n + 1);
+  std::vector<double> val(n + 1);
+  int len = glp_get_mat_row(src, i, ind.data(), val.data());
+  for (int e = 1; e <= len; e++) {
+    ind[e] = glp_find_col(dst, glp_get_col_name(src, ind[e]));
+    ASSERT_NE(0, ind[e]);
+  }
+  int row = glp_add_rows(dst, 1);
+  glp_set_row_bnds(dst, row, glp_get_row_type(src, i), glp_get_row_lb(src, i),
+                   glp_get_row_ub(src, i));
+  glp_set_mat_row(dst, row, len, ind.data(), val.data());
+}
+
+void buildMonolithic(const fs::path& dir, int subproblems, Monolithic* mono) {
+  Lp master(dir / "master.cplex");
+  glp_add_cols(mono->lp, glp_get_num_cols(master.lp));
+  for (int k = 1; k <= glp_get_num_cols(master.lp); k++) {
+    glp_set_col_name(mono->lp, k, glp_get_col_name(master.lp, k));
+    glp_set_obj_coef(mono->lp, k, glp_get_obj_coef(master.lp, k));
+    glp_set_col_kind(mono->lp, k, GLP_IV);
+  }
+  glp_create_index(mono->lp);
+  for (int i = 1; i <= glp_get_num_rows(master.lp); i++)
+    copyRow(master.lp, i, mono->lp);
+  for (int s = 0; s < subproblems; s++) {
+    Lp sub(dir / ("subP_" + std::to_string(s) + ".cplex"));
+    for (int j = 1; j <= glp_get_num_cols(sub.lp); j++) {
+      int k = glp_find_col(mono->lp, glp_get_col_name(sub.lp, j));
+      ASSERT_NE(0, k);
+      glp_set_col_bnds(mono->lp, k, glp_get_col_type(sub.lp, j),
+                       glp_get_col_lb(sub.lp, j), glp_get_col_ub(sub.lp, j));
+    }
+    for (int i = 1; i <= glp_get_num_rows(sub.lp); i++)
+      copyRow(sub.lp, i, mono->lp);
+  }
+}
+
+void solveMonolithic(Monolithic* mono) {
+  glp_smcp smcp;
+  glp_init_smcp(&smcp);
+  smcp.msg_lev = GLP_MSG_OFF;
+  ASSERT_EQ(0, glp_simplex(mono->lp, &smcp));
+  ASSERT_EQ(GLP_OPT, glp_get_status(mono->lp));
+  mono->lp_bound = glp_get_obj_val(mono->lp);
+  glp_iocp iocp;
+  glp_init_iocp(&iocp);
+  iocp.msg_lev = GLP_MSG_OFF;
+  ASSERT_EQ(0, glp_intopt(mono->lp, &iocp));
+  ASSERT_EQ(GLP_OPT, glp_mip_status(mono->lp));
+  mono->mip_opt = glp_mip_obj_val(mono->lp);
+}
+
+// Every value of the solution is 0 or 1 and satisfies every row of the
+// monolithic problem.
+void expectFeasibleBinary(const fs::path& solution, glp_prob* mono) {
+  std::vector<double> x(glp_get_num_cols(mono) + 1, 0.0);
+  for (const Entry& e : readSolution(solution)) {
+    int k = glp_find_col(mono, e.name.c_str());
+    ASSERT_NE(0, k) << e.name;
+    EXPECT_NEAR(std::round(e.value), e.value, kTol) << e.name;
+    x[k] = e.value;
+  }
+  std::vector<int> ind(x.size());
+  std::vector<double> val(x.size());
+  for (int i = 1; i <= glp_get_num_rows(mono); i++) {
+    int len = glp_get_mat_row(mono, i, ind.data(), val.data());
+    double activity = 0;
+    for (int e = 1; e <= len; e++) activity += val[e] * x[ind[e]];
+    int type = glp_get_row_type(mono, i);
+    if (type == GLP_LO || type == GLP_DB || type == GLP_FX) {
+      EXPECT_GE(activity, glp_get_row_lb(mono, i) - kTol) << "row " << i;
+    }
+    if (type == GLP_UP || type == GLP_DB || type == GLP_FX) {
+      EXPECT_LE(activity, glp_get_row_ub(mono, i) + kTol) << "row " << i;
+    }
+  }
+}
+
+// Generated multi-commodity problems (tools/gen_blockangular): the relaxed
+// objective is no better than the monolithic LP bound allows, the integer
+// one is feasible and no better than the monolithic MIP optimum.
+TEST(Tarnwell, AgreesWithTheMonolithicMip) {
+  const struct {
+    const char* fixture;
+    int subproblems;
+  } kCases[] = {{"multicommodity_small", 4}, {"multicommodity_medium", 8}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
+    ASSERT_EQ(0, run.status) << run.out;
+    Monolithic mono;
+    buildMonolithic(run.dir, c.subproblems, &mono);
+    solveMonolithic(&mono);
+    ASSERT_FALSE(HasFatalFailure());
+    double relaxed = objectiveOf(run.dir, run.dir / "relaxed_solution", 0.0);
+    double integer = objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0);
+    EXPECT_GE(relaxed, mono.lp_bound - kTol);
+    EXPECT_LE(relaxed, integer + kTol);
+    EXPECT_GE(integer, mono.mip_opt - kTol);
+    expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
 
 }  // namespace

@@ -1,0 +1,273 @@
+#include "dw_phases.h"
+
+#include <glpk.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dw_constants.h"
+#include "dw_subprob.h"
+#include "dw_support.h"
+
+/* Calls so far and the largest cumulative simplex iteration count of
+ * master_lp seen after a call, one pair per phase, for the whole run. */
+static int phase1_iteration_count = 0;
+static int phase1_simplex_iterations = 0;
+static int phase2_iteration_count = 0;
+static int phase2_simplex_iterations = 0;
+
+int offer_accepted(const subprob_struct* s) {
+  return s->r - s->obj > dw_zero_tolerance || s->unbounded == GLP_UNBND;
+}
+
+static void print_offer(const subprob_struct* s) {
+  dw_printf(15, "I think r = %3.6f and obj = %3.6f and unbounded = %s\n", s->r,
+            s->obj,
+            s->unbounded == GLP_UNBND ? "GLP_UNBOUND" : "not GLP_UNBND");
+}
+
+/* The subproblem solution behind a new column; post-processing maps the
+ * column's weight back through it. */
+static double* copy_solution(const subprob_struct* s) {
+  double* copy = (double*)calloc(s->num_cols_plus, sizeof(double));
+  if (copy)
+    memcpy(copy + 1, s->current_solution + 1, s->num_cols * sizeof(double));
+  return copy;
+}
+
+/* Adds one column for the offer of s with its bounds and kind; returns its
+ * index. An unbounded offer becomes a ray column without a convexity entry. */
+static int add_offer_column(const subprob_struct* s) {
+  int col = glp_add_cols(master_lp, 1);
+  if (s->unbounded == GLP_UNBND) {
+    printf("Unbounded subproblems are not supported.\n");
+    glp_set_col_bnds(master_lp, col, GLP_LO, 0.0, 0.0);
+    glp_set_col_kind(master_lp, col, GLP_CV);
+  } else {
+    glp_set_col_bnds(master_lp, col, GLP_DB, 0.0, 1.0);
+    glp_set_col_kind(master_lp, col, GLP_IV);
+  }
+  return col;
+}
+
+/* The counter is read under its mutex here, as the workers read it. */
+static void format_column_name(char* buf, const subprob_struct* s) {
+  pthread_mutex_lock(&next_iteration_mutex);
+  snprintf(buf, dw_line_size, "%s_%d_%d",
+           s->unbounded == GLP_UNBND ? "theta" : "lambda", s->my_id,
+           signals->current_iteration);
+  pthread_mutex_unlock(&next_iteration_mutex);
+}
+
+/* Appends the convexity entry of a bounded offer to the worker's own
+ * ind/val, so that the column reads straight from them. */
+static void append_convexity_entry(subprob_struct* s) {
+  if (s->unbounded == GLP_UNBND) return;
+  s->len++;
+  s->ind[s->len] = D->rows + 1 + s->my_id;
+  s->val[s->len] = 1.0;
+}
+
+/* A worker failed its set-up in the middle of this iteration: drop the
+ * copies this iteration stored, nobody will read them. */
+static void discard_iteration_copies(faux_globals* fg) {
+  int t = signals->current_iteration;
+  for (int i = 0; i < fg->num_clients; i++) {
+    free(fg->x[i][t]);
+    fg->x[i][t] = NULL;
+  }
+}
+
+/* Re-solves master_lp and prints the statuses at verbosity 10. */
+static void resolve_master(void) {
+  int rc = glp_simplex(master_lp, simplex_control_params);
+  if (dw_verbosity >= 10) {
+    printf("The simplex return code was %d.\n", rc);
+    printf("glp_get_status()    returns %d.\n", glp_get_status(master_lp));
+    printf("glp_get_prim_stat() returns %d.\n", glp_get_prim_stat(master_lp));
+    printf("glp_get_dual_stat() returns %d.\n", glp_get_dual_stat(master_lp));
+  }
+}
+
+static void report_infeasible(void) {
+  if (glp_get_status(master_lp) == GLP_INFEAS)
+    dw_printf(0, "Master is infeasible.\n");
+}
+
+/* Phase I service of one offer, holding its worker's mutex. Returns 1 when
+ * it became a column. y_acc collects the first columns' row activities. */
+static int serve_phase1(subprob_struct* s, faux_globals* fg, int first_run,
+                        char** obj_names, double* obj_coefs, int* obj_count,
+                        double* y_acc) {
+  int t = signals->current_iteration;
+  print_offer(s);
+  if (!offer_accepted(s)) {
+    fg->x[s->my_id][t] = NULL;
+    return 0;
+  }
+  int col = add_offer_column(s);
+  char* name = (char*)malloc(dw_line_size);
+  obj_names[*obj_count] = name;
+  format_column_name(name, s);
+  glp_set_col_name(master_lp, col, name);
+  dw_printf(15, "Master is adding a column called %s.\n", name);
+  dw_printf(15, "Obj coeff is %f.\n", s->new_obj_coeff);
+  obj_coefs[*obj_count] = s->new_obj_coeff;
+  (*obj_count)++;
+  if (s->unbounded == GLP_UNBND) {
+    printf("Unbounded subproblem %d is not going to be handled correctly.\n",
+           s->my_id);
+    fflush(stdout);
+  }
+  append_convexity_entry(s);
+  glp_set_mat_col(master_lp, col, s->len, s->ind, s->val);
+  glp_set_obj_coef(master_lp, col, 0.0);
+  if (first_run)
+    for (int k = 1; k <= s->len - 1; k++) y_acc[s->ind[k]] += s->val[k];
+  fg->x[s->my_id][t] = copy_solution(s);
+  return 1;
+}
+
+/* Turns the artificial of every row that the first columns already
+ * over-fill into a surplus column. */
+static void fix_up_artificials(master_data* md, const double* y_acc) {
+  char name[dw_line_size];
+  int ind[2];
+  double val[2];
+  glp_create_index(master_lp);
+  for (int row = 1; row <= md->rows; row++) {
+    if (!(glp_get_row_lb(master_lp, row) < y_acc[row])) continue;
+    snprintf(name, sizeof name, "y_%d", row);
+    int col = glp_find_col(master_lp, name);
+    if (col == 0) continue;
+    ind[1] = row;
+    val[1] = -1.0;
+    glp_set_mat_col(master_lp, col, 1, ind, val);
+  }
+}
+
+/* Tells whether the re-solve moved; simplex_iterations keeps the largest
+ * cumulative count seen. */
+static int simplex_progress(int* simplex_iterations) {
+  int it = glp_get_it_cnt(master_lp);
+  if (it <= *simplex_iterations) return 0;
+  *simplex_iterations = it;
+  if (dw_verbosity >= 10)
+    printf("There have been %d simplex iterations thus far.\n", it);
+  return 1;
+}
+
+static void list_row_duals(void) {
+  if (dw_verbosity < 15) return;
+  int rows = glp_get_num_rows(master_lp);
+  for (int i = 1; i <= rows; i++)
+    printf("Row %d has dual value %3.1f\n", i, glp_get_row_dual(master_lp, i));
+}
+
+int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
+                      char** obj_names, double* obj_coefs, int* obj_count,
+                      master_data* md) {
+  double* y_acc = NULL;
+  if (first_run == 1) y_acc = (double*)calloc(D->rows + 1, sizeof(double));
+  dw_printf(15, "######## In master_phase_one().\n");
+  int added = 0;
+  for (int k = 0; k < fg->num_clients; k++) {
+    int index = next_offer(fg);
+    if (index < 0) {
+      discard_iteration_copies(fg);
+      free(y_acc);
+      return 0;
+    }
+    pthread_mutex_lock(&sub_data_mutex[index]);
+    added += serve_phase1(&sub_data[index], fg, first_run == 1, obj_names,
+                          obj_coefs, obj_count, y_acc);
+    pthread_mutex_unlock(&sub_data_mutex[index]);
+    dw_printf(15, "######## Master done servicing thread %d.\n", index);
+  }
+  if (first_run == 1) fix_up_artificials(md, y_acc);
+  resolve_master();
+  phase1_iteration_count++;
+  if (!simplex_progress(&phase1_simplex_iterations) && first_run == 0 &&
+      dw_verbosity >= 5)
+    printf(
+        "There weren't any simplex iterations.  I seriously "
+        "doubt any further progress.\n");
+  glp_create_index(master_lp);
+  if (fg->write_bases) write_basis(phase1_iteration_count + 1000);
+  report_infeasible();
+  list_row_duals();
+  publish_and_release(sub_data, fg, md);
+  free(y_acc);
+  dw_printf(15, "######## Leaving phase_1_iteration().\n");
+  return added;
+}
+
+/* Phase II service of one offer, holding its worker's mutex. */
+static int serve_phase2(subprob_struct* s, faux_globals* fg, char* name) {
+  int t = signals->current_iteration;
+  print_offer(s);
+  if (!offer_accepted(s)) {
+    fg->x[s->my_id][t] = NULL;
+    return 0;
+  }
+  int col = add_offer_column(s);
+  format_column_name(name, s);
+  dw_printf(15, "Master is adding a column called %s.\n", name);
+  append_convexity_entry(s);
+  glp_set_mat_col(master_lp, col, s->len, s->ind, s->val);
+  glp_set_obj_coef(master_lp, col, s->new_obj_coeff);
+  glp_set_col_name(master_lp, col, name);
+  fg->x[s->my_id][t] = copy_solution(s);
+  return 1;
+}
+
+/* The result of a Phase II call from the simplex progress and the number
+ * of columns added. */
+static int progress_result(int added) {
+  if (simplex_progress(&phase2_simplex_iterations)) {
+    if (added > 0) return added;
+    dw_printf(5, "No columns added, but simplex made progress.\n");
+    return -1;
+  }
+  if (added > 0 && phase2_iteration_count == 1) return 1;
+  if (added > 0) {
+    dw_printf(5,
+              "There was no simplex progress made despite columns being "
+              "added. Finishing now.\n");
+    return 0;
+  }
+  dw_printf(5, "I think we've converged on an optimum.\n");
+  return 0;
+}
+
+int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
+                      master_data* md) {
+  char name[dw_line_size];
+  dw_printf(15, "######## In master_iteration().\n");
+  int added = 0;
+  for (int k = 0; k < fg->num_clients; k++) {
+    int index = next_offer(fg);
+    if (index < 0) {
+      discard_iteration_copies(fg);
+      return 0;
+    }
+    pthread_mutex_lock(&sub_data_mutex[index]);
+    added += serve_phase2(&sub_data[index], fg, name);
+    pthread_mutex_unlock(&sub_data_mutex[index]);
+  }
+  resolve_master();
+  phase2_iteration_count++;
+  int result = progress_result(added);
+  if (check_col_integrality() != 0) {
+    dw_printf(15, "There are basic variables with non-integer values.\n");
+    dw_printf(15, "But I'm not doing anything about it.\n");
+  } else {
+    dw_printf(15, "The basic variables are all integer.\n");
+  }
+  glp_create_index(master_lp);
+  if (fg->write_bases) write_basis(phase2_iteration_count);
+  report_infeasible();
+  publish_and_release(sub_data, fg, md);
+  dw_printf(15, "######## Leaving phase_2_iteration().\n");
+  return result;
+}

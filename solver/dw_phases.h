@@ -1,0 +1,24 @@
+/* One column-generation iteration of the restricted master problem, in
+ * Phase I (driving the auxiliary columns to zero) and in Phase II: serve one
+ * offer of every worker, turn the improving ones into convexity-weight
+ * columns, re-solve master_lp, publish the new duals, release the workers. */
+#ifndef SOLVER_DW_PHASES_H
+#define SOLVER_DW_PHASES_H
+
+#include "dw_records.h"
+
+/// Returns the number of columns added; 0 too when a worker reported a
+/// failed set-up (worker_setup_failures is then non-zero).
+int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
+                      char** obj_names, double* obj_coefs, int* obj_count,
+                      master_data* md);
+/// Returns 0 when Phase II should stop (also after a failed worker set-up),
+/// else the number of columns added, or -1 when none was added but the
+/// master's simplex made progress.
+int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
+                      master_data* md);
+
+/// Exposed for tests: 1 when the offer of s becomes a column.
+int offer_accepted(const subprob_struct* s);
+
+#endif /* SOLVER_DW_PHASES_H */

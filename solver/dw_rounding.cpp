@@ -1,0 +1,297 @@
+#include "dw_rounding.h"
+
+#include <float.h>
+#include <glpk.h>
+#include <math.h>
+#include <pthread.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dw_blas.h"
+#include "dw_constants.h"
+#include "dw_support.h"
+
+int pre_round_zeros = 0;
+int pre_round_ones = 0;
+int pre_round_nonzeros = 0;
+int post_round_zeros = 0;
+int post_round_ones = 0;
+
+/* Slots of x per subproblem; a column name must point inside them. */
+static int solution_slots(const faux_globals* fg) {
+  return fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
+}
+
+/* Reads "lambda_<subproblem>_<iteration>"; 0 for any other name. */
+static int parse_lambda_name(const char* name, int* subprob, int* iteration) {
+  char buf[dw_line_size];
+  if (strncmp(name, "lambda", 6) != 0) return 0;
+  snprintf(buf, sizeof buf, "%s", name);
+  char* save = NULL;
+  char* head = strtok_r(buf, "_", &save);
+  char* s = strtok_r(NULL, "_", &save);
+  char* it = strtok_r(NULL, "_", &save);
+  if (!head || !s || !it) return 0;
+  *subprob = (int)strtol(s, NULL, 10);
+  *iteration = (int)strtol(it, NULL, 10);
+  return 1;
+}
+
+/* Collects, per subproblem, the convexity weights that are not 0. Every
+ * column of master_lp is looked at: after Phase I the "y_" columns are gone
+ * and weights may stand before the linking-row columns. */
+static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
+  sol_info** tails = (sol_info**)calloc(fg->num_clients, sizeof(sol_info*));
+  int cols = glp_get_num_cols(master_lp);
+  for (int i = 1; i <= cols; i++) {
+    double value = glp_get_col_prim(master_lp, i);
+    const char* name = glp_get_col_name(master_lp, i);
+    dw_printf(15, "Col %s has primal value %f\n", name ? name : "", value);
+    int s, it;
+    if (value == 0.0 || !name || !parse_lambda_name(name, &s, &it)) continue;
+    if (s < 0 || s >= fg->num_clients || it < 0 || it >= solution_slots(fg) ||
+        fg->x[s][it] == NULL) {
+      dw_printf(0,
+                "Column %s names no stored subproblem solution; "
+                "ignored.\n",
+                name);
+      continue;
+    }
+    sol_info* si = (sol_info*)calloc(1, sizeof(sol_info));
+    si->subprob = s;
+    si->iteration = it;
+    si->value = value;
+    if (tails[s])
+      tails[s]->next = si;
+    else
+      heads[s] = si;
+    tails[s] = si;
+    counts[s]++;
+  }
+  free(tails);
+}
+
+/* The convex combination of the subproblem's stored solutions, in the
+ * scratch slot at the final counter value (a slot that no column uses). */
+static double* combine(int_thread_data* my_data) {
+  const subprob_struct* sd = &my_data->sub_data;
+  double** slots = sd->globals->x[my_data->id];
+  double* combined = (double*)calloc(sd->num_cols_plus, sizeof(double));
+  slots[signals->current_iteration] = combined;
+  for (const sol_info* si = my_data->si; si; si = si->next) {
+    const double* xk = slots[si->iteration];
+    for (int j = 1; j <= sd->num_cols; j++) combined[j] += xk[j] * si->value;
+  }
+  return combined;
+}
+
+static void drop_combined(int_thread_data* my_data) {
+  double** slots = my_data->sub_data.globals->x[my_data->id];
+  free(slots[signals->current_iteration]);
+  slots[signals->current_iteration] = NULL;
+}
+
+void* solution_printing_thread(void* arg) {
+  int_thread_data* my_data = (int_thread_data*)arg;
+  attach_terminal_hook();
+  double* combined = combine(my_data);
+  glp_prob* lp = my_data->sub_data.lp;
+  pthread_mutex_lock(&glpk_mutex);
+  for (int j = 1; j <= my_data->sub_data.num_cols; j++) {
+    const char* name = glp_get_col_name(lp, j);
+    fprintf(my_data->zero_file, "%s\t%f\n", name ? name : "", combined[j]);
+  }
+  pthread_mutex_unlock(&glpk_mutex);
+  drop_combined(my_data);
+  glp_free_env();
+  return NULL;
+}
+
+void print_zeros_simple(int_thread_data* my_data) {
+  const subprob_struct* sd = &my_data->sub_data;
+  const double* combined =
+      sd->globals->x[my_data->id][signals->current_iteration];
+  for (int j = 1; j <= sd->num_cols; j++)
+    parse_zero_var(combined[j], j, sd->lp, my_data->zero_file);
+}
+
+/* Rounds the combined values in place; keeps relaxed_x and final_x up to
+ * date for this subproblem's columns. */
+static void round_values(int_thread_data* my_data, double* combined) {
+  const subprob_struct* sd = &my_data->sub_data;
+  faux_globals* fg = sd->globals;
+  int zeros = 0, ones = 0, fractional = 0, to_zero = 0, to_one = 0;
+  for (int j = 1; j <= sd->num_cols; j++) {
+    double v = combined[j];
+    int k = sd->col_translate[j];
+    if (v > dw_zero_tolerance && v < dw_one_tolerance) {
+      fractional++;
+      fg->relaxed_x[k] = v;
+      combined[j] = v < dw_round_threshold ? 0.0 : 1.0;
+      fg->final_x[k] = combined[j];
+      if (combined[j] == 0.0)
+        to_zero++;
+      else
+        to_one++;
+    } else if (v <= dw_zero_tolerance) {
+      zeros++;
+    } else if (v >= dw_one_tolerance) {
+      fg->final_x[k] = 1.0;
+      fg->relaxed_x[k] = 1.0;
+      ones++;
+    } else {
+      printf("How'd we get here?  x[][][] = %e\n", v);
+    }
+  }
+  pthread_mutex_lock(&glpk_mutex);
+  pre_round_zeros += zeros;
+  pre_round_ones += ones;
+  pre_round_nonzeros += fractional;
+  pthread_mutex_unlock(&glpk_mutex);
+  pthread_mutex_lock(&master_lp_ready_mutex);
+  post_round_zeros += to_zero;
+  post_round_ones += to_one;
+  pthread_mutex_unlock(&master_lp_ready_mutex);
+}
+
+void* rounding_thread(void* arg) {
+  int_thread_data* my_data = (int_thread_data*)arg;
+  attach_terminal_hook();
+  double* combined = combine(my_data);
+  round_values(my_data, combined);
+  pthread_mutex_lock(&glpk_mutex);
+  fflush(stdout);
+  print_zeros_simple(my_data);
+  pthread_mutex_unlock(&glpk_mutex);
+  drop_combined(my_data);
+  glp_free_env();
+  return NULL;
+}
+
+void check_broken_constraints(double* xx) {
+  int cols = glp_get_num_cols(original_master_lp);
+  int* ind = (int*)calloc(cols + 1, sizeof(int));
+  double* val = (double*)calloc(cols + 1, sizeof(double));
+  int broken = 0;
+  for (int i = 1; i <= D->rows; i++) {
+    int n = glp_get_mat_row(original_master_lp, i, ind, val);
+    double product = dw_ddoti(n, val + 1, ind + 1, xx);
+    double ub = glp_get_row_ub(original_master_lp, i);
+    if (product - dw_zero_tolerance > ub) {
+      const char* name = glp_get_row_name(original_master_lp, i);
+      printf(" product for row %d (%s) is %3.2f, but bound is %3.2f\n", i,
+             name ? name : "", product, ub);
+      broken++;
+    }
+  }
+  printf("There were %d constraint(s) that were violated.\n", broken);
+  double objective = glp_get_obj_coef(master_lp, 0);
+  for (int k = 1; k <= cols; k++) {
+    double c = glp_get_obj_coef(original_master_lp, k);
+    if (c != 0.0) objective += c * xx[k];
+  }
+  printf("The objective is now valued at %3.6f\n", objective);
+  free(ind);
+  free(val);
+}
+
+static void print_rounding_report(faux_globals* fg) {
+  printf("# of pre-rounding zeros was %d\n", pre_round_zeros);
+  printf("# of pre-rounding ones was  %d\n", pre_round_ones);
+  printf("# of pre-rounding non-ints was %d\n", pre_round_nonzeros);
+  check_broken_constraints(fg->relaxed_x);
+  printf("# of post-rounding zeros is %d\n",
+         pre_round_zeros + post_round_zeros);
+  printf("# of post-rounding ones is %d\n", pre_round_ones + post_round_ones);
+  check_broken_constraints(fg->final_x);
+}
+
+/* Starts one thread per subproblem on the open file, then joins them all. */
+static void run_threads(subprob_struct* sub_data, int mode, FILE* file,
+                        sol_info** heads, int* counts) {
+  int n = sub_data[0].globals->num_clients;
+  int_thread_data* data = (int_thread_data*)calloc(n, sizeof(int_thread_data));
+  pthread_t* threads = (pthread_t*)calloc(n, sizeof(pthread_t));
+  for (int i = 0; i < n; i++) {
+    data[i].si = heads[i];
+    data[i].num_si = counts[i];
+    data[i].id = i;
+    data[i].zero_file = file;
+    data[i].sub_data = sub_data[i];
+    void* (*body)(void*) = NULL;
+    if (mode == DW_MODE_PRINT)
+      body = solution_printing_thread;
+    else if (mode == DW_MODE_ROUND)
+      body = rounding_thread;
+    if (body == NULL) {
+      dw_printf(0, "UNRECOGNIZED MODE!\n");
+      exit(-1);
+    }
+    int rc = pthread_create(&threads[i], &attr, body, &data[i]);
+    if (rc != 0) {
+      printf("ERROR; return code from pthread_create() is %d\n", rc);
+      exit(-1);
+    }
+  }
+  dw_printf(15, "%-50s\n",
+            "### Going to wait for solution processing subthreads...");
+  for (int i = 0; i < n; i++) {
+    void* status = NULL;
+    int rc = pthread_join(threads[i], &status);
+    if (rc != 0) {
+      printf("ERROR; return code from pthread_join() is %d\n", rc);
+      printf(
+          "Going to continue waiting for all joins, but behavior now "
+          "unpredictable.\n");
+    }
+    if (dw_verbosity >= 15)
+      printf("### Completed join with thread %d status = %ld\n", i,
+             (long)status);
+  }
+  dw_printf(15, "DONE!\n");
+  free(threads);
+  free(data);
+}
+
+static void free_lists(sol_info** heads, int n) {
+  for (int s = 0; s < n; s++) {
+    while (heads[s]) {
+      sol_info* next = heads[s]->next;
+      free(heads[s]);
+      heads[s] = next;
+    }
+  }
+}
+
+int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
+  faux_globals* fg = sub_data[0].globals;
+  int n = fg->num_clients;
+  int master_cols = glp_get_num_cols(original_master_lp);
+  sol_info** heads = (sol_info**)calloc(n, sizeof(sol_info*));
+  int* counts = (int*)calloc(n, sizeof(int));
+  fg->final_x = (double*)calloc(master_cols + 1, sizeof(double));
+  fg->relaxed_x = (double*)calloc(master_cols + 1, sizeof(double));
+  dw_printf(15, "Entered round_solution()...\n");
+  dw_printf(15, "Going into row for loop...\n");
+  collect_weights(fg, heads, counts);
+  int result = 0;
+  FILE* file = fopen(out_file_name, "w");
+  if (file == NULL) {
+    dw_printf(0, "Problem opening file: %s\n", out_file_name);
+    dw_printf(0, "Aggressively bailing...\n");
+    result = -1;
+  } else {
+    dw_printf(15, "Going into client for loop...\n");
+    run_threads(sub_data, mode, file, heads, counts);
+    if (mode == DW_MODE_ROUND && dw_verbosity >= 5) print_rounding_report(fg);
+    fclose(file);
+  }
+  free_lists(heads, n);
+  free(heads);
+  free(counts);
+  free(fg->final_x);
+  free(fg->relaxed_x);
+  fg->final_x = NULL;
+  fg->relaxed_x = NULL;
+  return result;
+}

@@ -1,0 +1,451 @@
+#include "dw_subprob.h"
+
+#include <glpk.h>
+#include <pthread.h>
+#include <semaphore.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "dw_blas.h"
+#include "dw_constants.h"
+#include "dw_support.h"
+
+int worker_setup_failures = 0;
+char*** saved_col_names = NULL;
+int run_abandoned = 0;
+
+/* A worker's private vectors, allocated at set-up, kept for the whole run so
+ * that no pricing step allocates. */
+typedef struct worker_scratch {
+  glp_iocp bnb_params;
+  double* solution;   /* [1..num_cols], becomes current_solution */
+  double* zero_costs; /* [0..num_cols], the Phase I costs */
+  double* d;          /* [0..num_cols], priced costs */
+  double* y;          /* max(D->rows, num_cols) entries */
+  int* col_ind;       /* [1..md->rows], one master column */
+  double* col_val;
+} worker_scratch;
+
+/* The solve step: simplex from the last basis, then (when the subproblems
+ * must give integer solutions) branch and bound with the columns made
+ * integer for this call only. Returns the simplex return code. */
+static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
+  glp_prob* lp = data->lp;
+  int rc = glp_simplex(lp, data->simplex_control_params);
+  data->obj = glp_get_obj_val(lp);
+  if (data->globals->enforce_sub_integrality) {
+    int n = glp_get_num_cols(lp);
+    for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
+    glp_intopt(lp, &ws->bnb_params);
+    (void)glp_mip_status(lp);
+    for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
+    data->obj = glp_mip_obj_val(lp);
+  }
+  return rc;
+}
+
+/* Reads the worker's LP file; the reader is not run by two threads at once.
+ * Returns 0 (message printed) when GLPK rejects the file. */
+static int read_subproblem(subprob_struct* data) {
+  data->lp = glp_create_prob();
+  pthread_mutex_lock(&glpk_mutex);
+  int rc = glp_read_lp(data->lp, NULL, data->infile_name);
+  pthread_mutex_unlock(&glpk_mutex);
+  if (rc != 0) {
+    dw_printf(0, "Problem reading subproblem file: %s\n", data->infile_name);
+    return 0;
+  }
+  int n = glp_get_num_cols(data->lp);
+  for (int j = 1; j <= n; j++) {
+    if (glp_get_col_type(data->lp, j) == GLP_LO)
+      glp_set_col_bnds(data->lp, j, GLP_DB, glp_get_col_lb(data->lp, j),
+                       DW_LOWER_ONLY_UB);
+  }
+  return 1;
+}
+
+/* Returns 0 when main gave the run up instead of releasing the workers. */
+static int wait_for_master(void) {
+  pthread_mutex_lock(&master_lp_ready_mutex);
+  while (signals->master_lp_ready == 0 && !run_abandoned)
+    pthread_cond_wait(&master_lp_ready_cv, &master_lp_ready_mutex);
+  int go_on = !run_abandoned;
+  pthread_mutex_unlock(&master_lp_ready_mutex);
+  return go_on;
+}
+
+/* Allocates the record's vectors and the worker's scratch; 0 when out of
+ * memory. */
+static int alloc_vectors(subprob_struct* data, worker_scratch* ws) {
+  int n = data->num_cols, np = data->num_cols_plus;
+  int clients = data->globals->num_clients;
+  int y_len = D->rows > n ? D->rows : n;
+  data->c = (double*)calloc(np, sizeof(double));
+  data->col_translate = (int*)calloc(np, sizeof(int));
+  data->ind = (int*)calloc(clients + D->rows_plus, sizeof(int));
+  data->val = (double*)calloc(clients + D->rows_plus, sizeof(double));
+  data->double_vector = (double*)calloc(np + clients, sizeof(double));
+  data->condensed_x = (double*)calloc(np, sizeof(double));
+  ws->solution = (double*)calloc(np, sizeof(double));
+  ws->zero_costs = (double*)calloc(np, sizeof(double));
+  ws->d = (double*)calloc(np, sizeof(double));
+  ws->y = (double*)calloc(y_len > 0 ? y_len : 1, sizeof(double));
+  ws->col_ind = (int*)calloc(data->md->rows + 1, sizeof(int));
+  ws->col_val = (double*)calloc(data->md->rows + 1, sizeof(double));
+  return data->c && data->col_translate && data->ind && data->val &&
+         data->double_vector && data->condensed_x && ws->solution &&
+         ws->zero_costs && ws->d && ws->y && ws->col_ind && ws->col_val;
+}
+
+static void report_missing_column(subprob_struct* data, int j,
+                                  const char* name) {
+  dw_printf(0, "YOW, %d %s (%s)\n", j, name, data->infile_name);
+  dw_printf(0, "PROBLEM: Column %d (%s) from file %s ", j, name,
+            data->infile_name);
+  dw_printf(0, "NOT found in the master problem.\n");
+  dw_printf(0, "Edit your input files to fix this.\n");
+  dw_printf(0, "There will likely be a crash now.\n");
+}
+
+/* Grows one coordinate array to new_len entries; 0 (message printed) when
+ * the memory is not there, the old array then stays valid. */
+static int grow(void** array, int new_len, size_t size) {
+  void* p = realloc(*array, (size_t)new_len * size);
+  if (p == NULL) {
+    dw_printf(0, "realloc() returned null?\n");
+    dw_printf(0, "Probably should exit?");
+    return 0;
+  }
+  *array = p;
+  return 1;
+}
+
+/* Appends the linking coefficients of master column k as the entries of
+ * subproblem column j; 0 when the arrays cannot grow. */
+static int append_block(subprob_struct* data, worker_scratch* ws, int j,
+                        int k) {
+  int n = glp_get_mat_col(original_master_lp, k, ws->col_ind, ws->col_val);
+  if (n <= 0) return 1;
+  int len = data->D_nnz + n;
+  int ok = grow((void**)&data->D_vals, len, sizeof(double));
+  ok = grow((void**)&data->D_row_coords, len, sizeof(int)) && ok;
+  ok = grow((void**)&data->D_col_coords, len, sizeof(int)) && ok;
+  if (!ok) return 0;
+  for (int e = 1; e <= n; e++) {
+    data->D_row_coords[data->D_nnz] = ws->col_ind[e] - 1;
+    data->D_col_coords[data->D_nnz] = j - 1;
+    data->D_vals[data->D_nnz] = ws->col_val[e];
+    data->D_nnz++;
+  }
+  return 1;
+}
+
+/* Maps every subproblem column to the master-file column of the same name
+ * and copies its cost and linking coefficients. Every missing column is
+ * reported before the result 0 ends the worker. */
+static int translate_columns(subprob_struct* data, worker_scratch* ws) {
+  int ok = 1;
+  pthread_mutex_lock(&master_mutex);
+  for (int j = 1; j <= data->num_cols; j++) {
+    const char* name = glp_get_col_name(data->lp, j);
+    int k = name ? glp_find_col(original_master_lp, name) : 0;
+    if (dw_verbosity >= 15)
+      printf(
+          "  %d:  %s (index = %d) in my problem maps to column %d in "
+          "original.  col_translate[%d] = %d\n.",
+          data->my_id, name ? name : "", j, k, j, k);
+    data->col_translate[j] = k;
+    if (k == 0) {
+      report_missing_column(data, j, name ? name : "");
+      ok = 0;
+      continue;
+    }
+    data->c[j] = glp_get_obj_coef(original_master_lp, k);
+    if (ok && !append_block(data, ws, j, k)) ok = 0;
+  }
+  pthread_mutex_unlock(&master_mutex);
+  return ok;
+}
+
+/* The steps of set-up after the master file is known; 0 when the worker
+ * cannot take part in the run. */
+static int set_up(subprob_struct* data, worker_scratch* ws) {
+  data->num_cols = glp_get_num_cols(data->lp);
+  data->num_cols_plus = data->num_cols + 1;
+  data->D_nnz = 0;
+  data->r = DW_NO_DUAL_YET;
+  if (!alloc_vectors(data, ws)) {
+    dw_printf(0, "Thread %d: out of memory setting up %s\n", data->my_id,
+              data->infile_name);
+    return 0;
+  }
+  data->current_solution = ws->solution;
+  data->unbounded = glp_get_status(data->lp);
+  if (!translate_columns(data, ws)) return 0;
+  dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, data->num_cols);
+  return 1;
+}
+
+/* A worker that cannot take part still posts one offer, marked as failed,
+ * so that the master, which may already be waiting for it, learns of it. */
+static void post_failure(subprob_struct* data) {
+  faux_globals* fg = data->globals;
+  pthread_mutex_lock(&service_queue_mutex);
+  worker_setup_failures++;
+  fg->service_queue[fg->tail_service_queue] = data->my_id;
+  fg->tail_service_queue = (fg->tail_service_queue + 1) % fg->num_clients;
+  sem_post(&customers);
+  pthread_mutex_unlock(&service_queue_mutex);
+}
+
+/* One pricing step: costs c - D'pi (or -D'pi in Phase I), solve, offer.
+ * Runs holding the worker's sub_data_mutex. */
+static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
+  int n = data->num_cols, np = data->num_cols_plus;
+  dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
+              data->D_nnz, data->md->row_duals + 1, ws->y);
+  dw_dcopy(np, data->phase_one == 1 ? ws->zero_costs : data->c, ws->d);
+  dw_dcopy(n, ws->y, data->double_vector + 1);
+  dw_daxpy(np, -1.0, data->double_vector, ws->d);
+  for (int j = 1; j <= n; j++) glp_set_obj_coef(data->lp, j, ws->d[j]);
+  dw_printf(15, " %d: Going to solve...\n", data->my_id);
+  int rc = solve_subproblem(data, ws);
+  dw_printf(15,
+            "Thread %d: Finished solve.  Simplex returns %d. glp_status = "
+            "%d\n",
+            data->my_id, rc, glp_get_status(data->lp));
+  data->unbounded = glp_get_status(data->lp);
+  glp_create_index(data->lp);
+  if (data->unbounded == GLP_UNBND) {
+    printf(
+        "This version of tarnwell does not support unbounded "
+        "subproblems.\n");
+    (void)glp_get_unbnd_ray(data->lp);
+  }
+  dw_printf(15, "Thread %d: Going to try getting my solution together.\n",
+            data->my_id);
+  dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, n);
+  organize_solution(data, ws->solution, np);
+  dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
+  prepare_column(ws->solution, ws->y, data);
+}
+
+/* Hands the column names over to main and ends the worker's use of GLPK:
+ * the environment, and every problem object created in it, ends here. */
+static void save_names_and_leave(subprob_struct* data, worker_scratch* ws) {
+  int n = data->lp ? glp_get_num_cols(data->lp) : 0;
+  char** names = (char**)calloc(n + 1, sizeof(char*));
+  for (int j = 1; names && j <= n; j++) {
+    const char* name = glp_get_col_name(data->lp, j);
+    names[j] = strdup(name ? name : "");
+  }
+  saved_col_names[data->my_id] = names;
+  data->num_cols = names ? n : 0;
+  data->num_cols_plus = data->num_cols + 1;
+  if (data->lp) glp_delete_prob(data->lp);
+  data->lp = NULL;
+  data->current_solution = NULL;
+  free(data->simplex_control_params);
+  data->simplex_control_params = NULL;
+  free(ws->solution);
+  free(ws->zero_costs);
+  free(ws->d);
+  free(ws->y);
+  free(ws->col_ind);
+  free(ws->col_val);
+  glp_free_env();
+}
+
+static void init_params(subprob_struct* data, worker_scratch* ws) {
+  data->simplex_control_params = (glp_smcp*)malloc(sizeof(glp_smcp));
+  glp_init_smcp(data->simplex_control_params);
+  data->simplex_control_params->presolve = GLP_OFF;
+  data->simplex_control_params->msg_lev = GLP_MSG_ERR;
+  glp_init_iocp(&ws->bnb_params);
+  ws->bnb_params.fp_heur = GLP_ON;
+  ws->bnb_params.msg_lev = GLP_MSG_ERR;
+}
+
+void* subproblem_thread(void* arg) {
+  subprob_struct* data = (subprob_struct*)arg;
+  worker_scratch ws;
+  memset(&ws, 0, sizeof ws);
+  attach_terminal_hook();
+  init_params(data, &ws);
+  int ok = read_subproblem(data);
+  if (ok) {
+    solve_subproblem(data, &ws);
+    glp_create_index(data->lp);
+    if (!wait_for_master()) {
+      save_names_and_leave(data, &ws);
+      return NULL;
+    }
+    ok = set_up(data, &ws);
+  }
+  if (!ok) {
+    post_failure(data);
+    save_names_and_leave(data, &ws);
+    return NULL;
+  }
+  organize_solution(data, ws.solution, data->num_cols_plus);
+  dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
+  prepare_column(ws.solution, ws.y, data);
+  int stop = signal_availability(data);
+  int passes = data->globals->max_phase1_iterations +
+               data->globals->max_phase2_iterations - 1;
+  for (int pass = 0; !stop && pass < passes; pass++) {
+    pthread_mutex_lock(&sub_data_mutex[data->my_id]);
+    price_and_offer(data, &ws);
+    pthread_mutex_unlock(&sub_data_mutex[data->my_id]);
+    stop = signal_availability(data);
+  }
+  dw_printf(15, "Thread %d: Exiting.\n", data->my_id);
+  save_names_and_leave(data, &ws);
+  return NULL;
+}
+
+int signal_availability(subprob_struct* my_data) {
+  faux_globals* fg = my_data->globals;
+  pthread_mutex_lock(&service_queue_mutex);
+  fg->service_queue[fg->tail_service_queue] = my_data->my_id;
+  fg->tail_service_queue = (fg->tail_service_queue + 1) % fg->num_clients;
+  sem_post(&customers);
+  pthread_mutex_unlock(&service_queue_mutex);
+
+  pthread_mutex_lock(&next_iteration_mutex);
+  while (my_data->local_iteration == signals->current_iteration)
+    pthread_cond_wait(&next_iteration_cv, &next_iteration_mutex);
+  pthread_mutex_unlock(&next_iteration_mutex);
+
+  int stop = 0;
+  pthread_mutex_lock(&sub_data_mutex[my_data->my_id]);
+  if (my_data->command == DW_CMD_STOP) {
+    dw_printf(15, "%d: Rec'd 'stop' signal.  Bailing right now.  Bye.\n",
+              my_data->my_id);
+    stop = 1;
+  }
+  pthread_mutex_unlock(&sub_data_mutex[my_data->my_id]);
+  my_data->local_iteration++;
+  return stop;
+}
+
+void organize_solution(subprob_struct* data, double* sol, int my_col) {
+  int integer = data->globals->enforce_sub_integrality;
+  for (int j = 1; j < my_col; j++)
+    sol[j] =
+        integer ? glp_mip_col_val(data->lp, j) : glp_get_col_prim(data->lp, j);
+}
+
+static void dump_solution(subprob_struct* data) {
+  pthread_mutex_lock(&glpk_mutex);
+  dw_printf(15, "%d: in prepare_column()\n", data->my_id);
+  for (int j = 1; j <= data->num_cols; j++)
+    dw_printf(15, " %d:   %s: \t%3.2f\n", data->my_id,
+              glp_get_col_name(data->lp, j), glp_get_col_prim(data->lp, j));
+  pthread_mutex_unlock(&glpk_mutex);
+}
+
+static void dump_offer(double* solution, double* y, subprob_struct* data) {
+  for (int r = 0; r < D->rows; r++)
+    printf("Thread %d: y[%d] = %3.1f\n", data->my_id, r, y[r]);
+  printf("Thread %d: my_data->r = xx, objective = xx\n", data->my_id);
+  for (int j = 1; j <= data->num_cols; j++)
+    printf("data->c[%d] = %3.1f, my_solution[%d] = %3.1f (%s)\n", j, data->c[j],
+           j, solution[j], glp_get_col_name(data->lp, j));
+}
+
+void prepare_column(double* solution, double* y, subprob_struct* data) {
+  if (dw_verbosity >= 15) dump_solution(data);
+  dw_dcoogemv(D->rows, data->num_cols, data->D_vals, data->D_row_coords,
+              data->D_col_coords, data->D_nnz, solution + 1, y);
+  int count = 0;
+  for (int row = 1; row <= D->rows; row++) {
+    double v = y[row - 1];
+    if (v == 0.0) continue; /* a NaN is kept: it is not 0 */
+    count++;
+    data->val[count] = v;
+    data->ind[count] = row;
+    if (dw_verbosity >= 15)
+      printf("Thread %d: val[%d] = %f, ind[%d] = %d\n", data->my_id, count, v,
+             count, row);
+  }
+  data->len = count;
+  if (dw_verbosity >= 15) dump_offer(solution, y, data);
+  data->new_obj_coeff = dw_ddot(data->num_cols, data->c + 1, solution + 1);
+  dw_printf(15, "Thread %d: my_data->new_obj_coeff = %3.2f\n", data->my_id,
+            data->new_obj_coeff);
+}
+
+int next_offer(faux_globals* fg) {
+  sem_wait(&customers);
+  pthread_mutex_lock(&service_queue_mutex);
+  int index = fg->service_queue[fg->head_service_queue];
+  fg->head_service_queue = (fg->head_service_queue + 1) % fg->num_clients;
+  int failed = worker_setup_failures;
+  pthread_mutex_unlock(&service_queue_mutex);
+  if (failed) return -1;
+  dw_printf(15, "######## Master servicing thread %d.\n", index);
+  return index;
+}
+
+void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
+                         master_data* md) {
+  for (int i = 1; i <= D->rows; i++)
+    md->row_duals[i] = glp_get_row_dual(master_lp, i);
+  for (int i = 0; i < fg->num_clients; i++) {
+    pthread_mutex_lock(&sub_data_mutex[i]);
+    sub_data[i].r = glp_get_row_dual(master_lp, D->rows + 1 + i);
+    pthread_mutex_unlock(&sub_data_mutex[i]);
+  }
+  pthread_mutex_lock(&next_iteration_mutex);
+  signals->current_iteration++;
+  pthread_cond_broadcast(&next_iteration_cv);
+  pthread_mutex_unlock(&next_iteration_mutex);
+}
+
+void stop_workers(subprob_struct* sub_data, int n) {
+  for (int i = 0; i < n; i++) {
+    pthread_mutex_lock(&sub_data_mutex[i]);
+    sub_data[i].command = DW_CMD_STOP;
+    pthread_mutex_unlock(&sub_data_mutex[i]);
+  }
+  pthread_mutex_lock(&next_iteration_mutex);
+  signals->current_iteration++;
+  pthread_cond_broadcast(&next_iteration_cv);
+  pthread_mutex_unlock(&next_iteration_mutex);
+}
+
+int setup_failed(void) {
+  pthread_mutex_lock(&service_queue_mutex);
+  int failed = worker_setup_failures != 0;
+  pthread_mutex_unlock(&service_queue_mutex);
+  return failed;
+}
+
+void abandon_workers(void) {
+  pthread_mutex_lock(&master_lp_ready_mutex);
+  run_abandoned = 1;
+  pthread_cond_broadcast(&master_lp_ready_cv);
+  pthread_mutex_unlock(&master_lp_ready_mutex);
+}
+
+void alloc_saved_col_names(int n) {
+  saved_col_names = (char***)calloc(n, sizeof(char**));
+}
+
+void adopt_subproblem_columns(subprob_struct* sub_data, int n) {
+  for (int s = 0; s < n; s++) {
+    subprob_struct* data = &sub_data[s];
+    char** names = saved_col_names[s];
+    data->lp = glp_create_prob();
+    if (data->num_cols > 0) glp_add_cols(data->lp, data->num_cols);
+    for (int j = 1; j <= data->num_cols; j++) {
+      if (names && names[j] && names[j][0] != '\0')
+        glp_set_col_name(data->lp, j, names[j]);
+      if (names) free(names[j]);
+    }
+    free(names);
+  }
+  free(saved_col_names);
+  saved_col_names = NULL;
+}

@@ -1,0 +1,60 @@
+/* The subproblem workers and their hand-over protocol with the master: the
+ * worker thread with its pricing step, the worker's announce-and-wait step,
+ * and the master's side of the protocol (taking the next offer, publishing
+ * duals and releasing the next iteration, the stop sequence). */
+#ifndef SOLVER_DW_SUBPROB_H
+#define SOLVER_DW_SUBPROB_H
+
+#include "dw_records.h"
+
+/* Number of workers whose set-up failed (unreadable file, a column that the
+ * master file lacks, no memory). Written by such a worker just before it
+ * posts its last offer, read by the master when it takes an offer and by main
+ * after the workers are joined; service_queue_mutex. */
+extern int worker_setup_failures;
+
+/* A worker's problem object lives in the worker's own GLPK environment, which
+ * ends with the thread. So each worker leaves the names of its columns here
+ * ([s][1..num_cols] of worker s, entry 0 unused) as it ends, and main turns
+ * them back into a problem object after the join. Created and freed by main
+ * (alloc_saved_col_names, adopt_subproblem_columns); entry s written by worker
+ * s alone, read by main after joining it; no mutex. */
+extern char*** saved_col_names;
+
+/* Set by main when the run ends before the workers were released (the master
+ * file could not be used); the workers then leave without reading it.
+ * master_lp_ready_mutex. */
+extern int run_abandoned;
+
+/// Thread entry of worker arg (a subprob_struct*); ends with a null result.
+void* subproblem_thread(void* arg);
+/// Posts the worker's offer and waits for the next release; 1 = stop.
+int signal_availability(subprob_struct* my_data);
+/// sol[1..my_col-1] = the latest solution (integer one when enforced).
+void organize_solution(subprob_struct* data, double* sol, int my_col);
+/// Builds the offer (ind, val, len, new_obj_coeff) from solution[1..].
+void prepare_column(double* solution, double* y, subprob_struct* data);
+
+/// Master: waits for the next offer; returns its worker's id, or -1 when a
+/// worker has reported a failed set-up (the run cannot go on).
+int next_offer(faux_globals* fg);
+/// Master: copies the duals of master_lp's linking and convexity rows to md
+/// and every worker, then releases the next iteration.
+void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
+                         master_data* md);
+/// Main: the stop command to every worker, then one more release.
+void stop_workers(subprob_struct* sub_data, int n);
+
+/// Main: 1 when some worker reported a failed set-up.
+int setup_failed(void);
+/// Main, instead of the release, when the master cannot be built: lets the
+/// workers that wait for it leave.
+void abandon_workers(void);
+
+/// Main, before the first worker starts: n empty entries.
+void alloc_saved_col_names(int n);
+/// Main, after every worker has been joined: gives each record a problem
+/// object of main's own that holds its column names, frees the saved names.
+void adopt_subproblem_columns(subprob_struct* sub_data, int n);
+
+#endif /* SOLVER_DW_SUBPROB_H */

@@ -1,0 +1,419 @@
+#include "File.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "scratch_dir.h"
+
+namespace {
+
+// Collects what the code under test prints on std::cout.
+class CoutCapture {
+ public:
+  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
+  ~CoutCapture() { std::cout.rdbuf(old_); }
+  std::string text() const { return buffer_.str(); }
+
+ private:
+  std::ostringstream buffer_;
+  std::streambuf* old_;
+};
+
+std::string fixture(const std::string& name) {
+  return std::string(TEST_DATA_DIR) + "/" + name;
+}
+
+bool readFixture(CSet& SET, const std::string& name, int ncam) {
+  std::snprintf(SET.filename, sizeof SET.filename, "%s", fixture(name).c_str());
+  return readFileWithRectangle(SET, ncam);
+}
+
+TEST(ReadFileWithRectangle, ReadsEveryHeaderForm) {
+  const struct {
+    const char* name;  // fixture headers/<name>.txt
+    int second_fn;     // fn expected for the second frame
+  } kCases[] = {
+      {"F", 7},             // #F3 then #F7
+      {"CIL", 7},           // #CIL3 then #CIL7
+      {"bare", 7},          // #3 then #7
+      {"letter", 3},        // #3 then #X7: does not parse, number stays 3
+      {"C_without_IL", 3},  // #3 then #C7: read as #CIL, does not parse
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    ASSERT_TRUE(readFixture(SET, std::string("headers/") + c.name + ".txt", 0));
+    ASSERT_EQ(2u, SET.frames.size());
+    EXPECT_EQ(3, SET.frames[0].fn);
+    EXPECT_EQ(c.second_fn, SET.frames[1].fn);
+  }
+}
+
+TEST(ReadFileWithRectangle, HeadersWithoutDetectionsGiveEmptyFrames) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/two_empty_frames.txt", 0));
+  ASSERT_EQ(2u, SET.frames.size());
+  for (int f = 0; f < 2; f++) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(f, SET.frames[f].fn);
+    ASSERT_EQ(1u, SET.frames[f].cam.size());
+    EXPECT_TRUE(SET.frames[f].cam[0].objects2d.empty());
+    EXPECT_TRUE(SET.frames[f].cam[0].objects3d.empty());
+    // No detection line, so no time stamp: the frame keeps -1.
+    EXPECT_EQ(-1.0, SET.frames[f].timet);
+  }
+  EXPECT_EQ(-1, SET.usedColors);
+}
+
+// Lines opening with '/', ' ', '?', a carriage return, and empty lines, are
+// skipped even when they hold numbers; so are lines before the first header.
+TEST(ReadFileWithRectangle, SkipsCommentsAndLinesBeforeTheFirstHeader) {
+  const struct {
+    const char* name;
+    int id;  // id of the one detection that is taken
+  } kCases[] = {
+      {"comments", 4},
+      {"before_header", 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    ASSERT_TRUE(
+        readFixture(SET, std::string("detections/") + c.name + ".txt", 0));
+    ASSERT_EQ(1u, SET.frames.size());
+    ASSERT_EQ(1u, SET.frames[0].cam[0].objects2d.size());
+    EXPECT_EQ(c.id, SET.frames[0].cam[0].objects2d[0].id);
+    EXPECT_EQ(c.id, SET.usedColors);
+  }
+}
+
+TEST(ReadFileWithRectangle, StoresEveryColumnWhereItBelongs) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/carry.txt", 0));
+  const CCamera& cam = SET.frames[0].cam[0];
+  ASSERT_EQ(3u, cam.objects2d.size());
+  ASSERT_EQ(3u, cam.objects3d.size());
+  // 2 100.5 200.25 1.5 2.5 3.5 0.25 0.75 9 31.9 64.99 3 12.5
+  const CData& d = cam.objects2d[1];
+  EXPECT_EQ(2, d.id);
+  EXPECT_EQ(2, d.autoclass);
+  EXPECT_EQ(-1, d.oldclass);
+  EXPECT_EQ(0, d.fn);
+  EXPECT_EQ(100.5, d.x);
+  EXPECT_EQ(200.25, d.y);
+  EXPECT_EQ(-1.0, d.z);
+  EXPECT_EQ(0.25, d.vx);
+  EXPECT_EQ(0.75, d.vy);
+  EXPECT_EQ(0.0, d.vz);
+  EXPECT_EQ(31.0, d.width);
+  EXPECT_EQ(64.0, d.height);
+  EXPECT_EQ(12.5, d.timet);
+  EXPECT_FALSE(d.created);
+  EXPECT_FALSE(d.predicted);
+  const CData& w = cam.objects3d[1];
+  EXPECT_EQ(1.5, w.x);
+  EXPECT_EQ(2.5, w.y);
+  EXPECT_EQ(3.5, w.z);
+  // The world record keeps the defaults in everything else.
+  EXPECT_EQ(-1.0, w.vx);
+  EXPECT_EQ(-1, w.id);
+  EXPECT_EQ(-1.0, w.timet);
+  EXPECT_EQ(12.5, SET.frames[0].timet);
+  EXPECT_EQ(7, SET.usedColors);
+}
+
+TEST(ReadFileWithRectangle, CarriesValuesOverFromLineToLine) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/carry.txt", 0));
+  const CCamera& cam = SET.frames[0].cam[0];
+  ASSERT_EQ(3u, cam.objects2d.size());
+  // "7" as the first line: the start values -1 for the pixels, 0 elsewhere.
+  const CData& first = cam.objects2d[0];
+  EXPECT_EQ(7, first.id);
+  EXPECT_EQ(-1.0, first.x);
+  EXPECT_EQ(-1.0, first.y);
+  EXPECT_EQ(0.0, first.vx);
+  EXPECT_EQ(0.0, first.width);
+  EXPECT_EQ(0.0, first.timet);
+  EXPECT_EQ(0.0, cam.objects3d[0].x);
+  // "5" after a full line: every other value of that line.
+  const CData& full = cam.objects2d[1];
+  const CData& last = cam.objects2d[2];
+  EXPECT_EQ(5, last.id);
+  EXPECT_EQ(5, last.autoclass);
+  EXPECT_EQ(full.x, last.x);
+  EXPECT_EQ(full.y, last.y);
+  EXPECT_EQ(full.vx, last.vx);
+  EXPECT_EQ(full.vy, last.vy);
+  EXPECT_EQ(full.width, last.width);
+  EXPECT_EQ(full.height, last.height);
+  EXPECT_EQ(full.timet, last.timet);
+  EXPECT_EQ(cam.objects3d[1].x, cam.objects3d[2].x);
+  EXPECT_EQ(cam.objects3d[1].y, cam.objects3d[2].y);
+  EXPECT_EQ(cam.objects3d[1].z, cam.objects3d[2].z);
+}
+
+TEST(ReadFileWithRectangle, TruncatesWidthAndHeightTowardZero) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/truncation.txt", 0));
+  const auto& dets = SET.frames[0].cam[0].objects2d;
+  const struct {
+    double width, height;
+  } kExpected[] = {
+      {31, 64},  // 31.9 64.99
+      {-2, 0},   // -2.7 0.999
+      {31, 0},   // 31 -0.5
+  };
+  ASSERT_EQ(3u, dets.size());
+  for (size_t i = 0; i < dets.size(); i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kExpected[i].width, dets[i].width);
+    EXPECT_EQ(kExpected[i].height, dets[i].height);
+  }
+}
+
+TEST(ReadFileWithRectangle, PassesRealsThroughSinglePrecision) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/precision.txt", 0));
+  // 1 0.1 1234567.891 0.3 -7.123456789 1e-3 0.2 0.7 0 10 10 0 1356000123.456
+  const CData& d = SET.frames[0].cam[0].objects2d[0];
+  const CData& w = SET.frames[0].cam[0].objects3d[0];
+  EXPECT_EQ(static_cast<double>(0.1f), d.x);
+  EXPECT_NE(0.1, d.x);
+  EXPECT_EQ(static_cast<double>(1234567.891f), d.y);
+  EXPECT_EQ(1234567.875, d.y);
+  EXPECT_EQ(static_cast<double>(0.3f), w.x);
+  EXPECT_EQ(static_cast<double>(-7.123456789f), w.y);
+  EXPECT_EQ(static_cast<double>(1e-3f), w.z);
+  EXPECT_EQ(static_cast<double>(0.2f), d.vx);
+  EXPECT_EQ(static_cast<double>(0.7f), d.vy);
+  // A time stamp keeps about seven digits: 1356000123.456 becomes a
+  // multiple of 128.
+  EXPECT_EQ(1356000128.0, d.timet);
+  EXPECT_EQ(1356000128.0, SET.frames[0].timet);
+}
+
+// Frames come from camera 0's headers; camera 1's k-th block joins frame
+// k - 1 whatever number its header carries.
+TEST(ReadFileWithRectangle, MatchesLaterCamerasByPosition) {
+  CSet SET(2);
+  ASSERT_TRUE(readFixture(SET, "detections/cams_1.txt", 0));
+  EXPECT_EQ(2, SET.usedColors);
+  ASSERT_TRUE(readFixture(SET, "detections/cams_2.txt", 1));
+  ASSERT_EQ(3u, SET.frames.size());
+  const struct {
+    int fn;
+    double timet;  // from camera 0; a frame without lines keeps the last
+    size_t cam0, cam1;
+    int cam1_id;  // id of camera 1's first detection, if any
+  } kFrames[] = {
+      {10, 0.5, 1, 0, 0},
+      {11, 0.5, 0, 1, 4},
+      {12, static_cast<double>(0.2f), 2, 1, 3},
+  };
+  for (int f = 0; f < 3; f++) {
+    SCOPED_TRACE(f);
+    const CFrame& frame = SET.frames[f];
+    EXPECT_EQ(kFrames[f].fn, frame.fn);
+    EXPECT_EQ(kFrames[f].timet, frame.timet);
+    ASSERT_EQ(2u, frame.cam.size());
+    ASSERT_EQ(kFrames[f].cam0, frame.cam[0].objects2d.size());
+    ASSERT_EQ(kFrames[f].cam1, frame.cam[1].objects2d.size());
+    EXPECT_EQ(kFrames[f].cam1, frame.cam[1].objects3d.size());
+    // Camera 0 stamps the index of the frame being built, camera 1 the
+    // number of frames.
+    for (const CData& d : frame.cam[0].objects2d) EXPECT_EQ(f, d.fn);
+    for (const CData& d : frame.cam[1].objects2d) EXPECT_EQ(3, d.fn);
+    if (kFrames[f].cam1 > 0) {
+      EXPECT_EQ(kFrames[f].cam1_id, frame.cam[1].objects2d[0].id);
+    }
+  }
+  EXPECT_EQ(4, SET.usedColors);
+}
+
+TEST(ReadFileWithRectangle, UsedColorsIsTheLargestIdOfTheLastFile) {
+  CSet SET(2);
+  ASSERT_TRUE(readFixture(SET, "detections/cams_2.txt", 0));
+  EXPECT_EQ(4, SET.usedColors);
+  ASSERT_TRUE(readFixture(SET, "detections/cams_1.txt", 1));
+  EXPECT_EQ(2, SET.usedColors);
+}
+
+TEST(ReadFileWithRectangle, RefusesAnotherNumberOfFrameBlocks) {
+  const struct {
+    const char* name;
+    int blocks;
+  } kCases[] = {
+      {"cams_2_more", 4},
+      {"cams_2_fewer", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(2);
+    ASSERT_TRUE(readFixture(SET, "detections/cams_1.txt", 0));
+    CoutCapture out;
+    const std::string path =
+        fixture(std::string("detections/") + c.name + ".txt");
+    EXPECT_FALSE(
+        readFixture(SET, std::string("detections/") + c.name + ".txt", 1));
+    EXPECT_EQ(path + ": " + std::to_string(c.blocks) +
+                  " frame blocks, but camera 1's file has 3\n",
+              out.text());
+    ASSERT_EQ(3u, SET.frames.size());
+    for (const CFrame& frame : SET.frames) EXPECT_LE(frame.cam.size(), 2u);
+  }
+}
+
+TEST(ReadFileWithRectangle, NamesTheFirstCameraFileInTheBlockMessage) {
+  CSet SET(2);
+  char dir[] = "/some/dir/";
+  char file[] = "seq";
+  SET.MAIN_DIR = dir;
+  SET.FILE = file;
+  ASSERT_TRUE(readFixture(SET, "detections/cams_1.txt", 0));
+  CoutCapture out;
+  EXPECT_FALSE(readFixture(SET, "detections/cams_2_more.txt", 1));
+  EXPECT_EQ(fixture("detections/cams_2_more.txt") +
+                ": 4 frame blocks, but /some/dir/seq_1.txt has 3\n",
+            out.text());
+}
+
+TEST(ReadFileWithRectangle, RefusesLinesOf256CharactersOrMore) {
+  {
+    CSet SET(1);
+    ASSERT_TRUE(readFixture(SET, "detections/line_255.txt", 0));
+    ASSERT_EQ(1u, SET.frames.size());
+    EXPECT_EQ(1u, SET.frames[0].cam[0].objects2d.size());
+  }
+  CSet SET(1);
+  CoutCapture out;
+  EXPECT_FALSE(readFixture(SET, "detections/line_256.txt", 0));
+  EXPECT_EQ(fixture("detections/line_256.txt") +
+                ":3: line of 256 characters; the limit is 255\n",
+            out.text());
+}
+
+TEST(ReadFileWithRectangle, ReportsAFileThatCannotBeOpened) {
+  CSet SET(1);
+  SET.usedColors = 42;
+  CoutCapture out;
+  EXPECT_FALSE(readFixture(SET, "detections/no_such_file.txt", 0));
+  EXPECT_EQ("Problems on file opening\n" +
+                fixture("detections/no_such_file.txt") +
+                ": cannot open the detection file of camera 1\n",
+            out.text());
+  EXPECT_TRUE(SET.frames.empty());
+  EXPECT_EQ(42, SET.usedColors);
+}
+
+// A set of two cameras and three frames; every field that reaches the file
+// has a value of its own, so a swapped column shows.
+class WriteFileWithRectangleTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.path().empty());
+    main_dir_ = dir_.path() + "/";
+    SET.MAIN_DIR = &main_dir_[0];
+    SET.FILE = file_;
+    SET.frames.assign(3, CFrame());
+    for (CFrame& frame : SET.frames) frame.cam.assign(2, CCamera());
+  }
+  void addDetection(int f, int ncam, const CData& d, const CData& world) {
+    SET.frames[f].cam[ncam].objects2d.push_back(d);
+    SET.frames[f].cam[ncam].objects3d.push_back(world);
+  }
+  std::string resultFile(int n) const {
+    return dir_.file("result_MV_small_" + std::to_string(n) + ".txt");
+  }
+
+  ScratchDir dir_;
+  std::string main_dir_;
+  char file_[6] = "small";
+  CSet SET{2};
+};
+
+TEST_F(WriteFileWithRectangleTest, WritesTheResultLayoutExactly) {
+  CData d;
+  d.autoclass = 4;
+  d.id = 9;  // the identity found, not the input id, is written
+  d.x = 10.5;
+  d.y = 20;
+  d.vx = 99;  // the velocity columns come from the world record
+  d.width = 31;
+  d.height = 64;
+  d.timet = 1356000128.0;
+  CData w;
+  w.x = 1.25;
+  w.y = -3;
+  w.z = 0;
+  addDetection(0, 0, d, w);
+  CData big;
+  big.x = 1234567;
+  big.y = 0.5;
+  addDetection(0, 0, big, CData());
+  CData d1;
+  d1.autoclass = 7;
+  d1.x = 3;
+  d1.y = 4;
+  d1.width = 10;
+  d1.height = 20;
+  d1.timet = 2.5;
+  CData w1;
+  w1.x = 5;
+  w1.y = 6;
+  w1.z = 7;
+  w1.vx = 0.25;
+  w1.vy = 0.5;
+  w1.vz = 0.75;
+  addDetection(1, 1, d1, w1);
+  ASSERT_TRUE(writeFileWithRectangle(SET));
+  EXPECT_EQ(
+      "#F0\n"
+      "4 10.5 20 1.25 -3 0 -1 -1 -1 31 64  0 1.356e+09 \n"
+      "-1 1.23457e+06 0.5 100000 100000 100000 -1 -1 -1 -1 -1  0 -1 \n"
+      "\n"
+      "#F1\n"
+      "\n"
+      "#F2\n"
+      "\n",
+      readFile(resultFile(1)));
+  EXPECT_EQ(
+      "#F0\n"
+      "\n"
+      "#F1\n"
+      "7 3 4 5 6 7 0.25 0.5 0.75 10 20  0 2.5 \n"
+      "\n"
+      "#F2\n"
+      "\n",
+      readFile(resultFile(2)));
+  EXPECT_EQ(resultFile(2), SET.ofilename);
+}
+
+TEST_F(WriteFileWithRectangleTest, StopsAtTheFirstFileThatCannotBeOpened) {
+  SET.nCam = 3;
+  for (CFrame& frame : SET.frames) frame.cam.assign(3, CCamera());
+  ASSERT_EQ(0, mkdir(resultFile(2).c_str(), 0755));
+  CoutCapture out;
+  EXPECT_FALSE(writeFileWithRectangle(SET));
+  EXPECT_EQ("No Output File\n" + resultFile(2) +
+                ": cannot open the result file for writing\n",
+            out.text());
+  EXPECT_EQ("#F0\n\n#F1\n\n#F2\n\n", readFile(resultFile(1)));
+  EXPECT_FALSE(fileExists(resultFile(3)));
+}
+
+TEST_F(WriteFileWithRectangleTest, ReportsAWriteThatFails) {
+  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  ASSERT_EQ(0, symlink("/dev/full", resultFile(1).c_str()));
+  CoutCapture out;
+  EXPECT_FALSE(writeFileWithRectangle(SET));
+  EXPECT_EQ(resultFile(1) + ": writing the result file failed\n", out.text());
+}
+
+}  // namespace

@@ -1,0 +1,749 @@
+#include "VU4RU.h"
+
+#include <glpk.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Gives SET nFrames frames of nCam empty cameras, frame f at time f.
+void initFrames(CSet& SET, int nFrames) {
+  for (int f = 0; f < nFrames; f++) {
+    CFrame frame(f);
+    frame.timet = f;
+    frame.cam.resize(SET.nCam);
+    SET.frames.push_back(frame);
+  }
+}
+
+// Appends one detection to camera c of frame f: pixel position (px, py),
+// world position (wx, wy, wz), time stamp t.
+void addDetection(CSet& SET, int f, int c, double px, double py, double wx,
+                  double wy, double wz, double t) {
+  CData image;
+  image.x = px;
+  image.y = py;
+  image.z = -1;
+  image.timet = t;
+  CData world;
+  world.x = wx;
+  world.y = wy;
+  world.z = wz;
+  world.timet = t;
+  SET.frames[f].cam[c].objects2d.push_back(image);
+  SET.frames[f].cam[c].objects3d.push_back(world);
+}
+
+// A detection at world position (wx, wy, 0) whose pixel position and time
+// do not matter to the test.
+void addWorld(CSet& SET, int f, int c, double wx, double wy = 0) {
+  addDetection(SET, f, c, 0, 0, wx, wy, 0, f);
+}
+
+// The window of the hand-made files in tests/data/lp/golden: three cameras,
+// three frames, eight detections, seven hypotheses of which one is rejected,
+// and two links too fast to be present.
+void buildGoldenWindow(CSet& SET) {
+  SET.nObj = 2;
+  SET.RecoverFrames = 2;
+  SET.maxspeed = 10;
+  SET.maxspeed3D = 2;
+  SET.base_jump = 0.3;
+  initFrames(SET, 3);
+  addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);      // A
+  addDetection(SET, 0, 1, 200, 100, 0.75, 0, 0, 0);   // B
+  addDetection(SET, 1, 0, 100, 100, 0, 0, 0, 1);      // C
+  addDetection(SET, 1, 1, 205, 100, 0.3, 0.4, 0, 1);  // D
+  addDetection(SET, 1, 1, 1200, 100, 1, 0, 0, 1);     // E
+  addDetection(SET, 1, 2, 50, 50, 1.6, 0, 0, 1);      // F
+  addDetection(SET, 2, 0, 110, 100, 0, 2, 0, 2);      // G
+  addDetection(SET, 2, 1, 210, 100, 0, 2, 0, 2);      // H
+}
+
+// 100 detections in ten frames of four cameras (2, 3, 2, 3 per frame), most
+// hypotheses accepted and most links present.
+void buildDenseWindow(CSet& SET) {
+  SET.RecoverFrames = 5;
+  SET.maxspeed = 500;
+  SET.maxspeed3D = 5;
+  SET.base_jump = 0.3;
+  initFrames(SET, 10);
+  for (int f = 0; f < 10; f++) {
+    for (int c = 0; c < 4; c++) {
+      for (int p = 0; p < 2 + c % 2; p++) {
+        addDetection(SET, f, c, 50 + 40 * p + 3 * f, 200 + 10 * c,
+                     0.8 * p + 0.05 * c, 0.05 * f, 0, 0.04 * f);
+      }
+    }
+  }
+}
+
+// A fresh directory for one test's files, with the trailing separator.
+class VU4RUFiles : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = ::testing::TempDir() + "vu4ru_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
+    dir_ = pattern + "/";
+    glp_term_out(GLP_OFF);
+  }
+  void TearDown() override {
+    ASSERT_EQ(0, std::system(("rm -rf '" + dir_ + "'").c_str()));
+  }
+  void attach(CSet& SET) { SET.MAIN_DIR = &dir_[0]; }
+  std::string file(const std::string& name) const {
+    return readFile(dir_ + name);
+  }
+  std::string dir_;
+};
+
+// The objective line of subproblem 0 for the window, as name -> "sign
+// magnitude" ("a6" -> "- 6.05809"), with the hypotheses built first unless
+// the window has them already.
+std::map<std::string, std::string> objectiveTerms(CSet& SET, int fr_ini,
+                                                  int fr_end,
+                                                  const std::string& dir,
+                                                  bool buildHypotheses = true) {
+  if (buildHypotheses) Create3DPossibilitiesMultiPeople(SET, fr_ini, fr_end);
+  NOTERASED.clear();
+  SET.subP.open(dir + "objective_sub");
+  SET.masterP.open(dir + "objective_master");
+  CreateObjectiveFunction(SET, fr_ini, fr_end, 0, std::vector<int>());
+  SET.subP.close();
+  SET.masterP.close();
+  const std::string line = readFile(dir + "objective_sub");
+  EXPECT_EQ(line, readFile(dir + "objective_master"));
+  std::istringstream tokens(line);
+  std::map<std::string, std::string> terms;
+  std::string sign, magnitude, name;
+  while (tokens >> sign >> magnitude >> name) {
+    terms[name] = sign + " " + magnitude;
+  }
+  return terms;
+}
+
+std::vector<std::string> rowNames(glp_prob* lp) {
+  std::vector<std::string> names;
+  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
+    names.push_back(glp_get_row_name(lp, i));
+  }
+  return names;
+}
+
+// The number behind the letters of a row name ("INCon12" -> 12); the TEMP3D
+// prefix carries digits of its own.
+int rowNumber(const std::string& name) {
+  const size_t start = name.rfind("TEMP3D", 0) == 0 ? 6 : 0;
+  return std::stoi(name.substr(name.find_first_of("0123456789", start)));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Naming
+// ---------------------------------------------------------------------------
+
+TEST(Varname, LetterCodes) {
+  const struct {
+    int s;
+    const char* code;
+  } kCases[] = {
+      {0, "a"},    {7, "h"},     {8, "k"},     {9, "j"},   {10, "m"},
+      {23, "z"},   {24, "aa"},   {32, "kk"},   {33, "jj"}, {47, "zz"},
+      {48, "aaa"}, {72, "aaaa"}, {95, "zzzz"},
+  };
+  ASSERT_EQ(96u, varname.size());
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.s);
+    EXPECT_EQ(c.code, varname[c.s]);
+  }
+  for (const std::string& code : varname) {
+    EXPECT_EQ(std::string::npos, code.find_first_of("il")) << code;
+  }
+}
+
+TEST(MaxV, RunningMaximumKeepsFirstIndex) {
+  const struct {
+    std::vector<int> vec;
+    int result;
+    int maxpos;  // 99: left unchanged
+  } kCases[] = {
+      {{-1, 4, 4, 2}, 4, 1},              // ties keep the first index
+      {{}, -100000, 99},                  // empty list
+      {{-100000, -200000}, -100000, 99},  // nothing above the start value
+      {{-99999}, -99999, 0},
+      {{3, 7, 1, 7}, 7, 1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(::testing::PrintToString(c.vec));
+    int maxpos = 99;
+    EXPECT_EQ(c.result, maxV(c.vec, maxpos));
+    EXPECT_EQ(c.maxpos, maxpos);
+    EXPECT_EQ(c.result, maxV(c.vec));
+  }
+}
+
+TEST(FindErasedAndLookforVar, ExactMatchesOnly) {
+  const std::vector<int> present = {12, 15, 40};
+  EXPECT_TRUE(FindErased(15, present));
+  EXPECT_FALSE(FindErased(14, present));
+  EXPECT_FALSE(FindErased(0, {}));
+  const std::vector<std::string> names = {"a1", "aa1", "a12", "a1"};
+  EXPECT_EQ(0, LookforVar("a1", names));
+  EXPECT_EQ(1, LookforVar("aa1", names));
+  EXPECT_EQ(-1, LookforVar("a", names));
+  EXPECT_EQ(-1, LookforVar("a120", names));
+}
+
+// ---------------------------------------------------------------------------
+// Hypotheses
+// ---------------------------------------------------------------------------
+
+TEST(Create3DPossibilities, AcceptsUpToTheLimit) {
+  const struct {
+    double distance;
+    double errdist;
+  } kCases[] = {
+      {1.5, 1.5},       // at the limit: accepted
+      {1.5000001, -1},  // just beyond: rejected
+      {0, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.distance);
+    CSet SET(2);
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, c.distance);
+    Create3DPossibilitiesMultiPeople(SET, 0, 0);
+    ASSERT_EQ(2u, SET.frames[0].cam[0].cam2.size());
+    const std::vector<CData>& list = SET.frames[0].cam[0].cam2[1].objects3d;
+    ASSERT_EQ(1u, list.size());
+    EXPECT_EQ(c.errdist, list[0].errdist);
+    EXPECT_EQ(0, list[0].p);
+    EXPECT_EQ(0, list[0].p2);
+  }
+}
+
+TEST(Create3DPossibilities, AcceptedHypothesisPosition) {
+  CSet SET(2);
+  initFrames(SET, 1);
+  addDetection(SET, 0, 0, 0, 0, 1, 2, 0.4, 7.5);
+  addDetection(SET, 0, 1, 0, 0, 2, 2, 0.2, 8);
+  Create3DPossibilitiesMultiPeople(SET, 0, 0);
+  const CData& h = SET.frames[0].cam[0].cam2[1].objects3d.at(0);
+  EXPECT_DOUBLE_EQ(1.5, h.x);
+  EXPECT_DOUBLE_EQ(2, h.y);
+  EXPECT_EQ(0, h.z);
+  EXPECT_DOUBLE_EQ(std::sqrt(1.04), h.errdist);
+  EXPECT_EQ(7.5, h.timet);
+}
+
+TEST(Create3DPossibilities, ThreeCamerasCountsAndOrder) {
+  CSet SET(3);
+  initFrames(SET, 1);
+  for (int p = 0; p < 2; p++) addWorld(SET, 0, 0, 10 * p);
+  for (int p = 0; p < 3; p++) addWorld(SET, 0, 1, 10 * p);
+  addWorld(SET, 0, 2, 0);
+  Create3DPossibilitiesMultiPeople(SET, 0, 0);
+  const std::vector<CCamera>& cams = SET.frames[0].cam;
+  for (int a = 0; a < 3; a++) ASSERT_EQ(3u, cams[a].cam2.size());
+  EXPECT_EQ(6u, cams[0].cam2[1].objects3d.size());
+  EXPECT_EQ(2u, cams[0].cam2[2].objects3d.size());
+  EXPECT_EQ(3u, cams[1].cam2[2].objects3d.size());
+  for (int b = 0; b < 3; b++) EXPECT_TRUE(cams[2].cam2[b].objects3d.empty());
+  EXPECT_TRUE(cams[0].cam2[0].objects3d.empty());
+  EXPECT_TRUE(cams[1].cam2[1].objects3d.empty());
+  // Pair (p, q) of (0, 1) sits at index p * 3 + q.
+  const CData& h = cams[0].cam2[1].objects3d[4];
+  EXPECT_EQ(1, h.p);
+  EXPECT_EQ(1, h.p2);
+  EXPECT_EQ(0, h.errdist);  // both at 10
+}
+
+TEST(Create3DPossibilities, SecondCallAppendsBehindTheOldOnes) {
+  CSet SET(2);
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  addWorld(SET, 0, 1, 0.5);
+  Create3DPossibilitiesMultiPeople(SET, 0, 0);
+  Create3DPossibilitiesMultiPeople(SET, 0, 0);
+  EXPECT_EQ(4u, SET.frames[0].cam[0].cam2.size());
+  EXPECT_EQ(2u, SET.frames[0].cam[0].cam2[1].objects3d.size());
+  EXPECT_TRUE(SET.frames[0].cam[0].cam2[3].objects3d.empty());
+}
+
+// ---------------------------------------------------------------------------
+// Layout
+// ---------------------------------------------------------------------------
+
+TEST(BuildWindowLayout, FamilyBoundaries) {
+  const struct {
+    const char* name;
+    int nCam;
+    int nFrames;
+    int recover;
+    std::vector<int> Ncols;
+  } kCases[] = {
+      // Two detections per camera and frame, all at one place.
+      {"RecoverFrames 0: no TEMP", 2, 2, 0, {0, 16, 24, 24, 32, 32, 48}},
+      {"single frame: no TEMP, no TEMP3D",
+       3,
+       1,
+       2,
+       {0, 12, 18, 18, 30, 78, 78}},
+      {"one camera: no 3D families", 1, 3, 2, {0, 12, 18, 30, 30, 30, 30}},
+      {"two cameras: no DIST3D", 2, 2, 1, {0, 16, 24, 32, 40, 40, 56}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(c.nCam);
+    SET.RecoverFrames = c.recover;
+    initFrames(SET, c.nFrames);
+    for (int f = 0; f < c.nFrames; f++) {
+      for (int cam = 0; cam < c.nCam; cam++) {
+        addWorld(SET, f, cam, 0);
+        addWorld(SET, f, cam, 0);
+      }
+    }
+    Create3DPossibilitiesMultiPeople(SET, 0, c.nFrames - 1);
+    EXPECT_EQ(c.Ncols, BuildWindowLayout(SET, 0, c.nFrames - 1).Ncols);
+  }
+}
+
+TEST(BuildWindowLayout, SkipsCreatedRecords) {
+  CSet SET(1);
+  SET.RecoverFrames = 2;
+  initFrames(SET, 3);
+  for (int f = 0; f < 3; f++) addWorld(SET, f, 0, 0);
+  const CWindowLayout before = BuildWindowLayout(SET, 0, 2);
+  // Interpolation appends a record to frame 1 while the window is read.
+  addWorld(SET, 1, 0, 0);
+  SET.frames[1].cam[0].objects2d.back().created = true;
+  const CWindowLayout after = BuildWindowLayout(SET, 0, 2);
+  EXPECT_EQ(before.Ncols, after.Ncols);
+  ASSERT_EQ(before.links.size(), after.links.size());
+  for (size_t i = 0; i < after.links.size(); i++) {
+    EXPECT_EQ(before.links[i].source, after.links[i].source);
+    EXPECT_EQ(before.links[i].target, after.links[i].target);
+    EXPECT_EQ(before.links[i].gap, after.links[i].gap);
+  }
+  EXPECT_EQ(1, after.detectionIndex(1, 0, 0));
+  EXPECT_EQ(-1, after.detectionIndex(1, 0, 1));
+  EXPECT_EQ(-1, after.detectionIndex(3, 0, 0));
+}
+
+TEST(BuildWindowLayout, LinksInLinkOrderAndFiledByTarget) {
+  CSet SET(3);
+  buildGoldenWindow(SET);
+  const CWindowLayout w = BuildWindowLayout(SET, 0, 2);
+  // Links 24 .. 31 of the golden window: A-C, A-G, B-D, B-E, B-H, C-G, D-H,
+  // E-H, with A..H the detections 0..7.
+  const int kExpected[][3] = {{0, 2, 1}, {0, 6, 2}, {1, 3, 1}, {1, 4, 1},
+                              {1, 7, 2}, {2, 6, 1}, {3, 7, 1}, {4, 7, 1}};
+  ASSERT_EQ(8u, w.links.size());
+  for (int i = 0; i < 8; i++) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(kExpected[i][0], w.links[i].source);
+    EXPECT_EQ(kExpected[i][1], w.links[i].target);
+    EXPECT_EQ(kExpected[i][2], w.links[i].gap);
+  }
+  EXPECT_EQ((std::vector<int>{0, 2, 5, 6, 7, 8, 8, 8, 8}), w.linkBegin);
+  // Into H (7): B-H, D-H, E-H in link order.
+  EXPECT_EQ((std::vector<int>{4, 6, 7}),
+            std::vector<int>(w.inLinks.begin() + w.inBegin[7],
+                             w.inLinks.begin() + w.inBegin[8]));
+}
+
+// ---------------------------------------------------------------------------
+// Costs
+// ---------------------------------------------------------------------------
+
+TEST_F(VU4RUFiles, DetectionCosts) {
+  CSet SET(1);
+  initFrames(SET, 2);
+  addWorld(SET, 0, 0, 0);
+  addWorld(SET, 1, 0, 0);
+  const auto terms = objectiveTerms(SET, 0, 1, dir_);
+  EXPECT_EQ("+ 0", terms.at("a0"));        // IN, first frame
+  EXPECT_EQ("+ 2.30259", terms.at("a1"));  // IN, later frame
+  EXPECT_EQ("+ 2.30259", terms.at("a2"));  // OUT, earlier frame
+  EXPECT_EQ("+ 0", terms.at("a3"));        // OUT, last frame
+  EXPECT_EQ("- 2.30259", terms.at("a4"));  // STATIC
+  EXPECT_EQ("- 2.30259", terms.at("a5"));
+}
+
+TEST_F(VU4RUFiles, SingleFrameEntryAndExitAreFree) {
+  CSet SET(1);
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  const auto terms = objectiveTerms(SET, 0, 0, dir_);
+  EXPECT_EQ("+ 0", terms.at("a0"));
+  EXPECT_EQ("+ 0", terms.at("a1"));
+  EXPECT_EQ(3u, terms.size());
+}
+
+TEST_F(VU4RUFiles, LinkCosts) {
+  const struct {
+    const char* name;
+    double dx;  // pixel displacement over the link
+    int gap;
+    double dt;
+    const char* term;  // nullptr: the link is absent
+  } kCases[] = {
+      {"same place, gap 1", 0, 1, 1, "+ 0.00234161"},
+      {"half maxspeed", 5, 1, 1, "+ 0.693147"},
+      {"half maxspeed over a gap of 2", 5, 2, 1, "+ 1.89712"},
+      {"equal time stamps", 5, 1, 0, nullptr},
+      {"far above maxspeed", 1000, 1, 1, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    SET.RecoverFrames = 2;
+    SET.maxspeed = 10;
+    initFrames(SET, 3);
+    addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);
+    addDetection(SET, c.gap, 0, 100 + c.dx, 100, 0, 0, 0, c.dt);
+    NOTERASED.clear();
+    const auto terms = objectiveTerms(SET, 0, 2, dir_);
+    // Two detections: TEMP starts at 6; the link is the only one.
+    if (c.term == nullptr) {
+      EXPECT_EQ(0u, terms.count("a6"));
+      EXPECT_TRUE(NOTERASED.empty());
+    } else {
+      EXPECT_EQ(c.term, terms.at("a6"));
+      EXPECT_EQ(std::vector<int>{6}, NOTERASED);
+    }
+  }
+}
+
+TEST_F(VU4RUFiles, HypothesisCosts) {
+  const struct {
+    double error;
+    const char* term;
+  } kCases[] = {
+      {0, "- 6.05809"},   {0.75, "- 0.00234161"}, {1, "+ 0.189817"},
+      {1.5, "+ 6.05809"}, {1.6, nullptr},  // rejected: no term
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    CSet SET(2);
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, c.error);
+    const auto terms = objectiveTerms(SET, 0, 0, dir_);
+    // Two detections: OBJ3D starts at 6.
+    if (c.term == nullptr) {
+      EXPECT_EQ(0u, terms.count("a6"));
+    } else {
+      EXPECT_EQ(c.term, terms.at("a6"));
+    }
+  }
+}
+
+TEST_F(VU4RUFiles, AgreementCosts) {
+  {
+    SCOPED_TRACE("three hypotheses at one place");
+    CSet SET(3);
+    initFrames(SET, 1);
+    for (int c = 0; c < 3; c++) addWorld(SET, 0, c, 0);
+    // N = 3, M = 3: DIST3D columns 12, 13, 14.
+    const auto terms = objectiveTerms(SET, 0, 0, dir_);
+    for (const char* name : {"a12", "a13", "a14"}) {
+      EXPECT_EQ("- 6.05809", terms.at(name)) << name;
+    }
+  }
+  {
+    SCOPED_TRACE("two accepted hypotheses 3 apart");
+    CSet SET(3);
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, 0);
+    addWorld(SET, 0, 1, 3);
+    addWorld(SET, 0, 2, 3);
+    // Accepted: (0,1) of c0 and c1's first at 0, and (1,2) of c1's second
+    // and c2 at 3; their agreement is DIST3D column 17 + 2.
+    const auto terms = objectiveTerms(SET, 0, 0, dir_);
+    EXPECT_EQ("- 1e-07", terms.at("a19"));
+    EXPECT_EQ((std::vector<int>{12, 16, 19}), NOTERASED);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rows
+// ---------------------------------------------------------------------------
+
+TEST_F(VU4RUFiles, HypothesisRowsPerAcceptedAndRejected) {
+  const struct {
+    double error;
+    int rows;
+  } kCases[] = {{1.0, 3}, {2.0, 1}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.error);
+    CSet SET(2);
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, c.error);
+    objectiveTerms(SET, 0, 0, dir_);
+    const std::vector<int> Ncols = BuildWindowLayout(SET, 0, 0).Ncols;
+    SET.subP.open(dir_ + "rows");
+    EXPECT_EQ(10 + c.rows, Create2D3DConstraints(SET, 0, 0, 0, Ncols, 10));
+    SET.subP.close();
+    if (c.rows == 3) {
+      EXPECT_EQ(
+          "ObjtoThreeDCon10:  - a4 + a6 <= 0\n"
+          "ObjtoThreeDCon11:  - a5 + a6 <= 0\n"
+          "ObjtoThreeDCon12:  - a6 + a4 + a5 <= 1\n",
+          readFile(dir_ + "rows"));
+    } else {
+      EXPECT_EQ("ObjtoThreeDCon10:  + a4 + a5 <= 1\n", readFile(dir_ + "rows"));
+    }
+  }
+}
+
+// The row writers called one by one, as the window writer's passes call
+// them, give the hand-made subproblem file as well.
+TEST_F(VU4RUFiles, WritersOneByOneGiveTheGoldenSubproblem) {
+  CSet SET(3);
+  buildGoldenWindow(SET);
+  attach(SET);
+  Create3DPossibilitiesMultiPeople(SET, 0, 2);
+  NOTERASED.clear();
+  const std::string path = dir_ + "subP_0.cplex";
+  SET.subP.open(path);
+  SET.masterP.open(dir_ + "master_objective");
+  SET.subP << "Minimize\nobjective: \n";
+  const std::vector<int> Ncols =
+      CreateObjectiveFunction(SET, 0, 2, 0, std::vector<int>());
+  SET.subP << "\nSubject To \n";
+  int k = CreateObject2DConstraints(SET, 0, 2, 0, 0, Ncols);
+  EXPECT_EQ(6, k);
+  k = Create2DNodeConstraints(SET, 0, 2, 0, Ncols, k);
+  k = Create2D3DConstraints(SET, 0, 2, 0, Ncols, k);
+  k = Create3D3DConstraints(SET, 0, 2, 0, Ncols, k);
+  k = CreateTemporal3DConstraints(SET, 0, 2, 0, Ncols, k);
+  EXPECT_EQ(65, k);
+  SET.subP << "\nbounds \n";
+  CreateSubproblemBounds(SET, 0, 2, 0, Ncols);
+  SET.subP << "end\n";
+  SET.subP.close();
+  SET.masterP.close();
+  EXPECT_EQ(readFile(std::string(TEST_DATA_DIR) + "/lp/golden/subP_0.cplex"),
+            readFile(path));
+  NOTERASED.clear();
+}
+
+TEST_F(VU4RUFiles, MasterRowsWithOnePerson) {
+  CSet SET(1);
+  SET.nObj = 1;
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  NOTERASED.clear();
+  SET.masterP.open(dir_ + "master_rows");
+  EXPECT_EQ(8, CreateMasterConstraints(SET, 0, 0, {0, 2, 3, 3, 3, 3, 3}, 5));
+  SET.masterP.close();
+  EXPECT_EQ(
+      "MasterConstr5: a0 <= 1\nMasterConstr6: a1 <= 1\n"
+      "MasterConstr7: a2 <= 1\n",
+      readFile(dir_ + "master_rows"));
+}
+
+// ---------------------------------------------------------------------------
+// The window's files
+// ---------------------------------------------------------------------------
+
+TEST_F(VU4RUFiles, GoldenWindowByteForByte) {
+  CSet SET(3);
+  buildGoldenWindow(SET);
+  attach(SET);
+  NOTERASED = {99};  // left over from an earlier window: must not matter
+  const std::vector<int> Ncols = CreateDWproblem(SET, 0, 2, 0);
+  EXPECT_EQ((std::vector<int>{0, 16, 24, 32, 39, 47, 51}), Ncols);
+  EXPECT_TRUE(NOTERASED.empty());
+  for (const char* name :
+       {"master.cplex", "subP_0.cplex", "subP_1.cplex", "guide_file"}) {
+    SCOPED_TRACE(name);
+    const std::string expected =
+        readFile(std::string(TEST_DATA_DIR) + "/lp/golden/" + name);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(expected, file(name));
+  }
+  EXPECT_EQ(dir_ + "subP_1.cplex", SET.ofilename);
+}
+
+TEST_F(VU4RUFiles, GuideFileForOnePerson) {
+  CSet SET(1);
+  SET.nObj = 1;
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  attach(SET);
+  ASSERT_EQ(7u, CreateDWproblem(SET, 0, 0, 0).size());
+  EXPECT_EQ("1\nsubP_0.cplex\nmaster.cplex\nmaster.cplex\n0.0\n",
+            file("guide_file"));
+}
+
+TEST_F(VU4RUFiles, CameraWithoutDetectionsGetsNoEntryOrExitRow) {
+  CSet SET(3);
+  SET.nObj = 1;
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  addWorld(SET, 0, 2, 0.5);
+  attach(SET);
+  ASSERT_EQ(7u, CreateDWproblem(SET, 0, 0, 0).size());
+  const std::string sub = file("subP_0.cplex");
+  EXPECT_NE(std::string::npos,
+            sub.find("Subject To \nINCon0: + a0 <= 1\nINCon1: + a1 <= 1\n"
+                     "OUTCon2: + a2 <= 1\nOUTCon3: + a3 <= 1\n"
+                     "INplusSminusST4: "));
+}
+
+TEST_F(VU4RUFiles, WindowWithoutDetections) {
+  CSet SET(2);
+  SET.nObj = 2;
+  initFrames(SET, 2);
+  attach(SET);
+  EXPECT_EQ(std::vector<int>(7, 0), CreateDWproblem(SET, 0, 1, 0));
+  const char kSub[] =
+      "Minimize\nobjective: \n\n\nSubject To \n\nbounds \nend\n";
+  EXPECT_EQ(kSub, file("subP_0.cplex"));
+  EXPECT_EQ(kSub, file("subP_1.cplex"));
+  EXPECT_EQ(
+      "Minimize\nobjective: \n\n\nSubject To \n\nbounds \n 0 <= DUMMY <= 1\n"
+      "\nend\n",
+      file("master.cplex"));
+}
+
+TEST_F(VU4RUFiles, SecondWindowReplacesTheFilesAndRestartsTheCount) {
+  CSet SET(3);
+  buildGoldenWindow(SET);
+  attach(SET);
+  ASSERT_EQ(7u, CreateDWproblem(SET, 0, 2, 0).size());
+  SET.nObj = 1;
+  SET.Erase3DPossibilities(0, 3);
+  ASSERT_EQ(7u, CreateDWproblem(SET, 2, 2, 0).size());
+  const std::string sub = file("subP_0.cplex");
+  EXPECT_EQ(0u, sub.find("Minimize\nobjective: \n+ 0 a0 + 0 a1 + 0 a2 + 0 a3 "
+                         "- 2.30259 a4 - 2.30259 a5 - 6.05809 a6 \n\n"
+                         "Subject To \nINCon0: + a0 <= 1\n"));
+  EXPECT_EQ("1\nsubP_0.cplex\nmaster.cplex\nmaster.cplex\n0.0\n",
+            file("guide_file"));
+  EXPECT_NE(std::string::npos,
+            file("master.cplex").find("\nMasterConstr11: a0 <= 1\n"));
+}
+
+TEST_F(VU4RUFiles, RefusesWhatItCannotWrite) {
+  const struct {
+    const char* name;
+    int nObj;
+    std::string dir;  // empty: the test's own directory
+  } kCases[] = {
+      {"no person", 0, ""},
+      {"more persons than letter codes", 97, ""},
+      {"missing directory", 1, "/nonexistent-vu4ru-dir/"},
+      {"path too long", 1, "/" + std::string(250, 'x') + "/"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    SET.nObj = c.nObj;
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    std::string dir = c.dir.empty() ? dir_ : c.dir;
+    SET.MAIN_DIR = &dir[0];
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
+    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    EXPECT_FALSE(std::ifstream(dir_ + "master.cplex").good());
+  }
+}
+
+TEST_F(VU4RUFiles, SubproblemFileThatCannotBeOpenedFailsTheWindow) {
+  CSet SET(1);
+  SET.nObj = 2;
+  initFrames(SET, 1);
+  addWorld(SET, 0, 0, 0);
+  attach(SET);
+  // A directory in the place of the second subproblem's file.
+  ASSERT_EQ(0, mkdir((dir_ + "subP_1.cplex").c_str(), 0755));
+  testing::internal::CaptureStdout();
+  EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
+  EXPECT_EQ(dir_ + "subP_1.cplex: cannot open for writing\n",
+            testing::internal::GetCapturedStdout());
+  EXPECT_NE(std::string::npos, file("subP_0.cplex").find("end\n"));
+}
+
+// ---------------------------------------------------------------------------
+// Every file the writer produces can be read by GLPK, with the counts that
+// the writer's own numbering predicts.
+// ---------------------------------------------------------------------------
+
+class GlpkReadsWindow : public VU4RUFiles,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(GlpkReadsWindow, RowAndColumnCounts) {
+  const std::string which = GetParam();
+  CSet SET(which == "dense" ? 4 : 3);
+  int fr_end = 2;
+  if (which == "golden" || which == "one_camera") {
+    buildGoldenWindow(SET);
+    if (which == "one_camera") {
+      // Only camera 0 of the golden window.
+      for (CFrame& frame : SET.frames) frame.cam.resize(1);
+      SET.nCam = 1;
+    }
+  } else if (which == "camera_without_detections") {
+    buildGoldenWindow(SET);
+    for (CFrame& frame : SET.frames) frame.cam[2] = CCamera();
+  } else if (which == "dense") {
+    buildDenseWindow(SET);
+    SET.nObj = 3;
+    fr_end = 9;
+  }
+  attach(SET);
+  const std::vector<int> Ncols = CreateDWproblem(SET, 0, fr_end, 0);
+  ASSERT_EQ(7u, Ncols.size());
+  // The present columns, as the objective finds them.
+  NOTERASED.clear();
+  objectiveTerms(SET, 0, fr_end, dir_, false);
+  const int present = Ncols[2] + static_cast<int>(NOTERASED.size());
+  NOTERASED.clear();
+
+  int expectedRow = 0;
+  for (int s = 0; s <= SET.nObj; s++) {
+    const bool master = s == SET.nObj;
+    const std::string name =
+        master ? "master.cplex" : "subP_" + std::to_string(s) + ".cplex";
+    SCOPED_TRACE(name);
+    glp_prob* lp = glp_create_prob();
+    ASSERT_EQ(0, glp_read_lp(lp, nullptr, (dir_ + name).c_str()));
+    EXPECT_EQ(master ? SET.nObj * present + 1 : present, glp_get_num_cols(lp));
+    if (master) {
+      EXPECT_EQ(present, glp_get_num_rows(lp));
+    }
+    // Row names carry the window's counter, running on without a gap.
+    for (const std::string& row : rowNames(lp)) {
+      EXPECT_EQ(expectedRow++, rowNumber(row)) << row;
+    }
+    glp_delete_prob(lp);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, GlpkReadsWindow,
+                         ::testing::Values("golden", "one_camera",
+                                           "camera_without_detections",
+                                           "dense"));

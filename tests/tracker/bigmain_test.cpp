@@ -1,0 +1,840 @@
+// Runs the mvtracker program on detection files copied into a fresh
+// directory and checks its console lines, exit status and files.
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "scratch_dir.h"
+
+extern char** environ;
+
+namespace {
+
+const char kWindowLine[] =
+    "Create the input file of the LP problem... with NObj = ";
+
+std::string fixture(const std::string& name) {
+  return std::string(TEST_DATA_DIR) + "/" + name;
+}
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool hasLine(const std::vector<std::string>& lines, const std::string& want) {
+  for (const std::string& line : lines) {
+    if (line == want) return true;
+  }
+  return false;
+}
+
+int countLinesStartingWith(const std::vector<std::string>& lines,
+                           const std::string& prefix) {
+  int n = 0;
+  for (const std::string& line : lines) n += line.rfind(prefix, 0) == 0;
+  return n;
+}
+
+struct RunResult {
+  int status = -1;  // exit status; 128 + signal; -1 when it did not end
+  std::string out;
+  std::vector<std::string> lines;
+};
+
+// A child that runs longer than this has lost its way; it is killed so that
+// a loop that never ends fails the test instead of hanging it.
+constexpr int kGiveUpSeconds = 30;
+
+void readUntilEof(int fd, pid_t pid, RunResult* result) {
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    pollfd p = {fd, POLLIN, 0};
+    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+      kill(pid, SIGKILL);
+      ADD_FAILURE() << "mvtracker did not end within " << kGiveUpSeconds
+                    << " s";
+      return;
+    }
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    result->out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
+// Runs mvtracker with args in the directory cwd; path, if not empty,
+// replaces PATH in its environment.
+RunResult runTracker(const std::vector<std::string>& args,
+                     const std::string& cwd, const std::string& path = "") {
+  std::vector<char*> argv = {const_cast<char*>(MVTRACKER_PATH)};
+  for (const std::string& a : args)
+    argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  std::vector<std::string> env_strings;
+  for (char** e = environ; *e != nullptr; e++) {
+    if (path.empty() || std::string(*e).rfind("PATH=", 0) != 0) {
+      env_strings.push_back(*e);
+    }
+  }
+  if (!path.empty()) env_strings.push_back("PATH=" + path);
+  std::vector<char*> envp;
+  for (std::string& e : env_strings) envp.push_back(&e[0]);
+  envp.push_back(nullptr);
+
+  RunResult result;
+  int fds[2];
+  if (pipe(fds) != 0) {
+    ADD_FAILURE() << "pipe failed";
+    return result;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(fds[1], 1);
+    close(fds[0]);
+    close(fds[1]);
+    if (chdir(cwd.c_str()) != 0) _exit(126);
+    execve(argv[0], argv.data(), envp.data());
+    _exit(127);
+  }
+  close(fds[1]);
+  if (pid < 0) {
+    close(fds[0]);
+    ADD_FAILURE() << "fork failed";
+    return result;
+  }
+  readUntilEof(fds[0], pid, &result);
+  close(fds[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
+  result.lines = splitLines(result.out);
+  return result;
+}
+
+// The windows of a run, as the driver announces them.
+std::vector<std::pair<int, int>> windowsOf(const RunResult& run) {
+  std::vector<std::pair<int, int>> windows;
+  for (const std::string& line : run.lines) {
+    if (line.rfind(kWindowLine, 0) != 0) continue;
+    const size_t at = line.find(" from FR ");
+    int a = -1, b = -1;
+    if (at == std::string::npos ||
+        std::sscanf(line.c_str() + at, " from FR %d to FR %d", &a, &b) != 2) {
+      ADD_FAILURE() << "unexpected window line: " << line;
+      continue;
+    }
+    windows.emplace_back(a, b);
+  }
+  return windows;
+}
+
+std::string describe(const std::vector<std::pair<int, int>>& windows) {
+  std::string text;
+  for (const auto& w : windows) {
+    text += std::to_string(w.first) + "-" + std::to_string(w.second) + " ";
+  }
+  return text;
+}
+
+// A scratch directory holding the main directory of a run ("main/" unless
+// a test asks for another name) and a working directory "elsewhere/deeper"
+// that is not the main directory.
+class TrackerRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(root_.path().empty());
+    ASSERT_EQ(0, mkdir(root_.file("elsewhere").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(root_.file("elsewhere/deeper").c_str(), 0755));
+    useMainDir("main");
+  }
+  void useMainDir(const std::string& name) {
+    main_ = root_.file(name) + "/";
+    ASSERT_EQ(0, mkdir(main_.c_str(), 0755));
+  }
+  std::string cwd() const { return root_.file("elsewhere/deeper"); }
+  std::string inMain(const std::string& name) const { return main_ + name; }
+  void copyDetections(const std::string& from, int camera) {
+    ASSERT_TRUE(copyFile(fixture(from),
+                         inMain("seq_" + std::to_string(camera) + ".txt")));
+  }
+  // Copies a fake solver to path, executable whatever git kept of its mode.
+  void installSolver(const std::string& name, const std::string& path,
+                     mode_t mode = 0755) {
+    ASSERT_TRUE(copyFile(fixture("solvers/" + name), path, mode));
+  }
+  // One detection file in which frame f holds counts[f] detections.
+  void writeCounts(const std::vector<int>& counts) {
+    std::string text;
+    for (size_t f = 0; f < counts.size(); f++) {
+      text += "#F" + std::to_string(f) + "\n";
+      for (int i = 0; i < counts[f]; i++) {
+        text += std::to_string(static_cast<int>(f)) + " " +
+                std::to_string(10 + 3 * i) + " 20 " + std::to_string(i) +
+                " 1 0 0 0 0 5 5 0 " + std::to_string(f) + ".5\n";
+      }
+    }
+    ASSERT_TRUE(writeFile(inMain("seq_1.txt"), text));
+  }
+  RunResult run(const std::string& solver, const std::string& nCam,
+                const std::string& nObj, const std::string& RecoverFrames,
+                const std::string& Nframes, const std::string& path = "") {
+    return runTracker(
+        {main_, "seq", solver, nCam, nObj, RecoverFrames, "50", "2", Nframes},
+        cwd(), path);
+  }
+
+  ScratchDir root_;
+  std::string main_;
+};
+
+struct WindowCase {
+  const char* name;
+  std::vector<int> counts;  // detections per frame, one camera
+  int RecoverFrames;
+  int Nframes;
+  std::vector<std::pair<int, int>> windows;
+  std::vector<int> crowded;  // frames reported as over the cap
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
+
+class WindowSequence : public TrackerRun,
+                       public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
+  const WindowCase& c = GetParam();
+  writeCounts(c.counts);
+  const RunResult r = run("true", "1", "1", std::to_string(c.RecoverFrames),
+                          std::to_string(c.Nframes));
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_EQ(describe(c.windows), describe(windowsOf(r))) << r.out;
+  for (int f : c.crowded) {
+    EXPECT_TRUE(hasLine(r.lines, "Frame " + std::to_string(f) + " holds " +
+                                     std::to_string(c.counts[f]) +
+                                     " detections, more than a window can "
+                                     "hold (100); it is left unlabelled"))
+        << r.out;
+  }
+  EXPECT_EQ(static_cast<int>(c.crowded.size()),
+            countLinesStartingWith(r.lines, "Frame "));
+  EXPECT_TRUE(hasLine(r.lines,
+                      "Number of frames:  " + std::to_string(c.counts.size())));
+  // Result files are rewritten after each window, and only then.
+  EXPECT_EQ(!c.windows.empty(), fileExists(inMain("result_MV_seq_1.txt")));
+}
+
+std::vector<int> repeat(int count, int n) { return std::vector<int>(n, count); }
+
+std::vector<int> join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, WindowSequence,
+    ::testing::Values(
+        // Windows of Nframes + 1 frames, each starting RecoverFrames before
+        // the previous one ended; the last is cut at the last frame.
+        WindowCase{"overlap",
+                   repeat(1, 30),
+                   4,
+                   10,
+                   {{0, 10}, {6, 16}, {12, 22}, {18, 28}, {24, 29}},
+                   {}},
+        // 100 detections are allowed: the first window ends at 3; 3 - 5
+        // does not lie after 0, so the start moves to 0 + 5 / 2.
+        WindowCase{"start_moves_on",
+                   join(repeat(25, 4), repeat(1, 8)),
+                   5,
+                   10,
+                   {{0, 3}, {2, 11}},
+                   {}},
+        // 101 are not.
+        WindowCase{"cap_at_101",
+                   join({25, 25, 25, 26}, repeat(1, 8)),
+                   5,
+                   10,
+                   {{0, 2}, {2, 11}},
+                   {}},
+        // 150 detections in the first eleven frames: cut back to 90.
+        WindowCase{
+            "cap_150", repeat(15, 11), 2, 10, {{0, 5}, {3, 8}, {6, 10}}, {}},
+        // Windows of one frame each: the start still moves on.
+        WindowCase{"single_frames_R0",
+                   repeat(60, 4),
+                   0,
+                   10,
+                   {{0, 0}, {1, 1}, {2, 2}},
+                   {}},
+        WindowCase{"single_frames_R1",
+                   repeat(60, 4),
+                   1,
+                   10,
+                   {{0, 0}, {1, 1}, {2, 2}},
+                   {}},
+        // A frame over the cap is stepped over and reported.
+        WindowCase{"crowded_middle_R4",
+                   {1, 1, 150, 1, 1, 1},
+                   4,
+                   10,
+                   {{0, 1}, {3, 5}},
+                   {2}},
+        WindowCase{"crowded_middle_R0",
+                   {1, 1, 150, 1, 1, 1},
+                   0,
+                   10,
+                   {{0, 1}, {1, 1}, {3, 5}},
+                   {2}},
+        WindowCase{"crowded_middle_R1",
+                   {1, 1, 150, 1, 1, 1},
+                   1,
+                   10,
+                   {{0, 1}, {1, 1}, {3, 5}},
+                   {2}},
+        WindowCase{
+            "crowded_last_R0", {1, 1, 1, 150}, 0, 10, {{0, 2}, {2, 2}}, {3}},
+        WindowCase{"crowded_last_R1",
+                   {1, 1, 1, 150},
+                   1,
+                   10,
+                   {{0, 2}, {1, 2}, {2, 2}},
+                   {3}},
+        WindowCase{"crowded_first", {150, 1, 1}, 4, 10, {{1, 2}}, {0}},
+        WindowCase{"two_crowded",
+                   {1, 101, 1, 120, 1},
+                   0,
+                   10,
+                   {{0, 0}, {2, 2}},  // the last frame alone is no window
+                   {1, 3}},
+        // Fewer than two frames: nothing to solve.
+        WindowCase{"one_frame", {3}, 4, 10, {}, {}}),
+    [](const ::testing::TestParamInfo<WindowCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// After a window, frame fr_ini keeps its identities and frames fr_ini + 1 to
+// the old end are set back to -1 for the next window. No answer is read
+// back yet, so the result files show exactly which frames were reset.
+TEST_F(TrackerRun, ResetsTheOverlapButNotItsFirstFrame) {
+  writeCounts(repeat(1, 30));  // detection of frame f has id f
+  const RunResult r = run("true", "1", "1", "4", "10");
+  ASSERT_EQ(0, r.status) << r.out;
+  const std::vector<std::string> lines =
+      splitLines(readFile(inMain("result_MV_seq_1.txt")));
+  ASSERT_EQ(90u, lines.size());  // header, detection, empty line per frame
+  for (int f = 0; f < 30; f++) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ("#F" + std::to_string(f), lines[3 * f]);
+    const bool reset = (f >= 7 && f <= 10) || (f >= 13 && f <= 16) ||
+                       (f >= 19 && f <= 22) || (f >= 25 && f <= 28);
+    const int id = reset ? -1 : f;
+    EXPECT_EQ(std::to_string(id) + " ",
+              lines[3 * f + 1].substr(0, 1 + std::to_string(id).size()));
+    EXPECT_EQ("", lines[3 * f + 2]);
+  }
+}
+
+TEST_F(TrackerRun, PrintsTheStartUpLines) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  const RunResult r = run("true", "2", "3", "4", "2");
+  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_GE(r.lines.size(), 6u);
+  EXPECT_EQ("Base jump 0.3", r.lines[0]);
+  EXPECT_EQ(inMain("seq_1.txt"), r.lines[1]);
+  EXPECT_EQ(inMain("seq_2.txt"), r.lines[2]);
+  EXPECT_EQ("Maximum recovery frames:  4", r.lines[3]);
+  EXPECT_EQ("Number of total objects:  3", r.lines[4]);
+  EXPECT_EQ("Number of frames:  5", r.lines[5]);
+  EXPECT_TRUE(fileExists(inMain("costs.txt")));
+  EXPECT_EQ("", readFile(inMain("costs.txt")));
+}
+
+struct ArgumentCase {
+  const char* name;
+  std::vector<std::string> args;   // "DIR" stands for the main directory
+  std::vector<std::string> lines;  // the whole output
+};
+
+const char kUsage[] =
+    "usage: mvtracker MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames "
+    "maxspeed maxspeed3D Nframes";
+
+void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
+
+class CommandLine : public TrackerRun,
+                    public ::testing::WithParamInterface<ArgumentCase> {};
+
+TEST_P(CommandLine, RefusesWithAMessageAndStatus1) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  std::vector<std::string> args = GetParam().args;
+  for (std::string& a : args) {
+    if (a == "DIR") a = main_;
+  }
+  const RunResult r = runTracker(args, cwd());
+  EXPECT_EQ(1, r.status);
+  EXPECT_EQ(GetParam().lines, r.lines);
+  EXPECT_FALSE(fileExists(inMain("costs.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, CommandLine,
+    ::testing::Values(
+        ArgumentCase{"none", {}, {kUsage}},
+        ArgumentCase{"eight",
+                     {"DIR", "seq", "true", "1", "1", "4", "50", "2"},
+                     {kUsage}},
+        ArgumentCase{
+            "ten",
+            {"DIR", "seq", "true", "1", "1", "4", "50", "2", "10", "x"},
+            {kUsage}},
+        ArgumentCase{"nCam_0",
+                     {"DIR", "seq", "true", "0", "1", "4", "50", "2", "10"},
+                     {"nCam is 0; it must be at least 1"}},
+        ArgumentCase{"nCam_text",
+                     {"DIR", "seq", "true", "two", "1", "4", "50", "2", "10"},
+                     {"nCam is two; it must be at least 1"}},
+        ArgumentCase{"nObj_0",
+                     {"DIR", "seq", "true", "1", "0", "4", "50", "2", "10"},
+                     {"nObj is 0; it must be between 1 and 96"}},
+        ArgumentCase{"nObj_97",
+                     {"DIR", "seq", "true", "1", "97", "4", "50", "2", "10"},
+                     {"nObj is 97; it must be between 1 and 96"}},
+        ArgumentCase{
+            "nObj_huge",
+            {"DIR", "seq", "true", "1", "99999999999", "4", "50", "2", "10"},
+            {"nObj is 99999999999; it must be between 1 and 96"}},
+        ArgumentCase{"RecoverFrames_negative",
+                     {"DIR", "seq", "true", "1", "1", "-1", "50", "2", "10"},
+                     {"RecoverFrames is -1; it must be at least 0"}},
+        ArgumentCase{"Nframes_0",
+                     {"DIR", "seq", "true", "1", "1", "4", "50", "2", "0"},
+                     {"Nframes is 0; it must be at least 1"}},
+        ArgumentCase{"all_at_once",
+                     {"DIR", "seq", "true", "0", "100", "-2", "50", "2", "-5"},
+                     {"nCam is 0; it must be at least 1",
+                      "nObj is 100; it must be between 1 and 96",
+                      "RecoverFrames is -2; it must be at least 0",
+                      "Nframes is -5; it must be at least 1"}}),
+    [](const ::testing::TestParamInfo<ArgumentCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST_F(TrackerRun, AcceptsTheLimitsOfTheCounts) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  const RunResult r = run("true", "1", "96", "0", "1");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(hasLine(r.lines, "Number of total objects:  96"));
+  EXPECT_TRUE(hasLine(r.lines, "Maximum recovery frames:  0"));
+  EXPECT_EQ("0-1 1-2 2-3 3-4 ", describe(windowsOf(r)));
+}
+
+// A main directory whose path has exactly `length` characters, trailing
+// separator included.
+std::string makeDirOfLength(const std::string& root, size_t length) {
+  std::string dir = root;
+  while (dir.size() + 1 < length) {
+    const size_t part = std::min<size_t>(100, length - dir.size() - 2);
+    dir += "/" + std::string(part == 0 ? 1 : part, 'd');
+    if (mkdir(dir.c_str(), 0755) != 0) return "";
+  }
+  return dir + "/";
+}
+
+TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
+  // The longest name of the run is MAIN_DIR + "result_MV_seq_1.txt", 19
+  // characters past the directory; the buffers hold 255.
+  const struct {
+    const char* what;
+    size_t dir_length;
+    std::string file;
+    bool accepted;
+  } kCases[] = {
+      {"longest name of 255", 255 - 19, "seq", true},
+      {"longest name of 256", 256 - 19, "seq", false},
+      {"long FILE", 40, std::string(230, 'f'), false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    const std::string dir = makeDirOfLength(scratch.path(), c.dir_length);
+    ASSERT_EQ(c.dir_length, dir.size());
+    ASSERT_TRUE(copyFile(fixture("runs/walk/seq_1.txt"),
+                         dir + c.file.substr(0, 200) + "_1.txt") ||
+                !c.accepted);
+    const RunResult r = runTracker(
+        {dir, c.file, "true", "1", "1", "4", "50", "2", "10"}, cwd());
+    if (c.accepted) {
+      EXPECT_EQ(0, r.status) << r.out;
+      EXPECT_TRUE(fileExists(dir + "result_MV_seq_1.txt"));
+      continue;
+    }
+    const std::string name = dir + "result_MV_" + c.file + "_1.txt";
+    EXPECT_EQ(1, r.status);
+    EXPECT_EQ(std::vector<std::string>{name + ": name of " +
+                                       std::to_string(name.size()) +
+                                       " characters; the limit is 255"},
+              r.lines);
+    EXPECT_FALSE(fileExists(dir + "costs.txt"));
+  }
+}
+
+// Refused detection files end the run before any window is solved.
+TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
+  const struct {
+    const char* what;
+    const char* cam1;
+    const char* cam2;  // nullptr: no file
+    int nCam;
+    std::vector<std::string> tail;  // last lines of the output
+  } kCases[] = {
+      {"missing file",
+       "runs/walk/seq_1.txt",
+       nullptr,
+       2,
+       {"Problems on file opening",
+        "MAIN/seq_2.txt: cannot open the detection file of camera 2"}},
+      {"more blocks",
+       "detections/cams_1.txt",
+       "detections/cams_2_more.txt",
+       2,
+       {"MAIN/seq_2.txt: 4 frame blocks, but MAIN/seq_1.txt has 3"}},
+      {"fewer blocks",
+       "detections/cams_1.txt",
+       "detections/cams_2_fewer.txt",
+       2,
+       {"MAIN/seq_2.txt: 2 frame blocks, but MAIN/seq_1.txt has 3"}},
+      {"long line",
+       "detections/line_256.txt",
+       nullptr,
+       1,
+       {"MAIN/seq_1.txt:3: line of 256 characters; the limit is 255"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::remove(inMain("seq_2.txt").c_str());
+    copyDetections(c.cam1, 1);
+    if (c.cam2 != nullptr) copyDetections(c.cam2, 2);
+    const RunResult r = run("true", std::to_string(c.nCam), "1", "4", "10");
+    EXPECT_EQ(1, r.status);
+    ASSERT_GE(r.lines.size(), c.tail.size());
+    for (size_t i = 0; i < c.tail.size(); i++) {
+      std::string want = c.tail[i];
+      for (size_t at; (at = want.find("MAIN/")) != std::string::npos;) {
+        want.replace(at, 5, main_);
+      }
+      EXPECT_EQ(want, r.lines[r.lines.size() - c.tail.size() + i]);
+    }
+    EXPECT_TRUE(windowsOf(r).empty());
+    EXPECT_FALSE(fileExists(inMain("result_MV_seq_1.txt")));
+  }
+}
+
+// A window without any detection is reported, and neither written nor
+// handed to the solver.
+TEST_F(TrackerRun, ReportsAWindowWithoutDetections) {
+  copyDetections("runs/gap/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(hasLine(
+      r.lines,
+      "No detection from FR 0 to FR 2: the window is neither written nor "
+      "solved"));
+  EXPECT_EQ("2-4 4-5 ", describe(windowsOf(r)));
+  EXPECT_EQ(2, countLinesStartingWith(splitLines(readFile(inMain("calls.log"))),
+                                      "cwd="));
+}
+
+TEST_F(TrackerRun, WritesNothingForARunWithoutDetections) {
+  ASSERT_TRUE(writeFile(inMain("seq_1.txt"), "#F0\n#F1\n#F2\n"));
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(windowsOf(r).empty());
+  for (const char* name : {"master.cplex", "subP_0.cplex", "guide_file",
+                           "calls.log", "integerized_zeros"}) {
+    SCOPED_TRACE(name);
+    EXPECT_FALSE(fileExists(inMain(name)));
+  }
+  // The result file still shows the frames, all unlabelled.
+  EXPECT_EQ("#F0\n\n#F1\n\n#F2\n\n", readFile(inMain("result_MV_seq_1.txt")));
+}
+
+struct SolverCase {
+  const char* name;
+  const char* script;  // fake solver under solvers/; nullptr: none there
+  mode_t mode;
+  std::string reason;  // "" when the window's answer is there
+};
+
+void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
+
+class SolverRun : public TrackerRun,
+                  public ::testing::WithParamInterface<SolverCase> {};
+
+// Two windows, 0-2 and 2-4, over two cameras. Old answers lie in the main
+// directory from the start: none may be taken for this run's.
+TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
+  const SolverCase& c = GetParam();
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  ASSERT_TRUE(writeFile(inMain("integerized_zeros"), "a0 1\n"));
+  ASSERT_TRUE(writeFile(inMain("relaxed_solution"), "a0 1\n"));
+  const std::string solver = root_.file("tarnwell");
+  if (c.script != nullptr) installSolver(c.script, solver, c.mode);
+  const RunResult r = run(solver, "2", "2", "0", "2");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
+  const std::string command = "cd " + main_ + "; " + solver + " -g guide_file";
+  EXPECT_EQ(2, countLinesStartingWith(r.lines, command)) << r.out;
+  std::string reason = c.reason;
+  if (reason.find("TW") != std::string::npos) {
+    reason.replace(reason.find("TW"), 2, solver);
+  }
+  for (const char* window : {"Frames 0 to 2: ", "Frames 2 to 4: "}) {
+    const std::string line =
+        std::string(window) + reason + "; their identities stay unchanged";
+    EXPECT_EQ(!c.reason.empty(), hasLine(r.lines, line)) << r.out;
+  }
+  if (c.reason.empty()) {
+    EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
+  }
+  // The run goes on after a failed window and writes the results.
+  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_TRUE(fileExists(inMain("result_MV_seq_2.txt")));
+
+  const std::vector<std::string> calls =
+      splitLines(readFile(inMain("calls.log")));
+  const bool starts = c.mode & 0100 && c.script != nullptr;
+  EXPECT_EQ(starts ? 2 : 0, countLinesStartingWith(calls, "cwd="));
+  EXPECT_EQ(0, countLinesStartingWith(calls, "stale="))
+      << readFile(inMain("calls.log"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, SolverRun,
+    ::testing::Values(
+        SolverCase{"integer_answer", "integer.sh", 0755, ""},
+        SolverCase{"relaxed_answer_only", "relaxed.sh", 0755, ""},
+        SolverCase{"fails", "fails.sh", 0755,
+                   "the solver ended with exit status 3"},
+        SolverCase{"writes_nothing", "silent.sh", 0755,
+                   "the solver left neither integerized_zeros nor "
+                   "relaxed_solution"},
+        SolverCase{"killed", "killed.sh", 0755,
+                   "the solver was ended by signal 9"},
+        SolverCase{"not_executable", "integer.sh", 0644,
+                   "the solver could not be started: TW: Permission denied"},
+        SolverCase{"missing", nullptr, 0755,
+                   "the solver could not be started: TW: No such file or "
+                   "directory"}),
+    [](const ::testing::TestParamInfo<SolverCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The fake solver's log of how it was started, one entry per run.
+struct SolverCall {
+  std::string cwd;
+  std::vector<std::string> args;
+};
+
+std::vector<SolverCall> solverCalls(const std::string& log) {
+  std::vector<SolverCall> calls;
+  for (const std::string& line : splitLines(readFile(log))) {
+    if (line.rfind("cwd=", 0) == 0) calls.push_back({line.substr(4), {}});
+    if (line.rfind("arg=", 0) == 0 && !calls.empty()) {
+      calls.back().args.push_back(line.substr(4));
+    }
+  }
+  return calls;
+}
+
+std::string realPath(const std::string& path) {
+  char* resolved = realpath(path.c_str(), nullptr);
+  if (resolved == nullptr) return "";
+  std::string result = resolved;
+  free(resolved);
+  return result;
+}
+
+// How TARNWELL_DIR is found, and that no character of it or of MAIN_DIR is
+// read by a shell.
+TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
+  const struct {
+    const char* what;
+    const char* main_dir;   // name of the main directory under the root
+    const char* solver_at;  // where the fake solver is put, under the root
+    std::string tarnwell;   // argument 3; "ROOT" stands for the root
+    bool own_path;          // PATH leads to ROOT/bin
+  } kCases[] = {
+      {"blank in MAIN_DIR", "main dir", "tw.sh", "ROOT/tw.sh", false},
+      {"shell characters in TARNWELL_DIR", "main",
+       "a;touch pwned;b $(touch pwned2) `touch pwned3`/tw.sh",
+       "ROOT/a;touch pwned;b $(touch pwned2) `touch pwned3`/tw.sh", false},
+      {"shell characters in MAIN_DIR", "m;touch pwned; $(touch pwned2)",
+       "tw.sh", "ROOT/tw.sh", false},
+      {"relative to MAIN_DIR", "main", "solvers/tw.sh", "../solvers/tw.sh",
+       false},
+      {"bare name on PATH", "main", "bin/fake_tarnwell", "fake_tarnwell", true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    const std::string root = scratch.path();
+    const std::string main_dir = root + "/" + c.main_dir + "/";
+    ASSERT_EQ(0, mkdir(main_dir.c_str(), 0755));
+    const std::string solver = root + "/" + c.solver_at;
+    const std::string solver_dir = solver.substr(0, solver.rfind('/'));
+    if (solver_dir != root) {
+      ASSERT_EQ(0, mkdir(solver_dir.c_str(), 0755));
+    }
+    installSolver("integer.sh", solver);
+    ASSERT_TRUE(
+        copyFile(fixture("runs/walk/seq_1.txt"), main_dir + "seq_1.txt"));
+    std::string tarnwell = c.tarnwell;
+    if (tarnwell.rfind("ROOT", 0) == 0) tarnwell.replace(0, 4, root);
+    const std::string path =
+        c.own_path ? root + "/bin:/usr/bin:/bin" : std::string();
+    const RunResult r =
+        runTracker({main_dir, "seq", tarnwell, "1", "1", "0", "50", "2", "2"},
+                   cwd(), path);
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
+    const std::string command =
+        "cd " + main_dir + "; " + tarnwell + " -g guide_file";
+    EXPECT_EQ(2, countLinesStartingWith(r.lines, command)) << r.out;
+    EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
+    const std::vector<SolverCall> calls = solverCalls(main_dir + "calls.log");
+    ASSERT_EQ(2u, calls.size());
+    for (const SolverCall& call : calls) {
+      EXPECT_EQ(realPath(main_dir), call.cwd);
+      EXPECT_EQ((std::vector<std::string>{"-g", "guide_file"}), call.args);
+    }
+    for (const std::string& dir : {main_dir, root + "/", cwd() + "/"}) {
+      for (const char* planted : {"pwned", "pwned2", "pwned3"}) {
+        EXPECT_FALSE(fileExists(dir + planted)) << dir << planted;
+      }
+    }
+  }
+}
+
+// The solver's own output comes between the command line and whatever the
+// driver prints next.
+TEST_F(TrackerRun, KeepsTheSolverOutputInOrder) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
+  ASSERT_EQ(0, r.status) << r.out;
+  const std::vector<std::string> want = {
+      "Solve LP problem... ",
+      "cd " + main_ + "; " + root_.file("tw.sh") + " -g guide_file",
+      "fake solver: integer answer written",
+  };
+  ASSERT_GE(r.lines.size(), want.size());
+  EXPECT_EQ(want, std::vector<std::string>(r.lines.end() - want.size(),
+                                           r.lines.end()));
+}
+
+// An empty MAIN_DIR names files in the working directory, and that is
+// where the solver runs.
+TEST_F(TrackerRun, RunsTheSolverInTheWorkingDirectoryForAnEmptyMainDir) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = runTracker(
+      {"", "seq", root_.file("tw.sh"), "1", "1", "0", "50", "2", "4"}, main_);
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(
+      hasLine(r.lines, "cd ; " + root_.file("tw.sh") + " -g guide_file"));
+  const std::vector<SolverCall> calls = solverCalls(inMain("calls.log"));
+  ASSERT_EQ(1u, calls.size());
+  EXPECT_EQ(realPath(main_), calls[0].cwd);
+  EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
+  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
+}
+
+// An old answer that cannot be removed could pass for the new one: the
+// solver is not started and the window keeps its identities.
+TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  ASSERT_EQ(0, mkdir(inMain("relaxed_solution").c_str(), 0755));
+  ASSERT_TRUE(writeFile(inMain("relaxed_solution/keep"), "x"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(hasLine(r.lines, "Frames 0 to 4: cannot remove the old " +
+                                   inMain("relaxed_solution") +
+                                   ": Is a directory; their identities stay "
+                                   "unchanged"))
+      << r.out;
+  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
+}
+
+// A window whose LP files cannot all be written is not solved: the solver
+// would otherwise read what an earlier window left behind.
+TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  ASSERT_EQ(0, mkdir(inMain("subP_1.cplex").c_str(), 0755));
+  ASSERT_TRUE(writeFile(inMain("subP_1.cplex/keep"), "x"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "2", "0", "4");
+  ASSERT_EQ(0, r.status) << r.out;
+  EXPECT_TRUE(hasLine(r.lines,
+                      "Frames 0 to 4: the LP files could not be "
+                      "written; their identities stay unchanged"))
+      << r.out;
+  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
+}
+
+// Every window's LP files and guide file are in the main directory when the
+// solver starts. Window 0-2 of two cameras with two detections per frame and
+// RecoverFrames 0 has 12 detections, no 2D links, 12 hypotheses, one camera
+// pair (no agreement columns) and 2 x 16 3D links: 3 x 12 + 12 + 32 = 80
+// column numbers.
+TEST_F(TrackerRun, WritesTheWindowFilesBeforeStartingTheSolver) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "2", "2", "0", "2");
+  ASSERT_EQ(0, r.status) << r.out;
+  const auto window =
+      std::find(r.lines.begin(), r.lines.end(),
+                std::string(kWindowLine) + "2 from FR 0 to FR 2");
+  ASSERT_NE(r.lines.end(), window) << r.out;
+  ASSERT_NE(r.lines.end(), window + 1);
+  EXPECT_EQ("80", *(window + 1));
+  const std::vector<std::string> log =
+      splitLines(readFile(inMain("calls.log")));
+  EXPECT_EQ(2, countLinesStartingWith(
+                   log,
+                   "guide=2 subP_0.cplex subP_1.cplex master.cplex "
+                   "master.cplex 0.0 "));
+  // master.cplex is listed twice: as the master and as the whole problem.
+  EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_0.cplex"));
+  EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_1.cplex"));
+  EXPECT_EQ(4, countLinesStartingWith(log, "present=master.cplex"));
+}
+
+}  // namespace

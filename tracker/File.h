@@ -1,0 +1,23 @@
+// Detection files in, result files out: one text file per camera, frame
+// blocks headed by "#F<n>" lines, one rectangle detection per line.
+#ifndef TRACKER_FILE_H
+#define TRACKER_FILE_H
+
+#include "Set.h"
+
+/// Longest line of a detection file, without its line end.
+constexpr int kMaxDetectionLine = 255;
+
+/// Reads the detection file named in SET.filename as camera ncam. Camera 0
+/// creates the frames; every later camera fills them block by block. Returns
+/// false, after a message naming the file, when the file cannot be opened,
+/// holds an over-long line, or (ncam > 0) has a different number of frame
+/// blocks than the frames already in the set.
+bool readFileWithRectangle(CSet& SET, int ncam);
+
+/// Rewrites the result file of every camera, "result_MV_<FILE>_<n>.txt" in
+/// MAIN_DIR. Returns false, after a message, at the first file that cannot
+/// be opened or written; later cameras are then not written.
+bool writeFileWithRectangle(CSet& SET);
+
+#endif  // TRACKER_FILE_H
