@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -564,6 +565,58 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
     fs::remove_all(clean.dir);
     fs::remove_all(warned.dir);
   }
+}
+
+// The integer re-solve closes with its line and, unless switched off, the
+// timing block, also when it finds no integer solution and the file keeps
+// the relaxed values.
+TEST(Tarnwell, IntegerizationEndsWithItsLineAndTheTimingBlock) {
+  const std::string kClosing =
+      "Done with solving the integer optimization...\n" + std::string(54, '$') +
+      "\n\n TIMING INFORMATION:\n";
+  const struct {
+    const char* fixture;
+    bool found;  // the re-solve finds an integer solution
+  } kCases[] = {
+      {"triangle", true},     // fractional relaxation, integer re-solve
+      {"no_integer", false},  // no integer solution at all
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file"});
+    ASSERT_EQ(0, run.status) << run.out;
+    EXPECT_TRUE(Contains(run.out, kClosing)) << run.out;
+    EXPECT_EQ(c.found, Contains(run.out,
+                                "Replacing LP relaxed solution with integer "
+                                "solution...\n"));
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// At --output-all the master's columns are listed from column m, the number
+// of linking rows, to the last. In linking_kinds Phase I deletes the y
+// columns, so that only the slack and surplus columns stand before the
+// convexity weights, and the listing holds weights only.
+TEST(Tarnwell, FullOutputListsTheMasterFromColumnM) {
+  SolveRun run = runTarnwell(
+      "linking_kinds", {"-g", "guide_file", "--output-all", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  const std::regex kListing(R"(  (\S+): \t-?[0-9.]+\t\(-?[0-9.]+\))");
+  std::vector<std::string> listed;
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, kListing)) listed.push_back(match[1]);
+  }
+  Lp master(run.dir / "master.cplex");
+  Lp done(run.dir / "done.cpxlp");
+  const int m = glp_get_num_rows(master.lp);
+  EXPECT_EQ(glp_get_num_cols(done.lp) - m + 1, static_cast<int>(listed.size()))
+      << run.out;
+  for (const std::string& name : listed)
+    EXPECT_EQ(0u, name.rfind("lambda_", 0)) << name;
+  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 // 2/3 rounds up, 1/3 down: the rounded solution exceeds the linking row.
