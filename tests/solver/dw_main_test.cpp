@@ -226,21 +226,28 @@ std::string readFile(const fs::path& p) {
   return ss.str();
 }
 
+SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args);
+
 // Runs tarnwell with args in a fresh directory holding a copy of the
-// fixture tests/data/<fixture>. A run that hangs is killed after two
-// minutes (and then has status 124), so a deadlock fails instead of
-// blocking the suite.
+// fixture tests/data/<fixture>.
 SolveRun runTarnwell(const std::string& fixture,
                      std::vector<std::string> args) {
-  SolveRun run;
   char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
   const char* made = mkdtemp(tmpl);
   if (made == nullptr) {
     ADD_FAILURE() << "mkdtemp failed";
-    return run;
+    return SolveRun();
   }
-  run.dir = made;
-  fs::copy(fs::path(TEST_DATA_DIR) / fixture, run.dir);
+  fs::copy(fs::path(TEST_DATA_DIR) / fixture, made);
+  return runTarnwellIn(made, args);
+}
+
+// Runs tarnwell with args in dir, which already holds its input files. A
+// run that hangs is killed after two minutes (and then has status 124), so
+// a deadlock fails instead of blocking the suite.
+SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args) {
+  SolveRun run;
+  run.dir = dir;
   const fs::path out = run.dir / "tarnwell.stdout";
   std::vector<std::string> argv = {"timeout", "120", TARNWELL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -589,6 +596,27 @@ TEST(Tarnwell, IntegerizationEndsWithItsLineAndTheTimingBlock) {
     EXPECT_EQ(c.found, Contains(run.out,
                                 "Replacing LP relaxed solution with integer "
                                 "solution...\n"));
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// An answer file that cannot be created ends the run with status 255, after
+// the relaxed solution, whether the integer re-solve ran or not.
+TEST(Tarnwell, UnwritableIntegerAnswerEndsWithStatus255) {
+  for (const char* fixture : {"triangle", "single"}) {
+    SCOPED_TRACE(fixture);
+    char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    // A directory of that name cannot be opened for writing.
+    const fs::path blocked = fs::path(tmpl) / "integerized_zeros";
+    fs::create_directory(blocked);
+    fs::copy(fs::path(TEST_DATA_DIR) / fixture, tmpl);
+    SolveRun run = runTarnwellIn(tmpl, {"-g", "guide_file", "--no-timing"});
+    EXPECT_EQ(255, run.status) << run.out;
+    const std::string last = "Problem opening file: integerized_zeros\n";
+    ASSERT_GE(run.out.size(), last.size());
+    EXPECT_EQ(last, run.out.substr(run.out.size() - last.size())) << run.out;
+    EXPECT_FALSE(readSolution(run.dir / "relaxed_solution").empty());
     if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
