@@ -1,6 +1,5 @@
 #include "dw_subprob.h"
 
-#include <errno.h>
 #include <glpk.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -378,9 +377,7 @@ void prepare_column(double* solution, double* y, subprob_struct* data) {
 }
 
 int next_offer(faux_globals* fg) {
-  /* A signal may end the wait early (EINTR); the offer is not there yet. */
-  while (sem_wait(&customers) != 0 && errno == EINTR) {
-  }
+  sem_wait(&customers);
   pthread_mutex_lock(&service_queue_mutex);
   int index = fg->service_queue[fg->head_service_queue];
   fg->head_service_queue = (fg->head_service_queue + 1) % fg->num_clients;
