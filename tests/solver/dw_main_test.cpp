@@ -800,7 +800,9 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
   const struct {
     const char* fixture;
     int subproblems;
-  } kCases[] = {{"multicommodity_small", 4}, {"multicommodity_medium", 8}};
+  } kCases[] = {{"multicommodity_small", 4},
+                {"multicommodity_medium", 8},
+                {"tracker_window", 3}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fixture);
     SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
@@ -816,6 +818,23 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
     EXPECT_GE(integer, mono.mip_opt - kTol);
     expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
     if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// A window of the tracker (two cameras, two persons walking, three
+// subproblems) whose master is degenerate: its linking rows differ only by
+// the perturbation of their right-hand sides. With the simplex's default
+// bound tolerance, which is larger than that perturbation, the master solve
+// could cycle for ever on "numerical instability"; whether it did depended
+// on the order in which the workers' columns arrived, so the window is
+// solved several times.
+TEST(Tarnwell, SolvesADegenerateTrackerWindowEveryTime) {
+  for (int attempt = 0; attempt < 8; attempt++) {
+    SCOPED_TRACE(attempt);
+    SolveRun run = runTarnwell("tracker_window",
+                               {"-g", "guide_file", "-q", "--no-timing"});
+    ASSERT_EQ(0, run.status) << run.out;
+    fs::remove_all(run.dir);
   }
 }
 
