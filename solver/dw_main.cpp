@@ -206,7 +206,8 @@ static void restore_costs(main_state* st, phase1_costs* pc) {
 /* Phase I and the change to Phase II. Returns 0 when a worker failed. */
 static int run_phase1(main_state* st) {
   const int n = st->globals->num_clients;
-  const int room = st->globals->max_phase1_iterations * n;
+  /* Iteration limit times subproblems can pass the range of int. */
+  const size_t room = (size_t)st->globals->max_phase1_iterations * n;
   glp_set_obj_coef(master_lp, 0, 0.0);
   set_phase_one(st, 1);
   dw_printf(5, "### Commencing Phase I for reduced master problem...\n");
@@ -315,12 +316,13 @@ static int end_run(main_state* st, int status, int verbose) {
   return status;
 }
 
+/* The diagnostic listing starts at column m, the number of linking rows,
+ * where the convexity weights begin while the auxiliary columns are all
+ * there; the solution files do not depend on it (they scan by name). */
 static void list_master_columns(void) {
   if (dw_verbosity < 15) return;
-  /* From column 1: after Phase I, convexity weights may stand before the
-   * linking rows' own columns. */
   int cols = glp_get_num_cols(master_lp);
-  for (int j = 1; j <= cols; j++) {
+  for (int j = D->rows; j <= cols; j++) {
     const char* name = glp_get_col_name(master_lp, j);
     printf("  %s: \t%3.2f\t(%3.2f)\n", name ? name : "",
            glp_get_col_prim(master_lp, j), glp_mip_col_val(master_lp, j));
@@ -338,9 +340,10 @@ static void test_open_integerized(main_state* st) {
   fclose(f);
 }
 
-/* Branch and bound over the convexity weights. Returns 1 when it found an
- * integer solution; the master's simplex values then equal it. */
-static int integerize_master(main_state* st) {
+/* Branch and bound over the convexity weights. When it finds an integer
+ * solution, the master's simplex values are made equal to it; otherwise they
+ * stay the relaxed ones. */
+static void integerize_master(main_state* st) {
   glp_iocp int_parm;
   glp_init_iocp(&int_parm);
   int_parm.mir_cuts = GLP_ON;
@@ -360,7 +363,7 @@ static int integerize_master(main_state* st) {
               "(glp_intopt returned %d, MIP status %d); integerized_zeros "
               "holds the relaxed solution.\n",
               rc, status);
-    return 0;
+    return;
   }
   dw_printf(5, "Integer optimal solution: %3.1f\n", glp_mip_obj_val(master_lp));
   dw_printf(5, "Replacing LP relaxed solution with integer solution...\n");
@@ -371,7 +374,6 @@ static int integerize_master(main_state* st) {
   }
   dw_printf(5, "Setting basis...\n");
   glp_simplex(master_lp, simplex_control_params);
-  return 1;
 }
 
 /* "relaxed_solution", "zeros_rounded" on request, and "integerized_zeros":
@@ -398,13 +400,13 @@ static void write_solution_files(main_state* st) {
               "Going to integerize by enforcing binary constraint on "
               "lambdas.\n");
     dw_printf(5, "Note that this isn't guaranteed to work well or at all.\n");
-    int found = integerize_master(st);
+    /* Without an integer solution the master keeps its relaxed values, and
+     * the file below holds those; the step still ends as usual. */
+    integerize_master(st);
     test_open_integerized(st);
     process_solution(st->sub_data, integerized, DW_MODE_PRINT);
-    if (found) {
-      dw_printf(5, "Done with solving the integer optimization...\n");
-      if (fg->print_timing_data) print_timing(st->t0, st->c0);
-    }
+    dw_printf(5, "Done with solving the integer optimization...\n");
+    if (fg->print_timing_data) print_timing(st->t0, st->c0);
     return;
   }
   test_open_integerized(st);

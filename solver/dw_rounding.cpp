@@ -18,8 +18,8 @@ int post_round_zeros = 0;
 int post_round_ones = 0;
 
 /* Slots of x per subproblem; a column name must point inside them. */
-static int solution_slots(const faux_globals* fg) {
-  return fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
+static long long solution_slots(const faux_globals* fg) {
+  return (long long)fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
 }
 
 /* Reads "lambda_<subproblem>_<iteration>"; 0 for any other name. */

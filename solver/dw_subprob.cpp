@@ -291,9 +291,10 @@ void* subproblem_thread(void* arg) {
   dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
   prepare_column(ws.solution, ws.y, data);
   int stop = signal_availability(data);
-  int passes = data->globals->max_phase1_iterations +
-               data->globals->max_phase2_iterations - 1;
-  for (int pass = 0; !stop && pass < passes; pass++) {
+  /* The two limits may each be as large as an int holds. */
+  const long long passes = (long long)data->globals->max_phase1_iterations +
+                           data->globals->max_phase2_iterations - 1;
+  for (long long pass = 0; !stop && pass < passes; pass++) {
     pthread_mutex_lock(&sub_data_mutex[data->my_id]);
     price_and_offer(data, &ws);
     pthread_mutex_unlock(&sub_data_mutex[data->my_id]);

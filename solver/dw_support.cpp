@@ -532,6 +532,12 @@ void init_master_simplex_params(void) {
   glp_init_smcp(simplex_control_params);
   simplex_control_params->msg_lev = GLP_MSG_ON;
   simplex_control_params->presolve = GLP_OFF;
+  /* The linking rows are shifted apart by multiples of dw_perturb_step
+   * (1e-8). With the default bound tolerance (1e-7) those shifts lie inside
+   * what the simplex counts as feasible, and on a degenerate master it can
+   * cycle for ever between "feasible" and "numerical instability". A
+   * tolerance two orders below the step keeps the shifted bounds distinct. */
+  simplex_control_params->tol_bnd = dw_master_bound_tolerance;
 }
 
 /* Linking rows whose right-hand side is negative are stored negated in D. */

@@ -21,6 +21,9 @@ const double dw_round_threshold = 0.5;
 /* Right-hand side shift of linking row j is j times this step, so that no
  * two rows are shifted alike (breaks ties between degenerate bases). */
 const double dw_perturb_step = 1e-8;
+/* Bound feasibility tolerance of the master's simplex: two orders below
+ * dw_perturb_step, so that the shifted right-hand sides stay distinct. */
+const double dw_master_bound_tolerance = 1e-10;
 
 /* Size of every name and guide-file line buffer: a line holds at most
  * dw_line_size - 1 bytes with its line end. */

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -225,21 +226,28 @@ std::string readFile(const fs::path& p) {
   return ss.str();
 }
 
+SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args);
+
 // Runs tarnwell with args in a fresh directory holding a copy of the
-// fixture tests/data/<fixture>. A run that hangs is killed after two
-// minutes (and then has status 124), so a deadlock fails instead of
-// blocking the suite.
+// fixture tests/data/<fixture>.
 SolveRun runTarnwell(const std::string& fixture,
                      std::vector<std::string> args) {
-  SolveRun run;
   char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
   const char* made = mkdtemp(tmpl);
   if (made == nullptr) {
     ADD_FAILURE() << "mkdtemp failed";
-    return run;
+    return SolveRun();
   }
-  run.dir = made;
-  fs::copy(fs::path(TEST_DATA_DIR) / fixture, run.dir);
+  fs::copy(fs::path(TEST_DATA_DIR) / fixture, made);
+  return runTarnwellIn(made, args);
+}
+
+// Runs tarnwell with args in dir, which already holds its input files. A
+// run that hangs is killed after two minutes (and then has status 124), so
+// a deadlock fails instead of blocking the suite.
+SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args) {
+  SolveRun run;
+  run.dir = dir;
   const fs::path out = run.dir / "tarnwell.stdout";
   std::vector<std::string> argv = {"timeout", "120", TARNWELL_PATH};
   argv.insert(argv.end(), args.begin(), args.end());
@@ -566,6 +574,79 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
   }
 }
 
+// The integer re-solve closes with its line and, unless switched off, the
+// timing block, also when it finds no integer solution and the file keeps
+// the relaxed values.
+TEST(Tarnwell, IntegerizationEndsWithItsLineAndTheTimingBlock) {
+  const std::string kClosing =
+      "Done with solving the integer optimization...\n" + std::string(54, '$') +
+      "\n\n TIMING INFORMATION:\n";
+  const struct {
+    const char* fixture;
+    bool found;  // the re-solve finds an integer solution
+  } kCases[] = {
+      {"triangle", true},     // fractional relaxation, integer re-solve
+      {"no_integer", false},  // no integer solution at all
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file"});
+    ASSERT_EQ(0, run.status) << run.out;
+    EXPECT_TRUE(Contains(run.out, kClosing)) << run.out;
+    EXPECT_EQ(c.found, Contains(run.out,
+                                "Replacing LP relaxed solution with integer "
+                                "solution...\n"));
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// An answer file that cannot be created ends the run with status 255, after
+// the relaxed solution, whether the integer re-solve ran or not.
+TEST(Tarnwell, UnwritableIntegerAnswerEndsWithStatus255) {
+  for (const char* fixture : {"triangle", "single"}) {
+    SCOPED_TRACE(fixture);
+    char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    // A directory of that name cannot be opened for writing.
+    const fs::path blocked = fs::path(tmpl) / "integerized_zeros";
+    fs::create_directory(blocked);
+    fs::copy(fs::path(TEST_DATA_DIR) / fixture, tmpl);
+    SolveRun run = runTarnwellIn(tmpl, {"-g", "guide_file", "--no-timing"});
+    EXPECT_EQ(255, run.status) << run.out;
+    const std::string last = "Problem opening file: integerized_zeros\n";
+    ASSERT_GE(run.out.size(), last.size());
+    EXPECT_EQ(last, run.out.substr(run.out.size() - last.size())) << run.out;
+    EXPECT_FALSE(readSolution(run.dir / "relaxed_solution").empty());
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// At --output-all the master's columns are listed from column m, the number
+// of linking rows, to the last. In linking_kinds Phase I deletes the y
+// columns, so that only the slack and surplus columns stand before the
+// convexity weights, and the listing holds weights only.
+TEST(Tarnwell, FullOutputListsTheMasterFromColumnM) {
+  SolveRun run = runTarnwell(
+      "linking_kinds", {"-g", "guide_file", "--output-all", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  const std::regex kListing(R"(  (\S+): \t-?[0-9.]+\t\(-?[0-9.]+\))");
+  std::vector<std::string> listed;
+  std::istringstream lines(run.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::smatch match;
+    if (std::regex_match(line, match, kListing)) listed.push_back(match[1]);
+  }
+  Lp master(run.dir / "master.cplex");
+  Lp done(run.dir / "done.cpxlp");
+  const int m = glp_get_num_rows(master.lp);
+  EXPECT_EQ(glp_get_num_cols(done.lp) - m + 1, static_cast<int>(listed.size()))
+      << run.out;
+  for (const std::string& name : listed)
+    EXPECT_EQ(0u, name.rfind("lambda_", 0)) << name;
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
 // 2/3 rounds up, 1/3 down: the rounded solution exceeds the linking row.
 // Zero lines only for names of the form P(F1,F2...).
 TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
@@ -719,7 +800,9 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
   const struct {
     const char* fixture;
     int subproblems;
-  } kCases[] = {{"multicommodity_small", 4}, {"multicommodity_medium", 8}};
+  } kCases[] = {{"multicommodity_small", 4},
+                {"multicommodity_medium", 8},
+                {"tracker_window", 3}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fixture);
     SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing"});
@@ -735,6 +818,23 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
     EXPECT_GE(integer, mono.mip_opt - kTol);
     expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
     if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// A window of the tracker (two cameras, two persons walking, three
+// subproblems) whose master is degenerate: its linking rows differ only by
+// the perturbation of their right-hand sides. With the simplex's default
+// bound tolerance, which is larger than that perturbation, the master solve
+// could cycle for ever on "numerical instability"; whether it did depended
+// on the order in which the workers' columns arrived, so the window is
+// solved several times.
+TEST(Tarnwell, SolvesADegenerateTrackerWindowEveryTime) {
+  for (int attempt = 0; attempt < 8; attempt++) {
+    SCOPED_TRACE(attempt);
+    SolveRun run = runTarnwell("tracker_window",
+                               {"-g", "guide_file", "-q", "--no-timing"});
+    ASSERT_EQ(0, run.status) << run.out;
+    fs::remove_all(run.dir);
   }
 }
 
