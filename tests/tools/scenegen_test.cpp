@@ -99,7 +99,8 @@ class Scene {
 Scene makeScene(const std::string& tag, const std::string& options,
                 int cameras) {
   Scene s;
-  const std::string dir = makeScratchDir(tag);
+  const ScratchDir scratch(tag);
+  const std::string& dir = scratch.path();
   const CommandResult r = runCommand(generate(dir, options));
   EXPECT_EQ(0, r.status) << r.output;
   for (int n = 1; n <= cameras; n++) {
@@ -112,8 +113,8 @@ Scene makeScene(const std::string& tag, const std::string& options,
 }
 
 TEST(SceneGen, SameSeedSameFiles) {
-  const std::string a = makeScratchDir("seed_a"), b = makeScratchDir("seed_b"),
-                    c = makeScratchDir("seed_c");
+  const ScratchDir da("seed_a"), db("seed_b"), dc("seed_c");
+  const std::string &a = da.path(), &b = db.path(), &c = dc.path();
   ASSERT_EQ(0, runCommand(generate(a, "--seed 11 --frames 50")).status);
   ASSERT_EQ(0, runCommand(generate(b, "--seed 11 --frames 50")).status);
   ASSERT_EQ(0, runCommand(generate(c, "--seed 12 --frames 50")).status);
@@ -280,7 +281,8 @@ TEST(SceneGen, MissesAndFalseDetections) {
 }
 
 TEST(SceneGen, RefusesBadCommandLines) {
-  const std::string dir = makeScratchDir("bad");
+  const ScratchDir scratch("bad");
+  const std::string& dir = scratch.path();
   const struct {
     const char* options;
     int status;

@@ -1,9 +1,12 @@
 // Helpers for the tests that run the built programs: run a command and keep
-// what it printed, make a fresh scratch directory, read a file whole.
+// what it printed, make a scratch directory that cleans up after itself, read
+// a file whole.
 #ifndef TESTS_TOOLS_TOOL_HELPERS_H
 #define TESTS_TOOLS_TOOL_HELPERS_H
 
+#include <ftw.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -32,15 +35,32 @@ inline CommandResult runCommand(const std::string& command) {
   return r;
 }
 
-/// A new empty directory under the test's temporary directory, with its
-/// path separator at the end (as the tracker wants its main directory).
-inline std::string makeScratchDir(const std::string& tag) {
-  std::string templ = ::testing::TempDir() + tag + "_XXXXXX";
-  std::vector<char> buf(templ.begin(), templ.end());
-  buf.push_back('\0');
-  if (mkdtemp(buf.data()) == nullptr) return "";
-  return std::string(buf.data()) + "/";
-}
+/// A new empty directory under the test's temporary directory, removed with
+/// everything in it when the object goes out of scope.
+class ScratchDir {
+ public:
+  explicit ScratchDir(const std::string& tag) {
+    std::string templ = ::testing::TempDir() + tag + "_XXXXXX";
+    std::vector<char> buf(templ.begin(), templ.end());
+    buf.push_back('\0');
+    if (mkdtemp(buf.data()) != nullptr) path_ = std::string(buf.data()) + "/";
+  }
+  ~ScratchDir() {
+    if (!path_.empty())
+      nftw(path_.c_str(), removeEntry, 16, FTW_DEPTH | FTW_PHYS);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  /// With its path separator at the end (as the tracker wants its main
+  /// directory); empty if the directory could not be made.
+  const std::string& path() const { return path_; }
+
+ private:
+  static int removeEntry(const char* p, const struct stat*, int, struct FTW*) {
+    return std::remove(p);
+  }
+  std::string path_;
+};
 
 /// The whole content of a file; empty when it cannot be read.
 inline std::string readWholeFile(const std::string& path) {

@@ -1200,6 +1200,7 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
     std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
     std::remove(path.c_str());
   }
+  void TearDown() override { std::remove(path.c_str()); }
   void writeSolution(const std::string& text) {
     std::ofstream out(path);
     out << text;
