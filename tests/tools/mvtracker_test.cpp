@@ -82,14 +82,13 @@ TEST(EndToEnd, SmallSceneIsTrackedThroughEveryWindow) {
   ASSERT_EQ(0, r.status) << r.output;
   const Score s = parseScore(r.output);
   ASSERT_EQ(3u, s.kept.size()) << r.output;
-  // Correct runs of this scene (four, with the solver's threads in
-  // different orders) label all 269 detections of the persons and keep each
-  // person on one label throughout: share 1.000, kept 1.000 for all three,
-  // no switch. The bounds leave room for a few detections left out or one
-  // track split, which the solver's choice among equally good columns could
-  // cause. Labels not carried across the 11 window seams would give
-  // switches at most seams, and a mix-up in the first nine tenths of a
-  // track brings its kept share below 0.9.
+  // Correct runs of this scene, with the solver's threads in different
+  // orders, label all 269 detections of the persons and keep each person on
+  // one label throughout: share 1.000, kept 1.000 for all three, no switch. The
+  // bounds leave room for a few detections left out or one track split, which
+  // the solver's choice among equally good columns could cause. Labels not
+  // carried across the 11 window seams would give switches at most seams, and a
+  // mix-up in the first nine tenths of a track brings its kept share below 0.9.
   EXPECT_GE(s.share, 0.95) << r.output;
   EXPECT_LE(s.switches, 3) << r.output;
   for (size_t p = 0; p < s.kept.size(); p++) {
