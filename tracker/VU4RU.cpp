@@ -1116,8 +1116,8 @@ void clearFirstFrameIds(CSet& SET, int fr_ini) {
   }
 }
 
-// Step 2 of the assignment: the label of each camera goes onto the detection
-// where the person's track enters it.
+// Entry labels: the label of each camera goes onto the detection where the
+// person's track enters it.
 void labelEntries(CSet& SET, const CWindowLayout& w, int s,
                   const std::vector<int>& ObjColors, std::vector<double>& solu,
                   std::vector<std::string>& names) {
@@ -1132,7 +1132,7 @@ void labelEntries(CSet& SET, const CWindowLayout& w, int s,
   }
 }
 
-// Step 3: labels travel along the chosen links in link order, which is
+// Link labels: they travel along the chosen links in link order, which is
 // source-major in frame order, so one pass carries a label to the end of its
 // track. A link whose target is labelled already is passed over.
 void labelLinks(CSet& SET, const CWindowLayout& w, int s,
