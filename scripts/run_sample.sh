@@ -31,7 +31,7 @@ run_dir="$root/build/sample_run/"
 rm -rf "$run_dir"
 mkdir -p "$run_dir"
 cp examples/sample/${name}_*.txt "$run_dir"
-log="$run_dir/mvtracker.log"
+log="${run_dir}mvtracker.log"
 echo "Running mvtracker on examples/sample (log in ${log#$root/})..."
 if ! build/tracker/mvtracker "$run_dir" "$name" "$root/build/solver/tarnwell" \
     "$cameras" "$persons" "$recover_frames" "$maxspeed" "$maxspeed3d" \
