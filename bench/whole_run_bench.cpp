@@ -133,7 +133,13 @@ void runScene(benchmark::State& state, const std::string& prepare,
     }
     state.ResumeTiming();
     RunTimes t;
-    if (!runTracker(dir, name, p, &t)) {
+    const bool ran = runTracker(dir, name, p, &t);
+    // The run leaves LP, solver and result files; none is needed afterwards.
+    if (std::system(("rm -rf " + dir).c_str()) != 0) {
+      state.SkipWithError("cannot remove the scratch directory");
+      return;
+    }
+    if (!ran) {
       state.SkipWithError("mvtracker failed");
       return;
     }
