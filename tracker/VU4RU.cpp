@@ -1,5 +1,6 @@
 #include "VU4RU.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,8 +8,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <iostream>
+#include <limits>
 
 namespace {
 
@@ -981,4 +985,288 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
   NOTERASED.clear();
   if (!ok) return {};
   return w.Ncols;
+}
+
+// ---------------------------------------------------------------------------
+// Solution reader and identity assignment
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// A value counts as 0 up to, and as 1 from, one machine epsilon away; the
+// solver writes six decimals, so an answer that rounds to 1 reads as 1.
+const double kSolutionEpsilon = std::numeric_limits<double>::epsilon();
+const char kWrongClassMessage[] = "Wrong class for TEMP matching!!!!!";
+
+std::string columnName(int s, int j) { return varname[s] + std::to_string(j); }
+
+// A value token of the solution file: a finite decimal number and nothing
+// else. A solver that broke down may write "nan"; that is no answer.
+bool parseSolutionValue(const std::string& token, double* value) {
+  char* end = nullptr;
+  const double v = std::strtod(token.c_str(), &end);
+  if (end == token.c_str() || *end != '\0' || !std::isfinite(v)) return false;
+  *value = v;
+  return true;
+}
+
+bool isRegularFile(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// True when column j of subproblem s has the value 1 in the lists.
+bool isChosen(const std::vector<std::string>& names,
+              const std::vector<double>& solu, int s, int j) {
+  const int i = LookforVar(columnName(s, j), names);
+  return i >= 0 && std::fabs(solu[i]) == 1.0;
+}
+
+void eraseEntry(std::vector<std::string>& names, std::vector<double>& solu,
+                int i) {
+  names.erase(names.begin() + i);
+  solu.erase(solu.begin() + i);
+}
+
+CData& detectionAt(CSet& SET, const CDetectionRef& d) {
+  return SET.frames[d.frame].cam[d.cam].objects2d[d.index];
+}
+
+int newLabel(CSet& SET) { return ++SET.usedColors; }
+
+// Per camera: the frames of the chosen IN and OUT columns and the label the
+// IN detection already carries; -1 where there is none.
+class PersonTracks {
+ public:
+  std::vector<int> enterFrame, leaveFrame, oldclass;
+  bool hasTrack(int c) const {
+    return enterFrame[c] >= 0 && leaveFrame[c] >= 0;
+  }
+  // The test by which two cameras' tracks count as one person.
+  bool overlap(int c, int c2) const {
+    return enterFrame[c] < leaveFrame[c2] || leaveFrame[c] > enterFrame[c2];
+  }
+};
+
+PersonTracks findTracks(CSet& SET, const CWindowLayout& w, int nobj,
+                        const std::vector<double>& solu,
+                        const std::vector<std::string>& names) {
+  PersonTracks t;
+  t.enterFrame.assign(SET.nCam, -1);
+  t.leaveFrame.assign(SET.nCam, -1);
+  t.oldclass.assign(SET.nCam, -1);
+  for (int d = 0; d < w.numDetections(); d++) {
+    const CDetectionRef& ref = w.detections[d];
+    if (isChosen(names, solu, nobj, w.inColumn(d))) {
+      t.enterFrame[ref.cam] = ref.frame;
+      const int label = detectionAt(SET, ref).autoclass;
+      if (label >= 0) t.oldclass[ref.cam] = label;
+    }
+  }
+  for (int d = 0; d < w.numDetections(); d++) {
+    if (isChosen(names, solu, nobj, w.outColumn(d))) {
+      t.leaveFrame[w.detections[d].cam] = w.detections[d].frame;
+    }
+  }
+  return t;
+}
+
+// A person nobody carried over: camera 0 opens a label, every later camera
+// with a track takes the label of an earlier camera whose track it meets,
+// else a label of its own.
+void labelNewPerson(CSet& SET, const PersonTracks& t,
+                    std::vector<int>& ObjColors) {
+  ObjColors[0] = newLabel(SET);
+  for (int c = 1; c < SET.nCam; c++) {
+    if (!t.hasTrack(c)) continue;
+    for (int c2 = c - 1; c2 >= 0; c2--) {
+      if (t.hasTrack(c2) && t.overlap(c, c2)) ObjColors[c] = ObjColors[c2];
+    }
+    if (ObjColors[c] == -1) ObjColors[c] = newLabel(SET);
+  }
+}
+
+// A person whose track enters at a labelled detection: the largest carried
+// label spreads to every camera whose track meets that camera's.
+void labelContinuingPerson(CSet& SET, const PersonTracks& t,
+                           std::vector<int>& ObjColors) {
+  ObjColors = t.oldclass;
+  int maxpos = 0;
+  const int newclass = maxV(t.oldclass, maxpos);
+  if (!t.hasTrack(maxpos)) return;
+  for (int c = 0; c < SET.nCam; c++) {
+    if (t.hasTrack(c) && t.overlap(maxpos, c)) ObjColors[c] = newclass;
+    if (ObjColors[c] == -1) ObjColors[c] = newLabel(SET);
+  }
+}
+
+// A label an earlier person of this window already took is replaced.
+void avoidEarlierLabels(CSet& SET, const std::vector<int>& oldcolors,
+                        std::vector<int>& ObjColors) {
+  for (int c = 0; c < SET.nCam; c++) {
+    for (int taken : oldcolors) {
+      if (ObjColors[c] == taken) ObjColors[c] = newLabel(SET);
+    }
+  }
+}
+
+void clearFirstFrameIds(CSet& SET, int fr_ini) {
+  for (CCamera& cam : SET.frames[fr_ini].cam) {
+    for (CData& d : cam.objects2d) d.id = -1;
+  }
+}
+
+// Entry labels: the label of each camera goes onto the detection where the
+// person's track enters it.
+void labelEntries(CSet& SET, const CWindowLayout& w, int s,
+                  const std::vector<int>& ObjColors, std::vector<double>& solu,
+                  std::vector<std::string>& names) {
+  for (int d = 0; d < w.numDetections(); d++) {
+    const int i = LookforVar(columnName(s, w.inColumn(d)), names);
+    if (i < 0) continue;
+    if (std::fabs(solu[i]) == 1.0) {
+      detectionAt(SET, w.detections[d]).autoclass =
+          ObjColors[w.detections[d].cam];
+    }
+    eraseEntry(names, solu, i);
+  }
+}
+
+// Link labels: they travel along the chosen links in link order, which is
+// source-major in frame order, so one pass carries a label to the end of its
+// track. A link whose target is labelled already is passed over.
+void labelLinks(CSet& SET, const CWindowLayout& w, int s,
+                const std::vector<int>& Ncols, std::vector<double>& solu,
+                std::vector<std::string>& names) {
+  for (int l = 0; l < static_cast<int>(w.links.size()); l++) {
+    const CLinkRef& link = w.links[l];
+    const CDetectionRef u = w.detections[link.source];
+    const CDetectionRef v = w.detections[link.target];
+    if (detectionAt(SET, v).autoclass > -1) continue;
+    const int i = LookforVar(columnName(s, Ncols[2] + l), names);
+    if (i < 0) continue;
+    if (solu[i] == 1.0) {
+      const int label = detectionAt(SET, u).autoclass;
+      if (label < 0) std::cout << kWrongClassMessage << std::endl;
+      detectionAt(SET, v).autoclass = label;
+    }
+    if (link.gap > 1)
+      Interpolate(SET, u.frame, link.gap, u.index, v.index, u.cam);
+    eraseEntry(names, solu, i);
+  }
+}
+
+}  // namespace
+
+SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
+                              std::vector<double>& solu) {
+  std::ifstream in(path);
+  if (!in || !isRegularFile(path)) {
+    std::cout << path << ": cannot open the solution file" << std::endl;
+    return SolutionRead::kUnreadable;
+  }
+  std::string name, token;
+  while (in >> name) {
+    double value = 0;
+    if (!(in >> token) || !parseSolutionValue(token, &value)) {
+      std::cout << path << ": no number after " << name << std::endl;
+      return SolutionRead::kUnreadable;
+    }
+    const double a = std::fabs(value);
+    if (a > kSolutionEpsilon && 1 - a > kSolutionEpsilon) {
+      std::cout << "NON INTEGER SOLUTIONS " << a << std::endl;
+      return SolutionRead::kFractional;
+    }
+    if (1 - a < kSolutionEpsilon) {
+      names.push_back(name);
+      solu.push_back(a);
+    }
+  }
+  if (in.bad()) {
+    std::cout << path << ": read error" << std::endl;
+    return SolutionRead::kUnreadable;
+  }
+  return SolutionRead::kComplete;
+}
+
+int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
+                      const std::vector<int>& Ncols) {
+  std::cout << "Reading CPLEX " << std::endl;
+  std::vector<std::string> names;
+  std::vector<double> solu;
+  // The lists are handed on only when the whole file was read and integral,
+  // so a rejected window keeps every identity it had.
+  if (readSolutionFile(SET.ofilename, names, solu) != SolutionRead::kComplete) {
+    return -1;
+  }
+  std::cout << "Done reading CPLEX" << std::endl;
+  WriteToLP(SET, fr_ini, fr_end, solu, Ncols, names);
+  return 0;
+}
+
+void WriteToLP(CSet& SET, int fr_ini, int fr_end, std::vector<double>& solu,
+               const std::vector<int>& Ncols, std::vector<std::string>& names) {
+  assert(Ncols.size() == 7);
+  // Built before any interpolation: created records take no number, so the
+  // layout's numbers stay those of the LP while the lists grow.
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  std::vector<int> oldcolors;
+  for (int s = 0; s < SET.nObj; s++) {
+    std::vector<int> ObjColors;
+    CheckEnterLeaveFrames(s, SET, fr_ini, fr_end, solu, Ncols, names, oldcolors,
+                          ObjColors);
+    labelEntries(SET, w, s, ObjColors, solu, names);
+    labelLinks(SET, w, s, Ncols, solu, names);
+    SET.usedColors = std::max(SET.usedColors, maxV(ObjColors));
+    oldcolors.insert(oldcolors.end(), ObjColors.begin(), ObjColors.end());
+  }
+}
+
+void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
+                           const std::vector<double>& solu,
+                           const std::vector<int>& Ncols,
+                           const std::vector<std::string>& names,
+                           const std::vector<int>& oldcolors,
+                           std::vector<int>& ObjColors) {
+  (void)Ncols;  // the IN and OUT columns start at 0 and at N
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  const PersonTracks t = findTracks(SET, w, nobj, solu, names);
+  ObjColors.assign(SET.nCam, -1);
+  const bool carried = std::any_of(t.oldclass.begin(), t.oldclass.end(),
+                                   [](int label) { return label != -1; });
+  if (carried) {
+    labelContinuingPerson(SET, t, ObjColors);
+  } else {
+    labelNewPerson(SET, t, ObjColors);
+  }
+  avoidEarlierLabels(SET, oldcolors, ObjColors);
+  clearFirstFrameIds(SET, fr_ini);
+}
+
+void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam) {
+  // Copies: the lists of frames fr + 1 .. fr + jump - 1 grow below.
+  const CCamera& from = SET.frames[fr].cam[ncam];
+  const CCamera& to = SET.frames[fr + jump].cam[ncam];
+  const CData u = from.objects2d[p], U = from.objects3d[p];
+  const CData v = to.objects2d[p2], V = to.objects3d[p2];
+  const double start = from.objects2d[0].timet;
+  const double T = v.timet - u.timet;
+  const double wx = (V.x - U.x) / T, wy = (V.y - U.y) / T, wz = (V.z - U.z) / T;
+  const double ix = (v.x - u.x) / T, iy = (v.y - u.y) / T;
+  CData image, world;
+  for (int i = fr + 1; i <= fr + jump - 1; i++) {
+    const double dt = (i - fr) * T / jump;
+    image.timet = world.timet = start + dt;
+    world.x = U.x + wx * dt;
+    world.y = U.y + wy * dt;
+    world.z = U.z + wz * dt;
+    image.x = std::round(u.x + ix * dt);
+    image.y = std::round(u.y + iy * dt);
+    image.created = true;
+    image.width = u.width;
+    image.height = u.height;
+    image.autoclass = u.autoclass;
+    SET.frames[i].cam[ncam].objects2d.push_back(image);
+    SET.frames[i].cam[ncam].objects3d.push_back(world);
+  }
 }

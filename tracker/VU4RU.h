@@ -188,4 +188,51 @@ int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
 std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
                                  int iternum);
 
+// ---------------------------------------------------------------------------
+// Reading one window's solution back and assigning identities.
+// ---------------------------------------------------------------------------
+
+/// Reads the solution file named in SET.ofilename and, when every value in it
+/// is 0 or 1, turns the columns at 1 into the identities of frames fr_ini ..
+/// fr_end (WriteToLP) and returns 0. Returns -1, and changes no identity, when
+/// a value is fractional or the file is missing or unreadable; a message says
+/// which value or file.
+int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
+                      const std::vector<int>& Ncols);
+
+/// Labels the window's detections person by person from the chosen columns:
+/// names with the value 1 at the same index of solu. Entries it looks up are
+/// removed from both lists. Adds interpolated detections (created true) in
+/// the frames that a chosen link skips.
+void WriteToLP(CSet& SET, int fr_ini, int fr_end, std::vector<double>& solu,
+               const std::vector<int>& Ncols, std::vector<std::string>& names);
+
+/// Chooses the label of person nobj in every camera into ObjColors (nCam
+/// entries): carried over from the detection where a track enters, shared by
+/// cameras whose tracks meet, new where needed and never one of oldcolors
+/// (the labels of the persons before it). Opens labels through usedColors
+/// and sets id -1 on every detection of frame fr_ini.
+void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
+                           const std::vector<double>& solu,
+                           const std::vector<int>& Ncols,
+                           const std::vector<std::string>& names,
+                           const std::vector<int>& oldcolors,
+                           std::vector<int>& ObjColors);
+
+/// Appends to camera ncam of every frame strictly between fr and fr + jump
+/// one detection (created true, labelled like the source) on the straight
+/// line from entry p of frame fr to entry p2 of frame fr + jump.
+void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam);
+
+// Exposed for tests
+
+enum class SolutionRead { kComplete, kFractional, kUnreadable };
+
+/// Reads the name and value pairs of a solution file into names and solu,
+/// keeping the pairs of absolute value 1. Stops at the first fractional
+/// value ("NON INTEGER SOLUTIONS " and the value) or at a file that cannot
+/// be opened or a pair without a finite number (a message naming the file).
+SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
+                              std::vector<double>& solu);
+
 #endif  // TRACKER_VU4RU_H

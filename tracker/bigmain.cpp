@@ -309,9 +309,11 @@ void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
   std::cout << Ncols->back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
   if (!runSolver(SET, fr_ini, fr_end)) return;
-  // The answer named in SET.ofilename comes back into the window's
-  // identities here: "Read the output CPLEX file and copy results to
-  // SET... ", then ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols).
+  std::cout << "Read the output CPLEX file and copy results to SET... "
+            << std::endl;
+  // Its result is not needed here: a rejected window has said why and left
+  // every identity as it was.
+  ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols);
 }
 
 void runWindows(CSet& SET, int Nframes) {

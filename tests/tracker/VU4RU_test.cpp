@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -747,3 +748,527 @@ INSTANTIATE_TEST_SUITE_P(Windows, GlpkReadsWindow,
                          ::testing::Values("golden", "one_camera",
                                            "camera_without_detections",
                                            "dense"));
+
+// ---------------------------------------------------------------------------
+// Solution reader and identity assignment
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const std::string kSolutionDir = std::string(TEST_DATA_DIR) + "/solution/";
+
+class ReaderCase {
+ public:
+  const char* name;  // fixture tests/data/solution/<name>.txt
+  SolutionRead status;
+  std::vector<std::string> names;  // handed on, in file order
+  std::vector<double> solu;
+  const char* output;  // all that the reader prints
+};
+
+void PrintTo(const ReaderCase& c, std::ostream* os) { *os << c.name; }
+
+class ReadSolutionFile : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(ReadSolutionFile, KeepsTheOnesOrRejects) {
+  const ReaderCase& c = GetParam();
+  const std::string path = kSolutionDir + c.name + ".txt";
+  std::vector<std::string> names;
+  std::vector<double> solu;
+  ::testing::internal::CaptureStdout();
+  const SolutionRead status = readSolutionFile(path.c_str(), names, solu);
+  std::string output = ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(c.status, status);
+  // Messages about the file name it in full; the table holds the rest.
+  const size_t at = output.find(path);
+  if (at != std::string::npos) output.replace(at, path.size(), "PATH");
+  EXPECT_EQ(c.output, output);
+  if (c.status == SolutionRead::kComplete) {
+    EXPECT_EQ(c.names, names);
+    EXPECT_EQ(c.solu, solu);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ReadSolutionFile,
+    ::testing::Values(
+        // a0 1, a1 0, b5 1, a7 0: the ones, in file order.
+        ReaderCase{"zeros_ones",
+                   SolutionRead::kComplete,
+                   {"a0", "b5"},
+                   {1.0, 1.0},
+                   ""},
+        // 0.5 on the first, a middle and the last line.
+        ReaderCase{"half_first",
+                   SolutionRead::kFractional,
+                   {},
+                   {},
+                   "NON INTEGER SOLUTIONS 0.5\n"},
+        ReaderCase{"half_middle",
+                   SolutionRead::kFractional,
+                   {},
+                   {},
+                   "NON INTEGER SOLUTIONS 0.5\n"},
+        ReaderCase{"half_last",
+                   SolutionRead::kFractional,
+                   {},
+                   {},
+                   "NON INTEGER SOLUTIONS 0.5\n"},
+        // The smallest value the solver can write that is not 0, and the
+        // largest below 1.
+        ReaderCase{"one_millionth",
+                   SolutionRead::kFractional,
+                   {},
+                   {},
+                   "NON INTEGER SOLUTIONS 1e-06\n"},
+        ReaderCase{"almost_one",
+                   SolutionRead::kFractional,
+                   {},
+                   {},
+                   "NON INTEGER SOLUTIONS 0.999999\n"},
+        // a3 -1 counts as 1 and is handed on as 1; a4 -0 is a zero.
+        ReaderCase{"minus_one", SolutionRead::kComplete, {"a3"}, {1.0}, ""},
+        // Ends with a line break / without one: the last pair once.
+        ReaderCase{"final_newline",
+                   SolutionRead::kComplete,
+                   {"a0", "b1"},
+                   {1.0, 1.0},
+                   ""},
+        ReaderCase{"no_final_newline",
+                   SolutionRead::kComplete,
+                   {"a0", "b1"},
+                   {1.0, 1.0},
+                   ""},
+        ReaderCase{"empty", SolutionRead::kComplete, {}, {}, ""},
+        ReaderCase{"no_such_file",
+                   SolutionRead::kUnreadable,
+                   {},
+                   {},
+                   "PATH: cannot open the solution file\n"},
+        // A broken answer is no answer: not a number, no value at all.
+        ReaderCase{"word_value",
+                   SolutionRead::kUnreadable,
+                   {},
+                   {},
+                   "PATH: no number after a1\n"},
+        ReaderCase{"nan_value",
+                   SolutionRead::kUnreadable,
+                   {},
+                   {},
+                   "PATH: no number after b2\n"},
+        ReaderCase{"name_without_value",
+                   SolutionRead::kUnreadable,
+                   {},
+                   {},
+                   "PATH: no number after a9\n"}),
+    [](const ::testing::TestParamInfo<ReaderCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(ReadSolutionFile, RefusesADirectory) {
+  std::vector<std::string> names;
+  std::vector<double> solu;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(SolutionRead::kUnreadable,
+            readSolutionFile(kSolutionDir.c_str(), names, solu));
+  EXPECT_EQ(kSolutionDir + ": cannot open the solution file\n",
+            ::testing::internal::GetCapturedStdout());
+}
+
+// A window of nFrames frames at 5 per second; detections are placed one by
+// one. Every detection of frame 0 starts with id 3, so that the assignment
+// can be seen to clear it.
+void initWindow(CSet& SET, int nCam, int nFrames, int nObj, int recover) {
+  SET.nCam = nCam;
+  SET.nObj = nObj;
+  SET.RecoverFrames = recover;
+  SET.frames.assign(nFrames, CFrame());
+  for (int f = 0; f < nFrames; f++) {
+    SET.frames[f].fn = f;
+    SET.frames[f].timet = 0.2 * f;
+    SET.frames[f].cam.assign(nCam, CCamera());
+  }
+}
+
+void placeDetection(CSet& SET, int f, int c, double x, double y, double gx,
+                    double gy, int label) {
+  CData d, w;
+  d.x = x;
+  d.y = y;
+  d.z = -1;
+  d.timet = 0.2 * f;
+  d.width = 20;
+  d.height = 50;
+  d.autoclass = label;
+  d.id = f == 0 ? 3 : label;
+  w.x = gx;
+  w.y = gy;
+  w.z = 0;
+  SET.frames[f].cam[c].objects2d.push_back(d);
+  SET.frames[f].cam[c].objects3d.push_back(w);
+}
+
+class Placed {
+ public:
+  int frame, cam, label;
+};
+
+class Label {
+ public:
+  int frame, cam, index, label;
+};
+
+class AssignCase {
+ public:
+  const char* name;
+  int nCam, nFrames, nObj, recover, usedColors;
+  std::vector<Placed> detections;   // in list order per frame and camera
+  int columns2;                     // Ncols[2] worked out by hand
+  std::vector<std::string> chosen;  // columns at 1
+  std::vector<Label> labels;        // expected autoclass afterwards
+  std::vector<int> listSizes;       // objects2d sizes of camera 0 per frame
+  int usedAfter;
+  const char* output;
+};
+
+void PrintTo(const AssignCase& c, std::ostream* os) { *os << c.name; }
+
+class WriteToLPTest : public ::testing::TestWithParam<AssignCase> {};
+
+TEST_P(WriteToLPTest, AssignsIdentities) {
+  const AssignCase& c = GetParam();
+  CSet SET(c.nCam);
+  initWindow(SET, c.nCam, c.nFrames, c.nObj, c.recover);
+  SET.usedColors = c.usedColors;
+  for (const Placed& p : c.detections) {
+    placeDetection(SET, p.frame, p.cam, 100 + 10 * p.frame, 200, 1, 1, p.label);
+  }
+  const std::vector<int> Ncols = BuildWindowLayout(SET, 0, c.nFrames - 1).Ncols;
+  ASSERT_EQ(c.columns2, Ncols[2]);
+  std::vector<std::string> names = c.chosen;
+  std::vector<double> solu(names.size(), 1.0);
+  ::testing::internal::CaptureStdout();
+  WriteToLP(SET, 0, c.nFrames - 1, solu, Ncols, names);
+  EXPECT_EQ(c.output, ::testing::internal::GetCapturedStdout());
+  for (const Label& l : c.labels) {
+    SCOPED_TRACE(::testing::Message() << "frame " << l.frame << " camera "
+                                      << l.cam << " index " << l.index);
+    ASSERT_LT(static_cast<size_t>(l.index),
+              SET.frames[l.frame].cam[l.cam].objects2d.size());
+    EXPECT_EQ(l.label,
+              SET.frames[l.frame].cam[l.cam].objects2d[l.index].autoclass);
+  }
+  for (int f = 0; f < c.nFrames; f++) {
+    SCOPED_TRACE(f);
+    EXPECT_EQ(static_cast<size_t>(c.listSizes[f]),
+              SET.frames[f].cam[0].objects2d.size());
+  }
+  EXPECT_EQ(c.usedAfter, SET.usedColors);
+  for (const CCamera& cam : SET.frames[0].cam) {
+    for (const CData& d : cam.objects2d) EXPECT_EQ(-1, d.id);
+  }
+}
+
+// Column numbers below: N detections in detection order (frame, camera,
+// index) give IN d, OUT N + d and STATIC 2N + d; links follow from 3N in
+// link order (source frame, camera, index, gap, target index).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WriteToLPTest,
+    ::testing::Values(
+        // One detection per camera in frames 0 to 2 (d = 2f + camera), links
+        // 18: d0-d2, 19: d1-d3, 20: d2-d4, 21: d3-d5. Camera 0 opens label 0;
+        // camera 1's track (frames 0 to 2) meets it and takes 0 too.
+        AssignCase{"NewPersonOverTwoCameras",
+                   2,
+                   3,
+                   1,
+                   1,
+                   -1,
+                   {{0, 0, -1},
+                    {0, 1, -1},
+                    {1, 0, -1},
+                    {1, 1, -1},
+                    {2, 0, -1},
+                    {2, 1, -1}},
+                   18,
+                   {"a0", "a1", "a10", "a11", "a12", "a13", "a14", "a15", "a16",
+                    "a17", "a18", "a19", "a20", "a21"},
+                   {{0, 0, 0, 0},
+                    {0, 1, 0, 0},
+                    {1, 0, 0, 0},
+                    {1, 1, 0, 0},
+                    {2, 0, 0, 0},
+                    {2, 1, 0, 0}},
+                   {1, 1, 1},
+                   0,
+                   ""},
+        // The same tracks entering at detections labelled 5 (camera 0) and 7
+        // (camera 1): the larger carried label, 7, goes to both cameras and
+        // no new label is opened.
+        AssignCase{"ContinuingPerson",
+                   2,
+                   3,
+                   1,
+                   1,
+                   7,
+                   {{0, 0, 5},
+                    {0, 1, 7},
+                    {1, 0, -1},
+                    {1, 1, -1},
+                    {2, 0, -1},
+                    {2, 1, -1}},
+                   18,
+                   {"a0", "a1", "a10", "a11", "a12", "a13", "a14", "a15", "a16",
+                    "a17", "a18", "a19", "a20", "a21"},
+                   {{0, 0, 0, 7},
+                    {0, 1, 0, 7},
+                    {1, 0, 0, 7},
+                    {1, 1, 0, 7},
+                    {2, 0, 0, 7},
+                    {2, 1, 0, 7}},
+                   {1, 1, 1},
+                   7,
+                   ""},
+        // One camera, two detections per frame in frames 0 and 1, both of
+        // frame 0 labelled 3. Links 12: d0-d2, 13: d0-d3, 14: d1-d2,
+        // 15: d1-d3. Person a keeps 3 on d0, d2; person b also enters at a
+        // 3, which a took already, so b gets the new label 4 on d1, d3.
+        AssignCase{
+            "LabelClashWithEarlierPerson",
+            1,
+            2,
+            2,
+            1,
+            3,
+            {{0, 0, 3}, {0, 0, 3}, {1, 0, -1}, {1, 0, -1}},
+            12,
+            {"a0", "a6", "a8", "a10", "a12", "b1", "b7", "b9", "b11", "b15"},
+            {{0, 0, 0, 3}, {0, 0, 1, 4}, {1, 0, 0, 3}, {1, 0, 1, 4}},
+            {2, 2},
+            4,
+            ""},
+        // Detections in frames 0 and 3 only; link 6 spans three frames.
+        // Frames 1 and 2 each receive one interpolated detection, labelled
+        // like the source.
+        AssignCase{"LinkWithGapOfThreeInterpolates",
+                   1,
+                   4,
+                   1,
+                   3,
+                   -1,
+                   {{0, 0, -1}, {3, 0, -1}},
+                   6,
+                   {"a0", "a3", "a4", "a5", "a6"},
+                   {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}},
+                   {1, 1, 1, 1},
+                   0,
+                   ""},
+        // Frames 0 and 2; the chosen link 6 (gap 2) ends at a detection
+        // that carries 9 already: it is passed over, so 9 stays and frame 1
+        // gets no interpolated detection. The person opens label 10.
+        AssignCase{"TargetAlreadyLabelled",
+                   1,
+                   3,
+                   1,
+                   2,
+                   9,
+                   {{0, 0, -1}, {2, 0, 9}},
+                   6,
+                   {"a0", "a3", "a4", "a5", "a6"},
+                   {{0, 0, 0, 10}, {2, 0, 0, 9}},
+                   {1, 0, 1},
+                   10,
+                   ""},
+        // Link 6 chosen without the IN of its source: the target gets the
+        // source's -1, with the message.
+        AssignCase{"LinkFromUnlabelledSource",
+                   1,
+                   2,
+                   1,
+                   1,
+                   -1,
+                   {{0, 0, -1}, {1, 0, -1}},
+                   6,
+                   {"a6"},
+                   {{0, 0, 0, -1}, {1, 0, 0, -1}},
+                   {1, 1},
+                   0,
+                   "Wrong class for TEMP matching!!!!!\n"},
+        // Both tracks are one detection in frame 1: they do not meet, so
+        // camera 1 gets a label of its own.
+        AssignCase{"SingleDetectionsInOneFrame",
+                   2,
+                   2,
+                   1,
+                   1,
+                   -1,
+                   {{1, 0, -1}, {1, 1, -1}},
+                   6,
+                   {"a0", "a1", "a2", "a3", "a4", "a5"},
+                   {{1, 0, 0, 0}, {1, 1, 0, 1}},
+                   {0, 1},
+                   1,
+                   ""},
+        // Nothing chosen: person a still opens label 0 for camera 0; person
+        // b opens 1, and camera 1's -1 equals a's -1, so it opens 2 as well.
+        // No detection changes.
+        AssignCase{"NothingChosen",
+                   2,
+                   2,
+                   2,
+                   1,
+                   -1,
+                   {{0, 0, -1}, {1, 1, -1}},
+                   6,
+                   {},
+                   {{0, 0, 0, -1}, {1, 1, 0, -1}},
+                   {1, 0},
+                   2,
+                   ""}),
+    [](const ::testing::TestParamInfo<AssignCase>& info) {
+      return std::string(info.param.name);
+    });
+
+TEST(Interpolate, FillsTheSkippedFramesAtTheEndOfTheirLists) {
+  CSet SET(1);
+  initWindow(SET, 1, 4, 1, 3);
+  placeDetection(SET, 0, 0, 100, 200, 1.0, 1.0, 6);
+  placeDetection(SET, 1, 0, 400, 300, 7.0, 7.0, -1);  // someone else
+  placeDetection(SET, 3, 0, 130, 230.5, 2.5, 1.6, -1);
+  Interpolate(SET, 0, 3, 0, 0, 0);
+  ASSERT_EQ(2u, SET.frames[1].cam[0].objects2d.size());
+  ASSERT_EQ(1u, SET.frames[2].cam[0].objects2d.size());
+  ASSERT_EQ(2u, SET.frames[1].cam[0].objects3d.size());
+  ASSERT_EQ(1u, SET.frames[2].cam[0].objects3d.size());
+  const struct {
+    int frame, index;
+    double x, y;    // one third and two thirds of the way, rounded
+    double gx, gy;  // world position on the straight line
+    double timet;
+  } kCases[] = {
+      {1, 1, 110, 210, 1.5, 1.2, 0.2},  // y 210.17 rounds down
+      {2, 0, 120, 220, 2.0, 1.4, 0.4},  // y 220.33 rounds down
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.frame);
+    const CData& d = SET.frames[c.frame].cam[0].objects2d[c.index];
+    const CData& w = SET.frames[c.frame].cam[0].objects3d[c.index];
+    EXPECT_TRUE(d.created);
+    EXPECT_EQ(6, d.autoclass);
+    EXPECT_EQ(c.x, d.x);
+    EXPECT_EQ(c.y, d.y);
+    EXPECT_EQ(20, d.width);
+    EXPECT_EQ(50, d.height);
+    EXPECT_NEAR(c.timet, d.timet, 1e-12);
+    EXPECT_NEAR(c.timet, w.timet, 1e-12);
+    EXPECT_NEAR(c.gx, w.x, 1e-12);
+    EXPECT_NEAR(c.gy, w.y, 1e-12);
+    EXPECT_NEAR(0.0, w.z, 1e-12);
+    EXPECT_FALSE(w.created);
+  }
+  EXPECT_FALSE(SET.frames[1].cam[0].objects2d[0].created);
+}
+
+TEST(Interpolate, RoundsHalvesAwayFromZero) {
+  CSet SET(1);
+  initWindow(SET, 1, 3, 1, 2);
+  placeDetection(SET, 0, 0, 100, -101, 0, 0, 1);
+  placeDetection(SET, 2, 0, 101, -102, 0, 0, -1);
+  // Time stamps 0 and 0.5 make the halfway point exactly 100.5, -101.5.
+  SET.frames[0].cam[0].objects2d[0].timet = 0.0;
+  SET.frames[2].cam[0].objects2d[0].timet = 0.5;
+  Interpolate(SET, 0, 2, 0, 0, 0);
+  ASSERT_EQ(1u, SET.frames[1].cam[0].objects2d.size());
+  EXPECT_EQ(101, SET.frames[1].cam[0].objects2d[0].x);   // 100.5
+  EXPECT_EQ(-102, SET.frames[1].cam[0].objects2d[0].y);  // -101.5
+}
+
+// ReadCPLEXSolution over a whole window: the NewPersonOverTwoCameras
+// window, with the answer written to a file.
+class ReadCPLEXSolutionTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    initWindow(SET, 2, 3, 1, 1);
+    for (int f = 0; f < 3; f++) {
+      for (int c = 0; c < 2; c++) placeDetection(SET, f, c, 100, 200, 1, 1, -1);
+    }
+    SET.frames[0].cam[0].objects2d[0].autoclass = 4;  // from a window before
+    SET.usedColors = 4;
+    Ncols = BuildWindowLayout(SET, 0, 2).Ncols;
+    path = ::testing::TempDir() + "read_cplex_solution_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
+    std::remove(path.c_str());
+  }
+  void TearDown() override { std::remove(path.c_str()); }
+  void writeSolution(const std::string& text) {
+    std::ofstream out(path);
+    out << text;
+  }
+  std::vector<int> labels() {
+    std::vector<int> v;
+    for (const CFrame& f : SET.frames) {
+      for (const CCamera& c : f.cam) v.push_back(c.objects2d[0].autoclass);
+    }
+    return v;
+  }
+  CSet SET{2};
+  std::vector<int> Ncols;
+  std::string path;
+};
+
+// Every column of person a over the window: the two tracks of the case
+// NewPersonOverTwoCameras, in the solver's layout, zeros included.
+std::string twoTrackSolution(const char* link21) {
+  std::string s;
+  for (int j = 0; j < 22; j++) {
+    const bool one = j == 0 || j == 1 || j == 10 || j == 11 || j >= 12;
+    s += "a" + std::to_string(j) + "\t" +
+         (j == 21 ? link21
+          : one   ? "1.000000"
+                  : "0.000000") +
+         "\n";
+  }
+  return s;
+}
+
+TEST_F(ReadCPLEXSolutionTest, AssignsAnIntegralAnswer) {
+  writeSolution(twoTrackSolution("1.000000"));
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n",
+            ::testing::internal::GetCapturedStdout());
+  // Camera 0 enters at the 4 it carries; camera 1's track meets it.
+  EXPECT_EQ(std::vector<int>(6, 4), labels());
+}
+
+TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
+  const std::vector<int> before = labels();
+  const struct {
+    const char* name;
+    bool file;
+    std::string text;
+    std::string output;
+  } kCases[] = {
+      // One fractional value, in the very last line, rejects the window.
+      {"fractional", true, twoTrackSolution("0.500000"),
+       "Reading CPLEX \nNON INTEGER SOLUTIONS 0.5\n"},
+      {"missing", false, "",
+       "Reading CPLEX \n" + path + ": cannot open the solution file\n"},
+      {"garbled", true, twoTrackSolution("1.0x"),
+       "Reading CPLEX \n" + path + ": no number after a21\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::remove(path.c_str());
+    if (c.file) writeSolution(c.text);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+    EXPECT_EQ(c.output, ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(before, labels());
+    EXPECT_EQ(4, SET.usedColors);
+    EXPECT_EQ(3, SET.frames[0].cam[1].objects2d[0].id);
+  }
+}
+
+}  // namespace

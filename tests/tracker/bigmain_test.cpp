@@ -739,8 +739,8 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
   }
 }
 
-// The solver's own output comes between the command line and whatever the
-// driver prints next.
+// The solver's own output comes between the command line and the reading
+// of its answer.
 TEST_F(TrackerRun, KeepsTheSolverOutputInOrder) {
   copyDetections("runs/walk/seq_1.txt", 1);
   installSolver("integer.sh", root_.file("tw.sh"));
@@ -750,6 +750,9 @@ TEST_F(TrackerRun, KeepsTheSolverOutputInOrder) {
       "Solve LP problem... ",
       "cd " + main_ + "; " + root_.file("tw.sh") + " -g guide_file",
       "fake solver: integer answer written",
+      "Read the output CPLEX file and copy results to SET... ",
+      "Reading CPLEX ",
+      "Done reading CPLEX",
   };
   ASSERT_GE(r.lines.size(), want.size());
   EXPECT_EQ(want, std::vector<std::string>(r.lines.end() - want.size(),
