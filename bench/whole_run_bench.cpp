@@ -26,7 +26,7 @@ class RunParams {
 };
 
 // The sample's parameters, as README.md and scripts/run_sample.sh give them.
-const RunParams kSampleParams = {3, 5, 3, 400, 5, 6};
+const RunParams kSampleParams = {3, 3, 3, 400, 5, 6};
 // The larger scene: 4 cameras, 10 persons, 1000 frames on a 20 m square.
 const char kLargeSceneOptions[] =
     "--cameras 4 --people 10 --frames 1000 --area 20 --seed 5";
@@ -150,7 +150,7 @@ void runScene(benchmark::State& state, const std::string& prepare,
 
 void BM_Sample(benchmark::State& state) {
   const std::string copy = "cp " EXAMPLES_DIR "/sample/sample_*.txt";
-  runScene(state, copy, "sample", kSampleParams, 200);
+  runScene(state, copy, "sample", kSampleParams, 40);
 }
 BENCHMARK(BM_Sample)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 

@@ -9,7 +9,7 @@ root=$(pwd)
 # The sample's parameters; README.md explains them.
 name=sample
 cameras=3
-persons=5
+persons=3
 recover_frames=3
 maxspeed=400     # pixels per second
 maxspeed3d=5     # metres per second
