@@ -20,18 +20,13 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
 const std::string kMasterDir = std::string(TEST_DATA_DIR) + "/master";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 bool Contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
@@ -219,13 +214,6 @@ struct SolveRun {
   fs::path dir;     // the working directory of the run
 };
 
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args);
 
 // Runs tarnwell with args in a fresh directory holding a copy of the
@@ -265,7 +253,7 @@ SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args) {
   int wstatus = 0;
   waitpid(pid, &wstatus, 0);
   if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = readFile(out);
+  run.out = ReadFile(out);
   return run;
 }
 
@@ -543,7 +531,7 @@ TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
 TEST(Tarnwell, LibraryOutputOfEveryThreadGoesToOutTerminal) {
   SolveRun run = runTarnwell("triangle", {"-g", "guide_file", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
-  const std::string terminal = readFile(run.dir / "out_terminal");
+  const std::string terminal = ReadFile(run.dir / "out_terminal");
   for (const char* f :
        {"subP_0.cplex", "subP_1.cplex", "subP_2.cplex", "master.cplex"}) {
     std::string line = std::string("Reading problem data from '") + f + "'";
@@ -653,7 +641,7 @@ TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
   SolveRun run =
       runTarnwell("rounding", {"-g", "guide_file", "-r", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
-  EXPECT_EQ("p1 f3\np1 f4)\n", readFile(run.dir / "zeros_rounded"));
+  EXPECT_EQ("p1 f3\np1 f4)\n", ReadFile(run.dir / "zeros_rounded"));
   EXPECT_NE(std::string::npos,
             run.out.find("# of pre-rounding zeros was 3\n"
                          "# of pre-rounding ones was  0\n"

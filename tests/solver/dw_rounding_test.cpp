@@ -13,15 +13,9 @@
 #include <vector>
 
 #include "dw_support.h"
+#include "test_files.h"
 
 namespace {
-
-std::string readFile(const std::string& path) {
-  std::ifstream in(path);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 // One subproblem with the given column names, master iterations 0 and 1
 // each stored a solution. master_lp holds an auxiliary column "sl_1" first
@@ -123,7 +117,7 @@ TEST_F(PostProcessing, CombinesEveryWeightWhereverItsColumnStands) {
   snprintf(out, sizeof out, "%s", path("out").c_str());
   ASSERT_EQ(0, process_solution(sub_, out, 91));
   EXPECT_EQ("p(a,b)\t0.250000\nq9\t0.750000\nr(c,d)\t1.000000\n",
-            readFile(out));
+            ReadFile(out));
 }
 
 TEST_F(PostProcessing, UnopenableFileReportsMinusOne) {
@@ -151,7 +145,7 @@ TEST_F(PostProcessing, RoundsAtTheEdgesAndWritesZeroLines) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(0, process_solution(sub_, zero_file, 92));
   std::string report = testing::internal::GetCapturedStdout();
-  EXPECT_EQ("3 4)\n9 10\n", readFile(zero_file));
+  EXPECT_EQ("3 4)\n9 10\n", ReadFile(zero_file));
   EXPECT_EQ(4, pre_round_zeros - zeros);  // d, e, f12, g(13)
   EXPECT_EQ(1, pre_round_ones - ones);    // c
   EXPECT_EQ(2, pre_round_nonzeros - fractional);

@@ -14,17 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "test_files.h"
+
 namespace {
 
 const std::string kGuideDir = std::string(TEST_DATA_DIR) + "/guide";
 const std::string kMasterDir = std::string(TEST_DATA_DIR) + "/master";
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
 
 bool FileExists(const std::string& path) {
   struct stat st;
