@@ -10,6 +10,17 @@ static const double DW_NO_DUAL_YET = 1000000.0;
  * that no pricing problem is unbounded. */
 static const double DW_LOWER_ONLY_UB = 3000.0;
 
+/* Exit statuses: a run with an answer, a problem with the command line,
+ * guide file, an input file or a subproblem's set-up, a run that found no
+ * answer (no feasible solution, or a master that could not be solved), and
+ * a thread or an answer file that could not be made. */
+enum {
+  DW_EXIT_OK = 0,
+  DW_EXIT_INPUT = 1,
+  DW_EXIT_NO_ANSWER = 2,
+  DW_EXIT_SYSTEM = 255
+};
+
 /* Values of subprob_struct.command. */
 enum { DW_CMD_STOP = 2, DW_CMD_RUN = 3 };
 /* Modes of process_solution. */

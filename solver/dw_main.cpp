@@ -4,6 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <vector>
 
 #include "dw_constants.h"
 #include "dw_phases.h"
@@ -141,51 +144,76 @@ typedef struct phase1_costs {
   int obj_count;
 } phase1_costs;
 
+/* How a phase ended: with the master ready for what follows, with a worker
+ * that failed its set-up, or with no answer (message printed). */
+enum phase_outcome { PHASE_DONE, PHASE_SETUP_FAILED, PHASE_NO_ANSWER };
+
 /* Phase I iterations until the auxiliary objective is zero, no column is
- * added or the limit is reached. Returns 0 when a worker failed. */
-static int run_phase1_loop(main_state* st, phase1_costs* pc) {
+ * added or the limit is reached. The workers are released into the next
+ * pass only when Phase I goes on: after its last iteration main first
+ * switches to Phase II, so that every worker prices that pass alike. */
+static phase_outcome run_phase1_loop(main_state* st, phase1_costs* pc) {
   faux_globals* fg = st->globals;
+  char step[dw_line_size];
   if (fg->write_intermediate_opt_files)
     write_step_file("phase1_step_%d.cpxlp", 0);
   for (int k = 1; k <= fg->max_phase1_iterations; k++) {
     int rc = phase_1_iteration(st->sub_data, fg, k == 1, pc->obj_names,
                                pc->obj_coefs, &pc->obj_count, st->md);
-    if (setup_failed()) return 0;
+    if (setup_failed()) return PHASE_SETUP_FAILED;
+    snprintf(step, sizeof step, "after Phase I iteration %d", k);
+    if (!master_optimal(master_simplex_rc, step)) return PHASE_NO_ANSWER;
     if (fg->write_intermediate_opt_files)
       write_step_file("phase1_step_%d.cpxlp", k);
     double obj = glp_get_obj_val(master_lp);
     if (obj > -dw_zero_tolerance && obj < dw_zero_tolerance) {
       dw_printf(5, "\n@@@@@@@ Minimized auxiliary problem. @@@@@@@\n");
-      break;
+      double moved = absorb_phase1_residue(st->phase1_vars, st->num_phase1_vars);
+      dw_printf(10, "Rows moved by at most %g to drop the auxiliary columns.\n",
+                moved);
+      return PHASE_DONE;
     }
     if (rc == 0) {
       dw_printf(0, "No new columns added and did not reach zero.\n");
       dw_printf(0, "Problem is infeasible.\n");
       dw_printf(0, "Breaking from phase one.\n");
-      break;
+      dw_printf(0,
+                "Phase I ended with the auxiliary objective at %g: no "
+                "feasible solution, so no answer is written.\n",
+                obj);
+      return PHASE_NO_ANSWER;
     }
+    if (k == fg->max_phase1_iterations) {
+      dw_printf(0,
+                "Phase I reached its limit of %d iterations with the "
+                "auxiliary objective at %g: no feasible master yet, so no "
+                "answer is written.\n",
+                k, obj);
+      return PHASE_NO_ANSWER;
+    }
+    publish_and_release(st->sub_data, fg, st->md);
   }
-  return 1;
+  return PHASE_NO_ANSWER; /* a limit of 0 iterations */
 }
 
 /* Deletes the "y_" columns, which only Phase I needs. */
 static void delete_artificials(main_state* st) {
-  int* cols = (int*)calloc(st->num_phase1_vars + 1, sizeof(int));
-  int count = 0;
+  std::vector<int> cols(1, 0);
   glp_create_index(master_lp);
   for (int i = 0; i < st->num_phase1_vars; i++) {
     int col = glp_find_col(master_lp, st->phase1_vars[i]);
-    if (col != 0) cols[++count] = col;
+    if (col != 0) cols.push_back(col);
     free(st->phase1_vars[i]);
     st->phase1_vars[i] = NULL;
   }
-  if (count > 0) glp_del_cols(master_lp, count, cols);
-  free(cols);
+  if (cols.size() > 1)
+    glp_del_cols(master_lp, (int)cols.size() - 1, cols.data());
 }
 
 /* Gives the Phase I columns their true costs and solves from a fresh
- * basis, with the objective constant back in place. */
-static void restore_costs(main_state* st, phase1_costs* pc) {
+ * basis, with the objective constant back in place. Returns 0 (message
+ * printed) when that master has no optimal solution. */
+static int restore_costs(main_state* st, phase1_costs* pc) {
   dw_printf(5, "Trying to restore %d objective coeff's...\n", pc->obj_count);
   for (int i = 0; i < pc->obj_count; i++) {
     int col = glp_find_col(master_lp, pc->obj_names[i]);
@@ -201,10 +229,11 @@ static void restore_costs(main_state* st, phase1_costs* pc) {
   dw_printf(5, "Recomputed basis and solved.  Simplex returned %d\n", rc);
   dw_printf(15, "THE SHIFT IS %3.2f\n", st->globals->shift);
   glp_set_obj_coef(master_lp, 0, st->globals->shift);
+  return master_optimal(rc, "at the start of Phase II");
 }
 
-/* Phase I and the change to Phase II. Returns 0 when a worker failed. */
-static int run_phase1(main_state* st) {
+/* Phase I and the change to Phase II. */
+static phase_outcome run_phase1(main_state* st) {
   const int n = st->globals->num_clients;
   /* Iteration limit times subproblems can pass the range of int. */
   const size_t room = (size_t)st->globals->max_phase1_iterations * n;
@@ -212,27 +241,34 @@ static int run_phase1(main_state* st) {
   set_phase_one(st, 1);
   dw_printf(5, "### Commencing Phase I for reduced master problem...\n");
   phase1_costs pc;
-  pc.obj_names = (char**)calloc(room, sizeof(char*));
-  pc.obj_coefs = (double*)calloc(room, sizeof(double));
+  pc.obj_names =
+      (char**)dw_alloc(room, sizeof(char*), "the Phase I column names");
+  pc.obj_coefs =
+      (double*)dw_alloc(room, sizeof(double), "the Phase I column costs");
   pc.obj_count = 0;
-  int ok = run_phase1_loop(st, &pc);
-  if (ok) {
+  phase_outcome outcome = run_phase1_loop(st, &pc);
+  if (outcome == PHASE_DONE) {
     dw_printf(5, "### Preparing for Phase II for reduced master problem...\n");
     set_phase_one(st, 0);
     delete_artificials(st);
-    restore_costs(st, &pc);
+    if (!restore_costs(st, &pc)) outcome = PHASE_NO_ANSWER;
   }
   for (int i = 0; i < pc.obj_count; i++) free(pc.obj_names[i]);
   free(pc.obj_names);
   free(pc.obj_coefs);
-  if (ok) dw_printf(5, "Phase II will start now.\n");
-  return ok;
+  if (outcome == PHASE_DONE) {
+    dw_printf(5, "Phase II will start now.\n");
+    publish_and_release(st->sub_data, st->globals, st->md);
+  }
+  return outcome;
 }
 
 /* Phase II iterations until no column improves or the limit is reached.
- * Returns 0 when a worker failed. */
-static int run_phase2(main_state* st) {
+ * As in Phase I, the workers are released only into a pass that will be
+ * served. */
+static phase_outcome run_phase2(main_state* st) {
   faux_globals* fg = st->globals;
+  char step[dw_line_size];
   dw_printf(15, "There will be a maximum of %d DW iterations.\n",
             fg->max_phase2_iterations);
   for (int k = 0; k < fg->max_phase2_iterations; k++) {
@@ -245,19 +281,24 @@ static int run_phase2(main_state* st) {
     if (fg->write_intermediate_opt_files)
       write_step_file("master_step_%d.cpxlp", k);
     int rc = phase_2_iteration(st->sub_data, fg, st->md);
-    if (setup_failed()) return 0;
+    if (setup_failed()) return PHASE_SETUP_FAILED;
+    snprintf(step, sizeof step, "after Phase II iteration %d", k);
+    if (!master_optimal(master_simplex_rc, step)) return PHASE_NO_ANSWER;
     if (rc == 0) {
       dw_printf(5, "Didn't add any columns?  Let's break.\n");
       break;
     }
     dw_printf(15, "### Master added %d columns.\n", rc);
+    if (k + 1 < fg->max_phase2_iterations)
+      publish_and_release(st->sub_data, fg, st->md);
   }
-  return 1;
+  return PHASE_DONE;
 }
 
-static int run_phases(main_state* st) {
+static phase_outcome run_phases(main_state* st) {
   if (st->need_phase_one) {
-    if (!run_phase1(st)) return 0;
+    phase_outcome outcome = run_phase1(st);
+    if (outcome != PHASE_DONE) return outcome;
   } else {
     dw_printf(5, "No auxiliary variables introduced.  Straight to Phase II.\n");
   }
@@ -270,12 +311,14 @@ static void restart_timing(main_state* st) {
   st->c0 = clock();
 }
 
-/* The relaxed master without the perturbation, reported and saved. */
-static void finish_relaxation(main_state* st) {
+/* The relaxed master without the perturbation, reported and saved.
+ * Returns 0 (message printed) when that master has no optimal solution. */
+static int finish_relaxation(main_state* st) {
   faux_globals* fg = st->globals;
   if (fg->perturb) {
     remove_perturbation();
-    glp_simplex(master_lp, simplex_control_params);
+    int rc = glp_simplex(master_lp, simplex_control_params);
+    if (!master_optimal(rc, "once the perturbation was removed")) return 0;
     if (check_col_integrality() > 0)
       dw_printf(5, "There are basic variables with non-integer values.\n");
     else
@@ -293,6 +336,30 @@ static void finish_relaxation(main_state* st) {
       dw_printf(0, "Problem writing done.cpxlp.\n");
     dw_printf(5, "DONE!\n");
   }
+  return 1;
+}
+
+/* A failed run leaves no file that a reader could take for its answer,
+ * not even one of an earlier run in the same directory. */
+static void remove_answer_files(void) {
+  for (const char* name :
+       {"relaxed_solution", "zeros_rounded", "integerized_zeros"})
+    unlink(name);
+}
+
+/* A worker could not take part: its own message has named the file. */
+static int fail_setup(void) {
+  const int status = worker_failure_status();
+  if (status == DW_EXIT_NO_ANSWER)
+    dw_printf(0,
+              "A subproblem has no feasible solution; stopping without a "
+              "solution.\n");
+  else
+    dw_printf(0,
+              "A subproblem could not be set up; stopping without a "
+              "solution.\n");
+  remove_answer_files();
+  return status;
 }
 
 /* Releases everything main created and ends GLPK's environment of the main
@@ -376,6 +443,14 @@ static void integerize_master(main_state* st) {
   glp_simplex(master_lp, simplex_control_params);
 }
 
+/* Writes one answer file; a file that cannot be written whole ends the run
+ * with status 255 and leaves no answer file (its own message names it). */
+static void write_answer(main_state* st, char* name, int mode) {
+  if (process_solution(st->sub_data, name, mode) == 0) return;
+  remove_answer_files();
+  exit(end_run(st, DW_EXIT_SYSTEM, 0));
+}
+
 /* "relaxed_solution", "zeros_rounded" on request, and "integerized_zeros":
  * from the integer re-solve when it is enabled and needed, else the relaxed
  * values once more. */
@@ -386,12 +461,12 @@ static void write_solution_files(main_state* st) {
   list_master_columns();
   if (fg->print_relaxed_sol) {
     dw_printf(5, "%-40s ", "Printing relaxed solution to file...");
-    process_solution(st->sub_data, relaxed, DW_MODE_PRINT);
+    write_answer(st, relaxed, DW_MODE_PRINT);
     dw_printf(5, "DONE!\n");
   }
   if (fg->rounding_flag) {
     dw_printf(5, "%-40s ", "Calculating rounded solution...");
-    process_solution(st->sub_data, rounded, DW_MODE_ROUND);
+    write_answer(st, rounded, DW_MODE_ROUND);
     if (fg->print_timing_data) restart_timing(st);
     dw_printf(5, "DONE!\n");
   }
@@ -404,13 +479,13 @@ static void write_solution_files(main_state* st) {
      * the file below holds those; the step still ends as usual. */
     integerize_master(st);
     test_open_integerized(st);
-    process_solution(st->sub_data, integerized, DW_MODE_PRINT);
+    write_answer(st, integerized, DW_MODE_PRINT);
     dw_printf(5, "Done with solving the integer optimization...\n");
     if (fg->print_timing_data) print_timing(st->t0, st->c0);
     return;
   }
   test_open_integerized(st);
-  process_solution(st->sub_data, integerized, DW_MODE_PRINT);
+  write_answer(st, integerized, DW_MODE_PRINT);
 }
 
 int main(int argc, char** argv) {
@@ -455,16 +530,17 @@ int main(int argc, char** argv) {
     join_workers(&st, 0);
     return end_run(&st, 1, 0);
   }
-  if (!run_phases(&st)) {
-    stop_workers(st.sub_data, n);
-    join_workers(&st, 0);
-    dw_printf(0,
-              "A subproblem could not be set up; stopping without a "
-              "solution.\n");
-    return end_run(&st, 1, 0);
-  }
+  const phase_outcome outcome = run_phases(&st);
   stop_workers(st.sub_data, n);
-  finish_relaxation(&st);
+  if (outcome == PHASE_SETUP_FAILED) {
+    join_workers(&st, 0);
+    return end_run(&st, fail_setup(), 0);
+  }
+  if (outcome == PHASE_NO_ANSWER || !finish_relaxation(&st)) {
+    join_workers(&st, 0);
+    remove_answer_files();
+    return end_run(&st, DW_EXIT_NO_ANSWER, 0);
+  }
   join_workers(&st, 1);
   write_solution_files(&st);
   const int status = end_run(&st, 0, 1);

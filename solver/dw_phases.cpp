@@ -5,6 +5,8 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <vector>
+
 #include "dw_constants.h"
 #include "dw_subprob.h"
 #include "dw_support.h"
@@ -15,6 +17,8 @@ static int phase1_iteration_count = 0;
 static int phase1_simplex_iterations = 0;
 static int phase2_iteration_count = 0;
 static int phase2_simplex_iterations = 0;
+
+int master_simplex_rc = 0;
 
 int offer_accepted(const subprob_struct* s) {
   return s->r - s->obj > dw_zero_tolerance || s->unbounded == GLP_UNBND;
@@ -68,25 +72,16 @@ static void append_convexity_entry(subprob_struct* s) {
   s->val[s->len] = 1.0;
 }
 
-/* A worker failed its set-up in the middle of this iteration: drop the
- * copies this iteration stored, nobody will read them. */
-static void discard_iteration_copies(faux_globals* fg) {
-  int t = signals->current_iteration;
-  for (int i = 0; i < fg->num_clients; i++) {
-    free(fg->x[i][t]);
-    fg->x[i][t] = NULL;
-  }
-}
-
 /* Re-solves master_lp and prints the statuses at verbosity 10. */
-static void resolve_master(void) {
+int resolve_master(void) {
   int rc = glp_simplex(master_lp, simplex_control_params);
-  if (dw_verbosity >= 10) {
-    printf("The simplex return code was %d.\n", rc);
-    printf("glp_get_status()    returns %d.\n", glp_get_status(master_lp));
-    printf("glp_get_prim_stat() returns %d.\n", glp_get_prim_stat(master_lp));
-    printf("glp_get_dual_stat() returns %d.\n", glp_get_dual_stat(master_lp));
-  }
+  dw_printf(10, "The simplex return code was %d.\n", rc);
+  dw_printf(10, "glp_get_status()    returns %d.\n", glp_get_status(master_lp));
+  dw_printf(10, "glp_get_prim_stat() returns %d.\n",
+            glp_get_prim_stat(master_lp));
+  dw_printf(10, "glp_get_dual_stat() returns %d.\n",
+            glp_get_dual_stat(master_lp));
+  return rc;
 }
 
 static void report_infeasible(void) {
@@ -94,11 +89,20 @@ static void report_infeasible(void) {
     dw_printf(0, "Master is infeasible.\n");
 }
 
-/* Phase I service of one offer, holding its worker's mutex. Returns 1 when
- * it became a column. y_acc collects the first columns' row activities. */
-static int serve_phase1(subprob_struct* s, faux_globals* fg, int first_run,
-                        char** obj_names, double* obj_coefs, int* obj_count,
-                        double* y_acc) {
+/* What a Phase I service keeps besides the column: the column's true cost
+ * for the change to Phase II and, on the first call, the rows' activities. */
+typedef struct phase1_book {
+  char** obj_names;
+  double* obj_coefs;
+  int* obj_count;
+  double* y_acc; /* [1..D->rows] on the first call, else NULL */
+} phase1_book;
+
+/* Serves the offer of s, holding its worker's mutex; p1 is NULL in Phase
+ * II. Returns 1 when the offer became a column. The phases differ only in
+ * the column's cost (0 in Phase I, where the true cost is kept aside) and
+ * in Phase I's bookkeeping. */
+static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
   int t = signals->current_iteration;
   print_offer(s);
   if (!offer_accepted(s)) {
@@ -106,26 +110,52 @@ static int serve_phase1(subprob_struct* s, faux_globals* fg, int first_run,
     return 0;
   }
   int col = add_offer_column(s);
-  char* name = (char*)malloc(dw_line_size);
-  obj_names[*obj_count] = name;
+  char local[dw_line_size];
+  char* name = p1 ? (char*)dw_alloc(dw_line_size, 1, "a column name") : local;
   format_column_name(name, s);
   glp_set_col_name(master_lp, col, name);
   dw_printf(15, "Master is adding a column called %s.\n", name);
-  dw_printf(15, "Obj coeff is %f.\n", s->new_obj_coeff);
-  obj_coefs[*obj_count] = s->new_obj_coeff;
-  (*obj_count)++;
-  if (s->unbounded == GLP_UNBND) {
-    printf("Unbounded subproblem %d is not going to be handled correctly.\n",
-           s->my_id);
-    fflush(stdout);
+  if (p1) {
+    dw_printf(15, "Obj coeff is %f.\n", s->new_obj_coeff);
+    p1->obj_names[*p1->obj_count] = name;
+    p1->obj_coefs[*p1->obj_count] = s->new_obj_coeff;
+    (*p1->obj_count)++;
+    if (s->unbounded == GLP_UNBND) {
+      printf("Unbounded subproblem %d is not going to be handled correctly.\n",
+             s->my_id);
+      fflush(stdout);
+    }
   }
   append_convexity_entry(s);
   glp_set_mat_col(master_lp, col, s->len, s->ind, s->val);
-  glp_set_obj_coef(master_lp, col, 0.0);
-  if (first_run)
-    for (int k = 1; k <= s->len - 1; k++) y_acc[s->ind[k]] += s->val[k];
+  glp_set_obj_coef(master_lp, col, p1 ? 0.0 : s->new_obj_coeff);
+  if (p1 && p1->y_acc)
+    for (int k = 1; k <= s->len - 1; k++) p1->y_acc[s->ind[k]] += s->val[k];
   fg->x[s->my_id][t] = copy_solution(s);
   return 1;
+}
+
+/* Waits for the offer of every worker, then serves them in block order, so
+ * that the columns and their order in the master do not depend on which
+ * thread finished its pricing first. Returns the number of columns added,
+ * or -1 when a worker reported a failed set-up. */
+static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
+                        phase1_book* p1) {
+  std::vector<char> posted(fg->num_clients, 0);
+  for (int k = 0; k < fg->num_clients; k++) {
+    int index = next_offer(fg);
+    if (index < 0) return -1;
+    posted[index] = 1;
+  }
+  int added = 0;
+  for (int index = 0; index < fg->num_clients; index++) {
+    if (!posted[index]) continue;
+    pthread_mutex_lock(&sub_data_mutex[index]);
+    added += serve_offer(&sub_data[index], fg, p1);
+    pthread_mutex_unlock(&sub_data_mutex[index]);
+    if (p1) dw_printf(15, "######## Master done servicing thread %d.\n", index);
+  }
+  return added;
 }
 
 /* Turns the artificial of every row that the first columns already
@@ -152,8 +182,7 @@ static int simplex_progress(int* simplex_iterations) {
   int it = glp_get_it_cnt(master_lp);
   if (it <= *simplex_iterations) return 0;
   *simplex_iterations = it;
-  if (dw_verbosity >= 10)
-    printf("There have been %d simplex iterations thus far.\n", it);
+  dw_printf(10, "There have been %d simplex iterations thus far.\n", it);
   return 1;
 }
 
@@ -167,58 +196,26 @@ static void list_row_duals(void) {
 int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
                       char** obj_names, double* obj_coefs, int* obj_count,
                       master_data* md) {
-  double* y_acc = NULL;
-  if (first_run == 1) y_acc = (double*)calloc(D->rows + 1, sizeof(double));
+  std::vector<double> y_acc;
+  if (first_run == 1) y_acc.assign(D->rows + 1, 0.0);
+  phase1_book p1 = {obj_names, obj_coefs, obj_count,
+                    first_run == 1 ? y_acc.data() : NULL};
   dw_printf(15, "######## In master_phase_one().\n");
-  int added = 0;
-  for (int k = 0; k < fg->num_clients; k++) {
-    int index = next_offer(fg);
-    if (index < 0) {
-      discard_iteration_copies(fg);
-      free(y_acc);
-      return 0;
-    }
-    pthread_mutex_lock(&sub_data_mutex[index]);
-    added += serve_phase1(&sub_data[index], fg, first_run == 1, obj_names,
-                          obj_coefs, obj_count, y_acc);
-    pthread_mutex_unlock(&sub_data_mutex[index]);
-    dw_printf(15, "######## Master done servicing thread %d.\n", index);
-  }
-  if (first_run == 1) fix_up_artificials(md, y_acc);
-  resolve_master();
+  int added = serve_offers(sub_data, fg, &p1);
+  if (added < 0) return 0;
+  if (first_run == 1) fix_up_artificials(md, y_acc.data());
+  master_simplex_rc = resolve_master();
   phase1_iteration_count++;
-  if (!simplex_progress(&phase1_simplex_iterations) && first_run == 0 &&
-      dw_verbosity >= 5)
-    printf(
-        "There weren't any simplex iterations.  I seriously "
-        "doubt any further progress.\n");
+  if (!simplex_progress(&phase1_simplex_iterations) && first_run == 0)
+    dw_printf(5,
+              "There weren't any simplex iterations.  I seriously "
+              "doubt any further progress.\n");
   glp_create_index(master_lp);
   if (fg->write_bases) write_basis(phase1_iteration_count + 1000);
   report_infeasible();
   list_row_duals();
-  publish_and_release(sub_data, fg, md);
-  free(y_acc);
   dw_printf(15, "######## Leaving phase_1_iteration().\n");
   return added;
-}
-
-/* Phase II service of one offer, holding its worker's mutex. */
-static int serve_phase2(subprob_struct* s, faux_globals* fg, char* name) {
-  int t = signals->current_iteration;
-  print_offer(s);
-  if (!offer_accepted(s)) {
-    fg->x[s->my_id][t] = NULL;
-    return 0;
-  }
-  int col = add_offer_column(s);
-  format_column_name(name, s);
-  dw_printf(15, "Master is adding a column called %s.\n", name);
-  append_convexity_entry(s);
-  glp_set_mat_col(master_lp, col, s->len, s->ind, s->val);
-  glp_set_obj_coef(master_lp, col, s->new_obj_coeff);
-  glp_set_col_name(master_lp, col, name);
-  fg->x[s->my_id][t] = copy_solution(s);
-  return 1;
 }
 
 /* The result of a Phase II call from the simplex progress and the number
@@ -242,20 +239,11 @@ static int progress_result(int added) {
 
 int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md) {
-  char name[dw_line_size];
+  (void)md;
   dw_printf(15, "######## In master_iteration().\n");
-  int added = 0;
-  for (int k = 0; k < fg->num_clients; k++) {
-    int index = next_offer(fg);
-    if (index < 0) {
-      discard_iteration_copies(fg);
-      return 0;
-    }
-    pthread_mutex_lock(&sub_data_mutex[index]);
-    added += serve_phase2(&sub_data[index], fg, name);
-    pthread_mutex_unlock(&sub_data_mutex[index]);
-  }
-  resolve_master();
+  int added = serve_offers(sub_data, fg, NULL);
+  if (added < 0) return 0;
+  master_simplex_rc = resolve_master();
   phase2_iteration_count++;
   int result = progress_result(added);
   if (check_col_integrality() != 0) {
@@ -267,7 +255,27 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   glp_create_index(master_lp);
   if (fg->write_bases) write_basis(phase2_iteration_count);
   report_infeasible();
-  publish_and_release(sub_data, fg, md);
   dw_printf(15, "######## Leaving phase_2_iteration().\n");
   return result;
+}
+
+static const char* status_text(int status) {
+  switch (status) {
+    case GLP_OPT: return "optimal";
+    case GLP_FEAS: return "feasible, not proven optimal";
+    case GLP_INFEAS: return "infeasible";
+    case GLP_NOFEAS: return "no feasible solution";
+    case GLP_UNBND: return "unbounded";
+    default: return "undefined";
+  }
+}
+
+int master_optimal(int rc, const char* step) {
+  int status = glp_get_status(master_lp);
+  if (rc == 0 && status == GLP_OPT) return 1;
+  dw_printf(0,
+            "The master LP has no optimal solution %s (glp_simplex returned "
+            "%d, status %d: %s); stopping without an answer.\n",
+            step, rc, status, status_text(status));
+  return 0;
 }

@@ -1,7 +1,9 @@
 /* One column-generation iteration of the restricted master problem, in
  * Phase I (driving the auxiliary columns to zero) and in Phase II: serve one
  * offer of every worker, turn the improving ones into convexity-weight
- * columns, re-solve master_lp, publish the new duals, release the workers. */
+ * columns and re-solve master_lp. Main then decides whether to go on, and
+ * only then publishes the new duals and releases the workers, so that no
+ * pass is priced that nobody will serve. */
 #ifndef SOLVER_DW_PHASES_H
 #define SOLVER_DW_PHASES_H
 
@@ -17,6 +19,16 @@ int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
 /// master's simplex made progress.
 int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md);
+
+/// Return code of the master's simplex in the latest iteration.
+extern int master_simplex_rc;
+/// Runs the master's simplex, printing its statuses at verbosity 10;
+/// returns glp_simplex's code.
+int resolve_master(void);
+/// 1 when the latest master solve (its return code rc) ended optimal;
+/// otherwise says at level 0 what happened, naming the step ("after Phase
+/// II iteration 3"), and returns 0: such a master is no answer.
+int master_optimal(int rc, const char* step);
 
 /// Exposed for tests: 1 when the offer of s becomes a column.
 int offer_accepted(const subprob_struct* s);

@@ -5,7 +5,12 @@
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
+#include <errno.h>
 #include <string.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
 
 #include "dw_blas.h"
 #include "dw_constants.h"
@@ -206,31 +211,41 @@ static void print_rounding_report(faux_globals* fg) {
   check_broken_constraints(fg->final_x);
 }
 
-/* Starts one thread per subproblem on the open file, then joins them all. */
-static void run_threads(subprob_struct* sub_data, int mode, FILE* file,
-                        sol_info** heads, int* counts) {
+/* Starts one thread per subproblem, each writing its block into a buffer
+ * of its own, joins them all, then writes the blocks to file in block
+ * order, so that the file does not depend on which thread finished first.
+ * Returns 0 when a buffer could not be made. */
+static int run_threads(subprob_struct* sub_data, int mode, FILE* file,
+                       sol_info** heads, int* counts) {
   int n = sub_data[0].globals->num_clients;
-  int_thread_data* data = (int_thread_data*)calloc(n, sizeof(int_thread_data));
-  pthread_t* threads = (pthread_t*)calloc(n, sizeof(pthread_t));
+  std::vector<int_thread_data> data(n);
+  std::vector<pthread_t> threads(n);
+  std::vector<char*> text(n, NULL);
+  std::vector<size_t> length(n, 0);
+  void* (*body)(void*) = mode == DW_MODE_PRINT   ? solution_printing_thread
+                         : mode == DW_MODE_ROUND ? rounding_thread
+                                                 : NULL;
+  if (body == NULL) {
+    dw_printf(0, "UNRECOGNIZED MODE!\n");
+    exit(DW_EXIT_SYSTEM);
+  }
+  int ok = 1;
   for (int i = 0; i < n; i++) {
     data[i].si = heads[i];
     data[i].num_si = counts[i];
     data[i].id = i;
-    data[i].zero_file = file;
+    data[i].zero_file = open_memstream(&text[i], &length[i]);
     data[i].sub_data = sub_data[i];
-    void* (*body)(void*) = NULL;
-    if (mode == DW_MODE_PRINT)
-      body = solution_printing_thread;
-    else if (mode == DW_MODE_ROUND)
-      body = rounding_thread;
-    if (body == NULL) {
-      dw_printf(0, "UNRECOGNIZED MODE!\n");
-      exit(-1);
+    if (data[i].zero_file == NULL) {
+      dw_printf(0, "Out of memory for the solution of subproblem %d.\n", i);
+      ok = 0;
+      n = i;
+      break;
     }
     int rc = pthread_create(&threads[i], &attr, body, &data[i]);
     if (rc != 0) {
       printf("ERROR; return code from pthread_create() is %d\n", rc);
-      exit(-1);
+      exit(DW_EXIT_SYSTEM);
     }
   }
   dw_printf(15, "%-50s\n",
@@ -244,13 +259,16 @@ static void run_threads(subprob_struct* sub_data, int mode, FILE* file,
           "Going to continue waiting for all joins, but behavior now "
           "unpredictable.\n");
     }
-    if (dw_verbosity >= 15)
-      printf("### Completed join with thread %d status = %ld\n", i,
-             (long)status);
+    dw_printf(15, "### Completed join with thread %d status = %ld\n", i,
+              (long)status);
   }
   dw_printf(15, "DONE!\n");
-  free(threads);
-  free(data);
+  for (int i = 0; i < n; i++) {
+    if (fclose(data[i].zero_file) != 0) ok = 0;
+    if (ok && length[i] > 0) fwrite(text[i], 1, length[i], file);
+    free(text[i]);
+  }
+  return ok;
 }
 
 static void free_lists(sol_info** heads, int n) {
@@ -274,17 +292,30 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
   dw_printf(15, "Entered round_solution()...\n");
   dw_printf(15, "Going into row for loop...\n");
   collect_weights(fg, heads, counts);
+  /* The file is written under a temporary name and renamed into place
+   * only when every byte reached the disk, so that a reader never finds a
+   * partial answer under the real name. */
+  std::string temporary = std::string(out_file_name) + ".part";
   int result = 0;
-  FILE* file = fopen(out_file_name, "w");
+  FILE* file = fopen(temporary.c_str(), "w");
   if (file == NULL) {
     dw_printf(0, "Problem opening file: %s\n", out_file_name);
     dw_printf(0, "Aggressively bailing...\n");
     result = -1;
   } else {
     dw_printf(15, "Going into client for loop...\n");
-    run_threads(sub_data, mode, file, heads, counts);
+    int ok = run_threads(sub_data, mode, file, heads, counts);
     if (mode == DW_MODE_ROUND && dw_verbosity >= 5) print_rounding_report(fg);
-    fclose(file);
+    ok = fflush(file) == 0 && !ferror(file) && ok;
+    ok = fclose(file) == 0 && ok;
+    if (ok && rename(temporary.c_str(), out_file_name) != 0) ok = 0;
+    if (!ok) {
+      dw_printf(0, "%s could not be written completely (%s); it is not left.\n",
+                out_file_name, strerror(errno));
+      unlink(temporary.c_str());
+      unlink(out_file_name);
+      result = -1;
+    }
   }
   free_lists(heads, n);
   free(heads);

@@ -11,6 +11,10 @@
 #include "dw_support.h"
 
 int worker_setup_failures = 0;
+/* The exit status that the failed workers ask for: DW_EXIT_INPUT, or
+ * DW_EXIT_NO_ANSWER when a subproblem has no feasible solution at all;
+ * service_queue_mutex. */
+static int failure_status = DW_EXIT_INPUT;
 char*** saved_col_names = NULL;
 int run_abandoned = 0;
 
@@ -42,6 +46,19 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     data->obj = glp_mip_obj_val(lp);
   }
   return rc;
+}
+
+/* 1 when the latest solve step found a solution; a subproblem without one
+ * at its first solve has no feasible point, so no run can have an answer. */
+static int has_solution(subprob_struct* data) {
+  int status = glp_get_status(data->lp);
+  if (status == GLP_NOFEAS || status == GLP_INFEAS || status == GLP_UNDEF)
+    return 0;
+  if (data->globals->enforce_sub_integrality && status != GLP_UNBND) {
+    int mip = glp_mip_status(data->lp);
+    return mip == GLP_OPT || mip == GLP_FEAS;
+  }
+  return 1;
 }
 
 /* Reads the worker's LP file; the reader is not run by two threads at once.
@@ -188,10 +205,11 @@ static int set_up(subprob_struct* data, worker_scratch* ws) {
 
 /* A worker that cannot take part still posts one offer, marked as failed,
  * so that the master, which may already be waiting for it, learns of it. */
-static void post_failure(subprob_struct* data) {
+static void post_failure(subprob_struct* data, int status) {
   faux_globals* fg = data->globals;
   pthread_mutex_lock(&service_queue_mutex);
   worker_setup_failures++;
+  if (status != DW_EXIT_INPUT) failure_status = status;
   fg->service_queue[fg->tail_service_queue] = data->my_id;
   fg->tail_service_queue = (fg->tail_service_queue + 1) % fg->num_clients;
   sem_post(&customers);
@@ -273,9 +291,18 @@ void* subproblem_thread(void* arg) {
   attach_terminal_hook();
   init_params(data, &ws);
   int ok = read_subproblem(data);
+  int status = DW_EXIT_INPUT;
   if (ok) {
     solve_subproblem(data, &ws);
     glp_create_index(data->lp);
+    if (!has_solution(data)) {
+      dw_printf(0, "Subproblem %s has no feasible solution.\n",
+                data->infile_name);
+      ok = 0;
+      status = DW_EXIT_NO_ANSWER;
+    }
+  }
+  if (ok) {
     if (!wait_for_master()) {
       save_names_and_leave(data, &ws);
       return NULL;
@@ -283,7 +310,7 @@ void* subproblem_thread(void* arg) {
     ok = set_up(data, &ws);
   }
   if (!ok) {
-    post_failure(data);
+    post_failure(data, status);
     save_names_and_leave(data, &ws);
     return NULL;
   }
@@ -414,6 +441,13 @@ void stop_workers(subprob_struct* sub_data, int n) {
   signals->current_iteration++;
   pthread_cond_broadcast(&next_iteration_cv);
   pthread_mutex_unlock(&next_iteration_mutex);
+}
+
+int worker_failure_status(void) {
+  pthread_mutex_lock(&service_queue_mutex);
+  int status = failure_status;
+  pthread_mutex_unlock(&service_queue_mutex);
+  return status;
 }
 
 int setup_failed(void) {

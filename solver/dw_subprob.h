@@ -45,6 +45,8 @@ void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
 /// Main: the stop command to every worker, then one more release.
 void stop_workers(subprob_struct* sub_data, int n);
 
+/// Main, after a failed set-up: the exit status the failure asks for.
+int worker_failure_status(void);
 /// Main: 1 when some worker reported a failed set-up.
 int setup_failed(void);
 /// Main, instead of the release, when the master cannot be built: lets the

@@ -1,11 +1,17 @@
 #include "dw_support.h"
 
+#include "dw_constants.h"
+
 #include <assert.h>
 #include <errno.h>
 #include <limits.h>
 #include <stdarg.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+
+#include <cmath>
+#include <vector>
 
 int dw_verbosity = 5;
 
@@ -44,6 +50,19 @@ void dw_printf(int importance_level, const char* format_string, ...) {
   va_start(ap, format_string);
   vprintf(format_string, ap);
   va_end(ap);
+}
+
+void* dw_alloc(size_t count, size_t size, const char* what) {
+  void* p = count == 0 || size == 0 ? calloc(1, 1) : NULL;
+  if (p == NULL && count != 0 && size != 0 && count <= SIZE_MAX / size)
+    p = calloc(count, size);
+  if (p == NULL) {
+    dw_printf(0, "Out of memory: %zu entries of %zu bytes for %s.\n", count,
+              size, what);
+    fflush(stdout);
+    exit(DW_EXIT_INPUT);
+  }
+  return p;
 }
 
 /* ------------------------------------------------------------------------ */
@@ -663,13 +682,20 @@ static int add_auxiliary_columns(int j, int col, char* y_name) {
   }
 }
 
-/* Shifts the equation j by j * dw_perturb_step. Free and double-bounded rows
- * keep their bounds: fixing them at their upper bound would change the
- * problem (a free row's upper bound is GLPK's stand-in for no bound). */
-static void perturb_row(int j, double direction) {
+/* Right-hand side of each linking row before the perturbation, [1..m];
+ * NaN for a row that is not shifted. Main thread only. */
+static std::vector<double> unshifted_rhs;
+
+/* Shifts the equation j by j * dw_perturb_step and keeps its value before
+ * the shift. Free and double-bounded rows keep their bounds: fixing them at
+ * their upper bound would change the problem (a free row's upper bound is
+ * GLPK's stand-in for no bound). */
+static void perturb_row(int j) {
+  if ((int)unshifted_rhs.size() <= j) unshifted_rhs.resize(j + 1, NAN);
   if (glp_get_row_type(master_lp, j) != GLP_FX) return;
-  const double rhs =
-      glp_get_row_ub(master_lp, j) + direction * j * dw_perturb_step;
+  const double b = glp_get_row_ub(master_lp, j);
+  unshifted_rhs[j] = b;
+  const double rhs = b + j * dw_perturb_step;
   glp_set_row_bnds(master_lp, j, GLP_FX, rhs, rhs);
 }
 
@@ -705,7 +731,7 @@ int build_master_lp(const faux_globals* fg, char** phase1_vars,
       need_phase_one = 1;
       col++;
     }
-    if (fg->perturb) perturb_row(j, 1.0);
+    if (fg->perturb) perturb_row(j);
   }
   glp_set_obj_coef(master_lp, 0, fg->shift);
   return need_phase_one;
@@ -723,7 +749,29 @@ void write_pre_master(void) {
 }
 
 void remove_perturbation(void) {
-  for (int j = 1; j <= D->rows; j++) perturb_row(j, -1.0);
+  for (int j = 1; j <= D->rows && j < (int)unshifted_rhs.size(); j++) {
+    const double b = unshifted_rhs[j];
+    if (!std::isnan(b)) glp_set_row_bnds(master_lp, j, GLP_FX, b, b);
+  }
+  unshifted_rhs.clear();
+}
+
+double absorb_phase1_residue(char* const* names, int count) {
+  double largest = 0.0;
+  int ind[2];
+  double val[2];
+  for (int i = 0; i < count; i++) {
+    int col = names[i] ? glp_find_col(master_lp, names[i]) : 0;
+    if (col == 0) continue;
+    double v = glp_get_col_prim(master_lp, col);
+    if (v <= 0.0 || glp_get_mat_col(master_lp, col, ind, val) != 1) continue;
+    const int row = ind[1];
+    if (glp_get_row_type(master_lp, row) != GLP_FX) continue;
+    const double rhs = glp_get_row_ub(master_lp, row) - val[1] * v;
+    glp_set_row_bnds(master_lp, row, GLP_FX, rhs, rhs);
+    if (v > largest) largest = v;
+  }
+  return largest;
 }
 
 /* ------------------------------------------------------------------------ */

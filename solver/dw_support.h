@@ -82,6 +82,9 @@ extern pthread_attr_t attr;
 
 /* Prints like printf when dw_verbosity >= importance_level. */
 void dw_printf(int importance_level, const char* format_string, ...);
+/* calloc that never returns NULL: when the memory is not there it reports
+ * what it was for and ends the run with DW_EXIT_INPUT. */
+void* dw_alloc(size_t count, size_t size, const char* what);
 
 /* Settings and command line. process_cmdline returns 0 = run, 1 = error
  * (message printed), 2 = help or version printed. */
@@ -124,6 +127,15 @@ int build_master_lp(const faux_globals* fg, char** phase1_vars,
 void write_pre_master(void);
 /* Undoes the per-row shift of the linking rows' right-hand sides. */
 void remove_perturbation(void);
+/* At the end of Phase I, when the auxiliary objective is within the zero
+ * tolerance: moves the right-hand side of every row whose auxiliary column
+ * (names[0..count-1]) is still above 0 to what the other columns give it,
+ * so that deleting the auxiliaries leaves a basis that is feasible within
+ * the master's bound tolerance. What remains is the part of the
+ * perturbation that no column can follow (on an equation that every column
+ * meets exactly, all of it). remove_perturbation restores the rows'
+ * original values. Returns the largest value moved. */
+double absorb_phase1_residue(char* const* names, int count);
 
 /* Diagnostics. */
 void write_basis(int iteration);

@@ -675,19 +675,67 @@ TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
   if (!HasFailure()) fs::remove_all(run.dir);
 }
 
-// Iteration limits of 1: the workers are still stopped and joined, and the
+// A Phase II limit of 1: the workers are still stopped and joined, and the
 // solution files are written.
-TEST(Tarnwell, IterationLimitsEndWithAnOrderlyShutdown) {
-  for (const char* option : {"--phase1_max", "--phase2_max"}) {
-    SCOPED_TRACE(option);
-    SolveRun run = runTarnwell(
-        "linking_kinds", {"-g", "guide_file", "--no-timing", option, "1"});
-    ASSERT_EQ(0, run.status) << run.out;
-    EXPECT_NE(std::string::npos, run.out.find("Waiting for subthreads...    "
-                                              "            DONE!\n"));
-    EXPECT_TRUE(fs::exists(run.dir / "integerized_zeros"));
-    EXPECT_EQ(6u, readSolution(run.dir / "relaxed_solution").size());
-    if (!HasFailure()) fs::remove_all(run.dir);
+TEST(Tarnwell, IterationLimitEndsWithAnOrderlyShutdown) {
+  SolveRun run = runTarnwell(
+      "linking_kinds", {"-g", "guide_file", "--no-timing", "--phase2_max", "1"});
+  ASSERT_EQ(0, run.status) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("Waiting for subthreads...    "
+                                            "            DONE!\n"));
+  EXPECT_TRUE(fs::exists(run.dir / "integerized_zeros"));
+  EXPECT_EQ(6u, readSolution(run.dir / "relaxed_solution").size());
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+// Runs that find no feasible solution end with status 2 and say why; they
+// leave no answer file, and remove one that an earlier run left behind, so
+// that nobody takes it for this run's answer.
+TEST(Tarnwell, NoFeasibleSolutionEndsWithoutAnAnswer) {
+  const struct {
+    const char* what;
+    const char* fixture;
+    std::vector<std::string> extra;
+    std::vector<std::string> must_print;
+  } kCases[] = {
+      {"the linking row cannot be met",
+       "infeasible_master",
+       {},
+       {"Problem is infeasible.\n",
+        "Phase I ended with the auxiliary objective at 1: no feasible "
+        "solution, so no answer is written.\n"}},
+      {"Phase I stops at its limit before the master is feasible",
+       "linking_kinds",
+       {"--phase1_max", "1"},
+       {"Phase I reached its limit of 1 iterations with the auxiliary "
+        "objective at 3: no feasible master yet, so no answer is "
+        "written.\n"}},
+      {"a subproblem has no feasible point",
+       "infeasible_sub",
+       {},
+       {"Subproblem subP_1.cplex has no feasible solution.\n",
+        "A subproblem has no feasible solution; stopping without a "
+        "solution.\n"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
+    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    const fs::path dir = tmpl;
+    fs::copy(fs::path(TEST_DATA_DIR) / c.fixture, dir);
+    for (const char* stale : {"relaxed_solution", "integerized_zeros"})
+      std::ofstream(dir / stale) << "x\t1.000000\n";
+    std::vector<std::string> args = {"-g", "guide_file", "--no-timing"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    SolveRun run = runTarnwellIn(dir, args);
+    EXPECT_EQ(2, run.status) << run.out;
+    for (const std::string& line : c.must_print)
+      EXPECT_NE(std::string::npos, run.out.find(line)) << line << run.out;
+    for (const char* name :
+         {"relaxed_solution", "integerized_zeros", "zeros_rounded"})
+      EXPECT_FALSE(fs::exists(dir / name)) << name;
+    EXPECT_EQ(std::string::npos, run.out.find("Master made it to the end"));
+    if (!HasFailure()) fs::remove_all(dir);
   }
 }
 
@@ -823,6 +871,52 @@ TEST(Tarnwell, SolvesADegenerateTrackerWindowEveryTime) {
                                {"-g", "guide_file", "-q", "--no-timing"});
     ASSERT_EQ(0, run.status) << run.out;
     fs::remove_all(run.dir);
+  }
+}
+
+// Generalized assignment problems (five agents' knapsacks, fifteen jobs that
+// each go to one agent): the relaxed master reaches the Dantzig-Wolfe bound
+// of integer knapsacks, the integer answer is feasible and no better than
+// the known optimum, and every run writes the same files.
+TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
+  const struct {
+    const char* fixture;
+    double bound, optimum;
+  } kCases[] = {{"gap1_1", 260, 261},
+                {"gap1_2", 269, 269},
+                {"gap1_3", 256, 256},
+                {"gap1_4", 274, 274},
+                {"gap1_5", 251, 251}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    std::string first_relaxed, first_integer;
+    for (int attempt = 0; attempt < 3; attempt++) {
+      SCOPED_TRACE(attempt);
+      SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file"});
+      ASSERT_EQ(0, run.status) << run.out;
+      // The file's six decimals leave up to about 1e-5 on the objective.
+      EXPECT_NEAR(c.bound, relaxedObjectiveLine(run.out), kTol);
+      EXPECT_NEAR(c.bound,
+                  objectiveOf(run.dir, run.dir / "relaxed_solution", 0.0),
+                  1e-4);
+      double integer =
+          objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0);
+      EXPECT_GE(integer, c.optimum - kTol);
+      Monolithic mono;
+      buildMonolithic(run.dir, 5, &mono);
+      ASSERT_FALSE(HasFatalFailure());
+      expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+      const std::string relaxed = ReadFile(run.dir / "relaxed_solution");
+      const std::string integerized = ReadFile(run.dir / "integerized_zeros");
+      if (attempt == 0) {
+        first_relaxed = relaxed;
+        first_integer = integerized;
+      } else {
+        EXPECT_EQ(first_relaxed, relaxed);
+        EXPECT_EQ(first_integer, integerized);
+      }
+      if (!HasFailure()) fs::remove_all(run.dir);
+    }
   }
 }
 
