@@ -91,6 +91,7 @@ static int build_master(main_state* st) {
  * the process: the others may already be running. */
 static void start_workers(main_state* st) {
   alloc_saved_col_names(st->globals->num_clients);
+  alloc_block_groups(st->globals->num_clients);
   for (int s = 0; s < st->globals->num_clients; s++) {
     int rc = pthread_create(&st->threads[s], &attr, subproblem_thread,
                             &st->sub_data[s]);
@@ -375,6 +376,7 @@ static int end_run(main_state* st, int status, int verbose) {
     release_sub_data(st->sub_data, st->globals);
     release_globals(st->globals, st->md);
   }
+  if (st->globals != NULL) free_block_groups(st->globals->num_clients);
   free(st->globals);
   free(st->ind);
   free(st->val);

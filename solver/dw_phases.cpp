@@ -147,6 +147,10 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
     if (index < 0) return -1;
     posted[index] = 1;
   }
+  /* Every worker has made its block's key before its first offer. */
+  static int grouped = 0;
+  if (!grouped && fg->share_blocks) group_identical_blocks(fg->num_clients);
+  grouped = 1;
   int added = 0;
   for (int index = 0; index < fg->num_clients; index++) {
     if (!posted[index]) continue;

@@ -20,6 +20,8 @@ typedef struct faux_globals {
   int integerize_flag;
   int rounding_flag;
   int enforce_sub_integrality;
+  int pricing_pump; /* feasibility pump in the pricing branch and bound */
+  int share_blocks; /* one pricing for each group of identical blocks */
   int verbosity; /* copied into dw_verbosity after a successful parse */
   int print_timing_data;
   int print_final_master;

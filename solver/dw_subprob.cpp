@@ -6,11 +6,16 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "dw_blas.h"
 #include "dw_constants.h"
 #include "dw_support.h"
 
 int worker_setup_failures = 0;
+std::vector<double>* block_keys = NULL;
+int* block_leader = NULL;
 /* The exit status that the failed workers ask for: DW_EXIT_INPUT, or
  * DW_EXIT_NO_ANSWER when a subproblem has no feasible solution at all;
  * service_queue_mutex. */
@@ -216,10 +221,149 @@ static void post_failure(subprob_struct* data, int status) {
   pthread_mutex_unlock(&service_queue_mutex);
 }
 
+/* ------------------------------------------------------------------------ */
+/* One pricing for a group of identical blocks                               */
+/* ------------------------------------------------------------------------ */
+
+/* Everything that decides a block's pricing problem, column by column in
+ * file order: its rows with their bounds and coefficients, its columns'
+ * bounds, the objective constant, the master costs and the linking
+ * coefficients. Two blocks with equal keys face the same pricing problem
+ * under the same prices, whatever their variables are called. */
+static void make_block_key(subprob_struct* data, std::vector<double>* key) {
+  glp_prob* lp = data->lp;
+  const int rows = glp_get_num_rows(lp), n = data->num_cols;
+  std::vector<int> ind(n + 1);
+  std::vector<double> val(n + 1);
+  key->clear();
+  key->push_back(rows);
+  key->push_back(n);
+  key->push_back(glp_get_obj_coef(lp, 0));
+  for (int i = 1; i <= rows; i++) {
+    key->push_back(glp_get_row_type(lp, i));
+    key->push_back(glp_get_row_lb(lp, i));
+    key->push_back(glp_get_row_ub(lp, i));
+    int len = glp_get_mat_row(lp, i, ind.data(), val.data());
+    key->push_back(len);
+    for (int e = 1; e <= len; e++) {
+      key->push_back(ind[e]);
+      key->push_back(val[e]);
+    }
+  }
+  for (int j = 1; j <= n; j++) {
+    key->push_back(glp_get_col_type(lp, j));
+    key->push_back(glp_get_col_lb(lp, j));
+    key->push_back(glp_get_col_ub(lp, j));
+    key->push_back(data->c[j]);
+  }
+  key->push_back(data->D_nnz);
+  for (int e = 0; e < data->D_nnz; e++) {
+    key->push_back(data->D_row_coords[e]);
+    key->push_back(data->D_col_coords[e]);
+    key->push_back(data->D_vals[e]);
+  }
+}
+
+void group_identical_blocks(int n) {
+  std::vector<int> order(n);
+  for (int s = 0; s < n; s++) order[s] = s;
+  std::sort(order.begin(), order.end(), [](int a, int b) {
+    if (block_keys[a] != block_keys[b]) return block_keys[a] < block_keys[b];
+    return a < b;
+  });
+  for (int k = 0; k < n; k++) {
+    const int s = order[k];
+    block_leader[s] =
+        k > 0 && block_keys[order[k - 1]] == block_keys[s]
+            ? block_leader[order[k - 1]]
+            : s;
+  }
+  int groups = 0;
+  for (int s = 0; s < n; s++)
+    if (block_leader[s] == s) groups++;
+  dw_printf(10, "%d subproblems, %d distinct pricing problems.\n", n, groups);
+}
+
+/* The latest pricing solution of a group's leader, for its members. */
+typedef struct shared_pricing {
+  pthread_mutex_t mutex;
+  pthread_cond_t cv;
+  long long pass; /* pass of the solution below; -1 before the first */
+  int phase_one;  /* the costs it was priced with */
+  std::vector<double> solution; /* [1..num_cols] */
+  double obj;
+  int status;
+} shared_pricing;
+
+static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
+
+void alloc_block_groups(int n) {
+  block_keys = new std::vector<double>[n];
+  block_leader = (int*)dw_alloc(n, sizeof(int), "the block groups");
+  shared = new shared_pricing[n];
+  for (int s = 0; s < n; s++) {
+    block_leader[s] = s;
+    pthread_mutex_init(&shared[s].mutex, NULL);
+    pthread_cond_init(&shared[s].cv, NULL);
+    shared[s].pass = -1;
+  }
+}
+
+void free_block_groups(int n) {
+  for (int s = 0; shared != NULL && s < n; s++) {
+    pthread_mutex_destroy(&shared[s].mutex);
+    pthread_cond_destroy(&shared[s].cv);
+  }
+  delete[] shared;
+  shared = NULL;
+  delete[] block_keys;
+  block_keys = NULL;
+  free(block_leader);
+  block_leader = NULL;
+}
+
+/* A leader hands its solution of this pass to its group. */
+static void publish_pricing(subprob_struct* data, const double* solution) {
+  shared_pricing* sp = &shared[data->my_id];
+  pthread_mutex_lock(&sp->mutex);
+  sp->solution.assign(solution, solution + data->num_cols_plus);
+  sp->obj = data->obj;
+  sp->status = data->unbounded;
+  sp->phase_one = data->phase_one;
+  sp->pass = data->local_iteration;
+  pthread_cond_broadcast(&sp->cv);
+  pthread_mutex_unlock(&sp->mutex);
+}
+
+/* A member takes its leader's solution of this pass; 0 when the leader
+ * priced it with other costs (the member then solves on its own). */
+static int take_pricing(subprob_struct* data, double* solution) {
+  shared_pricing* sp = &shared[block_leader[data->my_id]];
+  pthread_mutex_lock(&sp->mutex);
+  while (sp->pass != data->local_iteration)
+    pthread_cond_wait(&sp->cv, &sp->mutex);
+  int same = sp->phase_one == data->phase_one;
+  if (same) {
+    std::copy(sp->solution.begin(), sp->solution.end(), solution);
+    data->obj = sp->obj;
+    data->unbounded = sp->status;
+  }
+  pthread_mutex_unlock(&sp->mutex);
+  return same;
+}
+
 /* One pricing step: costs c - D'pi (or -D'pi in Phase I), solve, offer.
- * Runs holding the worker's sub_data_mutex. */
+ * A member of a group of identical blocks takes its leader's solution
+ * instead of solving. Runs holding the worker's sub_data_mutex. */
 static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
   int n = data->num_cols, np = data->num_cols_plus;
+  const int leader = block_leader[data->my_id];
+  if (leader != data->my_id && take_pricing(data, ws->solution)) {
+    dw_printf(15, "Thread %d: took the solution of thread %d.\n", data->my_id,
+              leader);
+    prepare_column(ws->solution, ws->y, data);
+    return;
+  }
   dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
               data->D_nnz, data->md->row_duals + 1, ws->y);
   dw_dcopy(np, data->phase_one == 1 ? ws->zero_costs : data->c, ws->d);
@@ -244,6 +388,7 @@ static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
             data->my_id);
   dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, n);
   organize_solution(data, ws->solution, np);
+  if (leader == data->my_id) publish_pricing(data, ws->solution);
   dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
   prepare_column(ws->solution, ws->y, data);
 }
@@ -280,7 +425,7 @@ static void init_params(subprob_struct* data, worker_scratch* ws) {
   data->simplex_control_params->presolve = GLP_OFF;
   data->simplex_control_params->msg_lev = GLP_MSG_ERR;
   glp_init_iocp(&ws->bnb_params);
-  ws->bnb_params.fp_heur = GLP_ON;
+  ws->bnb_params.fp_heur = data->globals->pricing_pump ? GLP_ON : GLP_OFF;
   ws->bnb_params.msg_lev = GLP_MSG_ERR;
 }
 
@@ -314,6 +459,7 @@ void* subproblem_thread(void* arg) {
     save_names_and_leave(data, &ws);
     return NULL;
   }
+  if (data->globals->share_blocks) make_block_key(data, &block_keys[data->my_id]);
   organize_solution(data, ws.solution, data->num_cols_plus);
   dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
   prepare_column(ws.solution, ws.y, data);

@@ -5,6 +5,8 @@
 #ifndef SOLVER_DW_SUBPROB_H
 #define SOLVER_DW_SUBPROB_H
 
+#include <vector>
+
 #include "dw_records.h"
 
 /* Number of workers whose set-up failed (unreadable file, a column that the
@@ -25,6 +27,21 @@ extern char*** saved_col_names;
  * file could not be used); the workers then leave without reading it.
  * master_lp_ready_mutex. */
 extern int run_abandoned;
+
+/* Identical blocks: worker s leaves the key of its pricing problem in
+ * block_keys[s] before it posts its first offer (empty when sharing is
+ * off); main groups the blocks while serving the first offers, before the
+ * first release, and block_leader[s] is then the smallest worker whose
+ * block equals that of s. A member takes its leader's pricing solution of
+ * each pass instead of solving the same problem again. Both arrays are
+ * created and freed by main (alloc_block_groups, free_block_groups); the
+ * release orders main's writes before the workers' reads. */
+extern std::vector<double>* block_keys;
+extern int* block_leader;
+void alloc_block_groups(int n);
+void free_block_groups(int n);
+/// Main, once every worker has posted its first offer.
+void group_identical_blocks(int n);
 
 /// Thread entry of worker arg (a subprob_struct*); ends with a null result.
 void* subproblem_thread(void* arg);

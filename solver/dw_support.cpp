@@ -76,6 +76,8 @@ void init_globals(faux_globals* fg) {
   fg->integerize_flag = 1;
   fg->rounding_flag = 0;
   fg->enforce_sub_integrality = 1;
+  fg->pricing_pump = 0;
+  fg->share_blocks = 1;
   fg->verbosity = 5;
   fg->print_timing_data = 1;
   fg->print_final_master = 1;
@@ -135,6 +137,17 @@ static const char* const usage_rounding[] = {
     " --no-timing             Do not write out timing information (default).",
     NULL};
 
+static const char* const usage_pricing[] = {
+    " --feasibility-pump      Run the feasibility pump in every pricing",
+    "                         branch and bound (off by default: most pricing",
+    "                         problems need no heuristic, and it made them",
+    "                         several times slower).",
+    " --no-block-sharing      Price every subproblem on its own, also those",
+    "                         that are identical up to the names of their",
+    "                         variables (by default one pricing serves them",
+    "                         all; the columns are the same either way).",
+    NULL};
+
 static const char* const usage_guide[] = {
     "",
     "At a minimum, this program requires a guidefile.",
@@ -181,6 +194,7 @@ void print_usage(int argc, char** argv) {
       " --phase2_max <n>        Allow at most n phase II iterations. Default "
       "%d.\n",
       5000);
+  print_lines(usage_pricing);
   print_lines(usage_guide);
 }
 
@@ -253,6 +267,8 @@ static const flag_option flag_options[] = {
      offsetof(faux_globals, write_intermediate_opt_files), 1},
     {NULL, "--skip-monolithic-read",
      offsetof(faux_globals, get_monolithic_file), 0},
+    {NULL, "--feasibility-pump", offsetof(faux_globals, pricing_pump), 1},
+    {NULL, "--no-block-sharing", offsetof(faux_globals, share_blocks), 0},
 };
 
 /* Parse state between arguments. */

@@ -921,3 +921,36 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
 }
 
 }  // namespace
+
+namespace {
+
+// Blocks that are identical up to the names of their variables share one
+// pricing per pass; the answer is the same as when every block prices on
+// its own, byte for byte, and distinct blocks are never grouped.
+TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
+  const struct {
+    const char* fixture;
+    const char* groups;
+  } kCases[] = {
+      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n"},
+      {"gap1_1", "5 subproblems, 5 distinct pricing problems.\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun shared = runTarnwell(c.fixture, {"-g", "guide_file", "--verbose"});
+    SolveRun alone = runTarnwell(
+        c.fixture, {"-g", "guide_file", "-q", "--no-block-sharing"});
+    ASSERT_EQ(0, shared.status) << shared.out;
+    ASSERT_EQ(0, alone.status) << alone.out;
+    EXPECT_NE(std::string::npos, shared.out.find(c.groups));
+    for (const char* file : {"relaxed_solution", "integerized_zeros"})
+      EXPECT_EQ(ReadFile(alone.dir / file), ReadFile(shared.dir / file))
+          << file;
+    if (!HasFailure()) {
+      fs::remove_all(shared.dir);
+      fs::remove_all(alone.dir);
+    }
+  }
+}
+
+}  // namespace
