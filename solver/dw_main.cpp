@@ -259,7 +259,7 @@ static phase_outcome run_phase1(main_state* st) {
   free(pc.obj_coefs);
   if (outcome == PHASE_DONE) {
     dw_printf(5, "Phase II will start now.\n");
-    publish_and_release(st->sub_data, st->globals, st->md);
+    release_phase2(st->sub_data, st->globals, st->md);
   }
   return outcome;
 }
@@ -289,9 +289,16 @@ static phase_outcome run_phase2(main_state* st) {
       dw_printf(5, "Didn't add any columns?  Let's break.\n");
       break;
     }
+    if (bound_reached()) {
+      dw_printf(5,
+                "The master objective %.8e meets the proven bound %.8e: "
+                "no column can improve it.\n",
+                glp_get_obj_val(master_lp), lagrangian_bound);
+      break;
+    }
     dw_printf(15, "### Master added %d columns.\n", rc);
     if (k + 1 < fg->max_phase2_iterations)
-      publish_and_release(st->sub_data, fg, st->md);
+      release_phase2(st->sub_data, fg, st->md);
   }
   return PHASE_DONE;
 }

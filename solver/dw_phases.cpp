@@ -1,6 +1,8 @@
 #include "dw_phases.h"
 
+#include <float.h>
 #include <glpk.h>
+#include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
 #include <string.h>
@@ -19,6 +21,58 @@ static int phase2_iteration_count = 0;
 static int phase2_simplex_iterations = 0;
 
 int master_simplex_rc = 0;
+double lagrangian_bound = -DBL_MAX;
+
+/* Phase II prices each pass at a point of dual space: the master's own
+ * duals, or, with dual smoothing, a mix of them and the duals that gave the
+ * best Lagrangian bound so far (its centre), which keeps the prices from
+ * jumping between the vertices of a degenerate master. A column is then
+ * judged by its reduced cost at the master's duals; a pass that finds none
+ * there is repeated at the master's own duals before Phase II may end, so
+ * the end test is the plain one. [1..D->rows + num_clients] each. */
+static std::vector<double> master_duals; /* of the solve behind the pass */
+static std::vector<double> priced_duals; /* what the workers priced with */
+static std::vector<double> centre;       /* duals of lagrangian_bound */
+static int priced_smoothed = 0; /* priced_duals differ from master_duals */
+static int exact_next = 0;      /* the last smoothed pass found no column */
+
+/* The Lagrangian bound needs every linking row to be an equation of
+ * master_lp (a slack column makes it one); free and double-bounded rows
+ * are left as they are, and then no bound is computed. */
+static int rows_are_equations(void) {
+  for (int j = 1; j <= D->rows; j++)
+    if (glp_get_row_type(master_lp, j) != GLP_FX) return 0;
+  return 1;
+}
+
+void release_phase2(subprob_struct* sub_data, faux_globals* fg,
+                    master_data* md) {
+  const int rows = D->rows + fg->num_clients;
+  master_duals.assign(rows + 1, 0.0);
+  for (int i = 1; i <= rows; i++) master_duals[i] = glp_get_row_dual(master_lp, i);
+  const double a = fg->dual_smoothing;
+  priced_smoothed = a > 0.0 && !exact_next && !centre.empty();
+  priced_duals = master_duals;
+  if (priced_smoothed)
+    for (int i = 1; i <= rows; i++)
+      priced_duals[i] = a * centre[i] + (1.0 - a) * master_duals[i];
+  exact_next = 0;
+  publish_duals_and_release(sub_data, fg, md, priced_duals.data());
+}
+
+/* Reduced cost of the offer of s at the master's own duals. */
+static double master_reduced_cost(const subprob_struct* s) {
+  double rc = s->new_obj_coeff - master_duals[D->rows + 1 + s->my_id];
+  for (int k = 1; k <= s->len; k++) rc -= master_duals[s->ind[k]] * s->val[k];
+  return rc;
+}
+
+/* What a pass contributes to the Lagrangian bound: the sum of the blocks'
+ * pricing objectives, and whether the pass can give a bound at all. */
+typedef struct pass_bound {
+  double pricing_sum;
+  int valid;
+} pass_bound;
 
 int offer_accepted(const subprob_struct* s) {
   return s->r - s->obj > dw_zero_tolerance || s->unbounded == GLP_UNBND;
@@ -105,7 +159,10 @@ typedef struct phase1_book {
 static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
   int t = signals->current_iteration;
   print_offer(s);
-  if (!offer_accepted(s)) {
+  const int accepted = priced_smoothed && !p1 && s->unbounded != GLP_UNBND
+                           ? master_reduced_cost(s) < -dw_zero_tolerance
+                           : offer_accepted(s);
+  if (!accepted) {
     fg->x[s->my_id][t] = NULL;
     return 0;
   }
@@ -140,7 +197,7 @@ static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
  * thread finished its pricing first. Returns the number of columns added,
  * or -1 when a worker reported a failed set-up. */
 static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
-                        phase1_book* p1) {
+                        phase1_book* p1, pass_bound* pb) {
   std::vector<char> posted(fg->num_clients, 0);
   for (int k = 0; k < fg->num_clients; k++) {
     int index = next_offer(fg);
@@ -155,6 +212,12 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
   for (int index = 0; index < fg->num_clients; index++) {
     if (!posted[index]) continue;
     pthread_mutex_lock(&sub_data_mutex[index]);
+    if (pb) {
+      const subprob_struct* o = &sub_data[index];
+      if (o->r >= DW_NO_DUAL_YET || o->phase_one || o->unbounded == GLP_UNBND)
+        pb->valid = 0;
+      pb->pricing_sum += o->obj - o->obj_constant;
+    }
     added += serve_offer(&sub_data[index], fg, p1);
     pthread_mutex_unlock(&sub_data_mutex[index]);
     if (p1) dw_printf(15, "######## Master done servicing thread %d.\n", index);
@@ -205,7 +268,7 @@ int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
   phase1_book p1 = {obj_names, obj_coefs, obj_count,
                     first_run == 1 ? y_acc.data() : NULL};
   dw_printf(15, "######## In master_phase_one().\n");
-  int added = serve_offers(sub_data, fg, &p1);
+  int added = serve_offers(sub_data, fg, &p1, NULL);
   if (added < 0) return 0;
   if (first_run == 1) fix_up_artificials(md, y_acc.data());
   master_simplex_rc = resolve_master();
@@ -245,8 +308,29 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md) {
   (void)md;
   dw_printf(15, "######## In master_iteration().\n");
-  int added = serve_offers(sub_data, fg, NULL);
+  pass_bound pb = {0.0, !master_duals.empty() && rows_are_equations()};
+  int added = serve_offers(sub_data, fg, NULL, &pb);
   if (added < 0) return 0;
+  if (pb.valid) {
+    /* L(pi) = shift + pi b + the blocks' pricing minima at pi. */
+    double bound = glp_get_obj_coef(master_lp, 0) + pb.pricing_sum;
+    for (int j = 1; j <= D->rows; j++)
+      bound += priced_duals[j] * glp_get_row_ub(master_lp, j);
+    if (bound > lagrangian_bound) {
+      lagrangian_bound = bound;
+      centre = priced_duals;
+      dw_printf(10, "Lagrangian bound %.8e.\n", lagrangian_bound);
+    }
+  }
+  if (priced_smoothed && added == 0) {
+    /* Nothing improves at the smoothed prices: that proves nothing about
+     * the master's own, so the next pass prices at those. */
+    dw_printf(10, "No column at the smoothed duals; the next pass prices at "
+                  "the master's own.\n");
+    exact_next = 1;
+    phase2_iteration_count++;
+    return -1;
+  }
   master_simplex_rc = resolve_master();
   phase2_iteration_count++;
   int result = progress_result(added);
@@ -272,6 +356,12 @@ static const char* status_text(int status) {
     case GLP_UNBND: return "unbounded";
     default: return "undefined";
   }
+}
+
+int bound_reached(void) {
+  if (lagrangian_bound == -DBL_MAX) return 0;
+  const double z = glp_get_obj_val(master_lp);
+  return z - lagrangian_bound <= dw_bound_tolerance * fmax(1.0, fabs(z));
 }
 
 int master_optimal(int rc, const char* step) {

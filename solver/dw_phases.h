@@ -30,6 +30,20 @@ int resolve_master(void);
 /// II iteration 3"), and returns 0: such a master is no answer.
 int master_optimal(int rc, const char* step);
 
+/// The best lower bound on the master LP proven so far in Phase II: the
+/// objective behind a pass's duals plus, for every block, its reduced cost
+/// when negative (-DBL_MAX before the first complete pass).
+extern double lagrangian_bound;
+/// 1 when the master objective lies within dw_bound_tolerance (relative)
+/// of lagrangian_bound: no column can improve it further by more.
+int bound_reached(void);
+
+/// Main, between Phase II passes: publishes the duals the next pass prices
+/// with (the master's, or smoothed towards the best-bound duals) and
+/// releases the workers.
+void release_phase2(subprob_struct* sub_data, faux_globals* fg,
+                    master_data* md);
+
 /// Exposed for tests: 1 when the offer of s becomes a column.
 int offer_accepted(const subprob_struct* s);
 

@@ -22,6 +22,7 @@ typedef struct faux_globals {
   int enforce_sub_integrality;
   int pricing_pump; /* feasibility pump in the pricing branch and bound */
   int share_blocks; /* one pricing for each group of identical blocks */
+  double dual_smoothing; /* weight of the best-bound duals in Phase II */
   int verbosity; /* copied into dw_verbosity after a successful parse */
   int print_timing_data;
   int print_final_master;
@@ -106,6 +107,7 @@ typedef struct subprob_struct {
   double r;   /* dual of the convexity row; 1000000 before the first solve */
   double obj; /* objective of the latest pricing solve */
   double new_obj_coeff;
+  double obj_constant; /* constant term of the subproblem file's objective */
   int unbounded; /* GLPK status of the latest LP solve */
   faux_globals* globals;
   master_data* md;

@@ -202,6 +202,7 @@ static int set_up(subprob_struct* data, worker_scratch* ws) {
     return 0;
   }
   data->current_solution = ws->solution;
+  data->obj_constant = glp_get_obj_coef(data->lp, 0);
   data->unbounded = glp_get_status(data->lp);
   if (!translate_columns(data, ws)) return 0;
   dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, data->num_cols);
@@ -564,11 +565,18 @@ int next_offer(faux_globals* fg) {
 
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md) {
-  for (int i = 1; i <= D->rows; i++)
-    md->row_duals[i] = glp_get_row_dual(master_lp, i);
+  std::vector<double> duals(D->rows + fg->num_clients + 1, 0.0);
+  for (int i = 1; i < (int)duals.size(); i++)
+    duals[i] = glp_get_row_dual(master_lp, i);
+  publish_duals_and_release(sub_data, fg, md, duals.data());
+}
+
+void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
+                               master_data* md, const double* duals) {
+  for (int i = 1; i <= D->rows; i++) md->row_duals[i] = duals[i];
   for (int i = 0; i < fg->num_clients; i++) {
     pthread_mutex_lock(&sub_data_mutex[i]);
-    sub_data[i].r = glp_get_row_dual(master_lp, D->rows + 1 + i);
+    sub_data[i].r = duals[D->rows + 1 + i];
     pthread_mutex_unlock(&sub_data_mutex[i]);
   }
   pthread_mutex_lock(&next_iteration_mutex);

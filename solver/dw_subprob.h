@@ -59,6 +59,10 @@ int next_offer(faux_globals* fg);
 /// and every worker, then releases the next iteration.
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md);
+/// Master: the same with given duals, [1..D->rows] for the linking rows and
+/// [D->rows + 1 + s] for the convexity row of subproblem s.
+void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
+                               master_data* md, const double* duals);
 /// Main: the stop command to every worker, then one more release.
 void stop_workers(subprob_struct* sub_data, int n);
 

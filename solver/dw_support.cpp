@@ -78,6 +78,7 @@ void init_globals(faux_globals* fg) {
   fg->enforce_sub_integrality = 1;
   fg->pricing_pump = 0;
   fg->share_blocks = 1;
+  fg->dual_smoothing = 0.5;
   fg->verbosity = 5;
   fg->print_timing_data = 1;
   fg->print_final_master = 1;
@@ -142,6 +143,9 @@ static const char* const usage_pricing[] = {
     "                         branch and bound (off by default: most pricing",
     "                         problems need no heuristic, and it made them",
     "                         several times slower).",
+    " --dual-smoothing <a>    Price Phase II at a times the duals of the best",
+    "                         bound so far plus 1 - a times the master's own",
+    "                         (0 to below 1; default 0.5; 0 turns it off).",
     " --no-block-sharing      Price every subproblem on its own, also those",
     "                         that are identical up to the names of their",
     "                         variables (by default one pricing serves them",
@@ -308,7 +312,24 @@ static int open_guide_file(const char* name, cmdline_state* st) {
 static int is_value_option(const char* arg) {
   return is_arg(arg, "-g", "--guidefile") ||
          is_arg(arg, "--mip_gap", "--mip-gap") ||
-         is_arg(arg, "--phase1_max", "--phase2_max");
+         is_arg(arg, "--phase1_max", "--phase2_max") ||
+         strcmp(arg, "--dual-smoothing") == 0;
+}
+
+/* A weight from 0 (no smoothing) up to but not including 1, in full. */
+static int read_smoothing(const char* text, double* weight) {
+  char* end = NULL;
+  errno = 0;
+  double v = strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(v >= 0.0 && v < 1.0)) {
+    dw_printf(0,
+              "--dual-smoothing %s: the weight must be a number from 0 to "
+              "below 1.\n",
+              text);
+    return 0;
+  }
+  *weight = v;
+  return 1;
 }
 
 /* Options that consume the next argument; *i is moved past the value. */
@@ -324,6 +345,11 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   const char* value = argv[++*i];
   if (is_arg(arg, "-g", "--guidefile")) {
     if (open_guide_file(value, st)) return parse_go_on;
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  if (strcmp(arg, "--dual-smoothing") == 0) {
+    if (read_smoothing(value, &fg->dual_smoothing)) return parse_go_on;
     print_usage(argc, argv);
     return parse_error;
   }

@@ -25,6 +25,10 @@ const double dw_perturb_step = 1e-8;
  * dw_perturb_step, so that the shifted right-hand sides stay distinct. */
 const double dw_master_bound_tolerance = 1e-10;
 
+/* Phase II stops once the master objective is within this fraction of the
+ * proven Lagrangian bound (of 1 when the objective is smaller than 1). */
+const double dw_bound_tolerance = 1e-9;
+
 /* Size of every name and guide-file line buffer: a line holds at most
  * dw_line_size - 1 bytes with its line end. */
 enum { dw_line_size = 200 };

@@ -954,3 +954,40 @@ TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
 }
 
 }  // namespace
+
+namespace {
+
+// Smoothed duals change the road to the optimum, not the optimum: with and
+// without smoothing the relaxed objective is the same. A weight outside
+// [0, 1) or not a number in full is refused.
+TEST(Tarnwell, DualSmoothingKeepsTheOptimum) {
+  for (const char* fixture : {"gap1_3", "tracker_window", "triangle"}) {
+    SCOPED_TRACE(fixture);
+    SolveRun plain = runTarnwell(
+        fixture, {"-g", "guide_file", "--no-timing", "--dual-smoothing", "0"});
+    SolveRun smooth = runTarnwell(
+        fixture, {"-g", "guide_file", "--no-timing", "--dual-smoothing", "0.9"});
+    ASSERT_EQ(0, plain.status) << plain.out;
+    ASSERT_EQ(0, smooth.status) << smooth.out;
+    EXPECT_NEAR(relaxedObjectiveLine(plain.out),
+                relaxedObjectiveLine(smooth.out), kTol);
+    if (!HasFailure()) {
+      fs::remove_all(plain.dir);
+      fs::remove_all(smooth.dir);
+    }
+  }
+  for (const char* bad : {"1", "-0.1", "0.5x", "", "abc"}) {
+    SCOPED_TRACE(bad);
+    SolveRun run =
+        runTarnwell("single", {"-g", "guide_file", "--dual-smoothing", bad});
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.out.find(std::string("--dual-smoothing ") + bad +
+                           ": the weight must be a number from 0 to below "
+                           "1.\n"))
+        << run.out;
+    fs::remove_all(run.dir);
+  }
+}
+
+}  // namespace
