@@ -158,7 +158,7 @@ int main(int argc, char** argv) {
     if (!writeCameraFile(o, static_cast<int>(c) + 1, run.cameras[c])) return 1;
   }
   if (!writeGroundFile(o, run)) return 1;
-  std::printf("results_to_mot: %zu cameras written to %s\n",
-              run.cameras.size(), o.out_dir.c_str());
+  std::printf("results_to_mot: %zu cameras written to %s\n", run.cameras.size(),
+              o.out_dir.c_str());
   return 0;
 }

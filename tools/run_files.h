@@ -9,11 +9,12 @@
 #ifndef TOOLS_RUN_FILES_H
 #define TOOLS_RUN_FILES_H
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace runfiles {
@@ -21,8 +22,8 @@ namespace runfiles {
 /// One line of a result file, with where it came from.
 class ResultLine {
  public:
-  int label = -1;        ///< column 1; negative for no label
-  double x = 0, y = 0;   ///< rectangle centre, pixels
+  int label = -1;                 ///< column 1; negative for no label
+  double x = 0, y = 0;            ///< rectangle centre, pixels
   double gx = 0, gy = 0, gz = 0;  ///< ground position, world units
   double width = 0, height = 0;   ///< rectangle size, pixels
   double timet = 0;               ///< time stamp, seconds
@@ -140,9 +141,10 @@ inline bool readResultFile(const std::string& path, CameraRun* out) {
                     "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
                     &r.label, &r.x, &r.y, &r.gx, &r.gy, &r.gz, &vx, &vy, &vz,
                     &r.width, &r.height, &group, &r.timet) != 13) {
-      std::printf("%s:%d: expected a frame header or a detection of 13 "
-                  "numbers, found '%s'\n",
-                  path.c_str(), lineno, line.c_str());
+      std::printf(
+          "%s:%d: expected a frame header or a detection of 13 "
+          "numbers, found '%s'\n",
+          path.c_str(), lineno, line.c_str());
       return false;
     }
     r.lineno = lineno;
@@ -165,8 +167,7 @@ inline bool markInterpolated(const std::string& det_path,
                              const std::string& res_path, CameraRun* run) {
   if (blocks.size() != run->size()) {
     std::printf("%s: %zu frames, but %s has %zu frame blocks\n",
-                res_path.c_str(), run->size(), det_path.c_str(),
-                blocks.size());
+                res_path.c_str(), run->size(), det_path.c_str(), blocks.size());
     return false;
   }
   for (size_t f = 0; f < run->size(); f++) {

@@ -22,7 +22,8 @@ TEST(ResultsToMot, WritesTheHandMadeRun) {
   const CommandResult r =
       runCommand(kTool + " --out " + out.path() + " " + kDataDir + " two");
   ASSERT_EQ(0, r.status) << r.output;
-  for (const char* file : {"two_mot_1.txt", "two_mot_2.txt", "two_ground.txt"}) {
+  for (const char* file :
+       {"two_mot_1.txt", "two_mot_2.txt", "two_ground.txt"}) {
     SCOPED_TRACE(file);
     EXPECT_EQ(readWholeFile(kDataDir + "/expected/" + file),
               readWholeFile(out.path() + file));
@@ -68,8 +69,9 @@ TEST(ResultsToMot, RefusesRunsThatDoNotMatch) {
       {"frames", d + "result_MV_frames_1.txt: 3 frames, but " + d +
                      "frames_1.txt has 2 frame blocks"},
       // A detection line cut short after five numbers.
-      {"badline", "result_MV_badline_1.txt:5: expected a frame header or a "
-                  "detection of 13 numbers, found '4 104 201 1 2'"},
+      {"badline",
+       "result_MV_badline_1.txt:5: expected a frame header or a "
+       "detection of 13 numbers, found '4 104 201 1 2'"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
