@@ -4,6 +4,7 @@
 // each detection got.
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -529,14 +530,9 @@ std::vector<int> rowsOf(const Keys& keys, bool has_truth) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  Options o;
-  const int parsed = parseCommandLine(argc, argv, &o);
-  if (parsed == 1) return 0;
-  if (parsed == 2) {
-    std::printf("Try 'trackplot --help'.\n");
-    return 2;
-  }
+namespace {
+
+int drawRun(const Options& o) {
   runfiles::Run run;
   if (!runfiles::readRun(o.dir, o.det_dir, o.name, &run)) return 1;
   Picture p;
@@ -562,4 +558,22 @@ int main(int argc, char** argv) {
   if (!writePng(p, png) || !writeSvg(p, svg)) return 1;
   std::printf("trackplot: wrote %s and %s\n", png.c_str(), svg.c_str());
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const int parsed = parseCommandLine(argc, argv, &o);
+  if (parsed == 1) return 0;
+  if (parsed == 2) {
+    std::printf("Try 'trackplot --help'.\n");
+    return 2;
+  }
+  const int status = drawRun(o);
+  // Text drawing fills cairo's and fontconfig's process-wide caches; they
+  // are released here so that leak checkers see only our own allocations.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
 }
