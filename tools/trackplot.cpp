@@ -383,11 +383,11 @@ void drawStrips(cairo_t* cr, const Picture& p) {
   double top = l.strips_top;
   for (size_t c = 0; c < p.run->cameras.size(); c++) {
     cairo_set_source_rgb(cr, 0, 0, 0);
+    const std::string span =
+        frames == 0 ? "no frames" : "frames 0 to " + std::to_string(frames - 1);
     text(cr, 10, top + 18,
          "camera " + std::to_string(c + 1) +
-             ": colour = label, hollow = "
-             "interpolated, frames 0 to " +
-             std::to_string(frames - 1),
+             ": colour = label, hollow = interpolated, " + span,
          12);
     top += kStripGap;
     for (size_t r = 0; r < p.rows.size(); r++) {
