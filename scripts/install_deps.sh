@@ -2,8 +2,9 @@
 # Installs the Debian packages that building, testing and running need,
 # and only those that are missing (apt-get update runs at most once).
 set -euo pipefail
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev
-          libglpk-dev glpk-utils)
+packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev pkg-config
+          libglpk-dev glpk-utils nlohmann-json3-dev libtinyxml2-dev
+          libeigen3-dev libcairo2-dev libfontconfig-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

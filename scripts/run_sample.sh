@@ -74,3 +74,11 @@ echo "  result files:        ${run_dir#$root/}result_MV_${name}_<camera>.txt"
 echo
 echo "Against the truth of the scene (build/tools/trackscore --help explains):"
 build/tools/trackscore "$run_dir" "$name" | sed -n '/^camera/,/^overall/p'
+echo
+echo "CLEAR-MOT and HOTA against the same truth:"
+build/tools/trackscore "$run_dir" "$name" | sed -n '/^scores/,/^all/p'
+echo
+picture="${run_dir}${name}_tracks"
+build/tools/trackplot --truth "$run_dir${name}_truth.txt" --out "$picture" \
+  "$run_dir" "$name" >/dev/null
+echo "Picture of the run: ${picture#$root/}.png (and .svg)"

@@ -15,10 +15,13 @@
 #include <utility>
 #include <vector>
 
+#include "run_files.h"
+
 namespace {
 
 const char kUsage[] =
-    "Usage: trackscore [--truth FILE] DIR NAME\n"
+    "Usage: trackscore [--truth FILE | --mot-truth PATTERN] [--iou X] DIR "
+    "NAME\n"
     "Reads the truth file DIR/NAME_truth.txt (written by scenegen), or the\n"
     "one --truth names, and the tracker's result files\n"
     "DIR/result_MV_NAME_<n>.txt, n = 1 .. cameras, and prints how well the\n"
@@ -54,6 +57,64 @@ const char kUsage[] =
     "  kept         share of the person's detections that carry that label\n"
     "  labels       how many different labels the person's detections carry\n"
     "\n"
+    "\n"
+    "CLEAR-MOT and HOTA, per camera (c1, c2, ...) and over all cameras\n"
+    "(all). A result line with a label is a hypothesis (with scenegen truth\n"
+    "only the lines the truth lists: interpolated lines are not scored); the\n"
+    "truth's persons are the objects. The similarity of an object and a\n"
+    "hypothesis of the same camera and frame is 1 when they are the same\n"
+    "detection and 0 otherwise for scenegen truth, and the overlap of their\n"
+    "boxes (intersection over union, IoU) for --mot-truth.\n"
+    "  truth        objects (person detections or truth boxes)\n"
+    "  matches      object-hypothesis pairs matched in their frame: along\n"
+    "               each camera's frames, a pair matched in the object's last\n"
+    "               match is kept while its similarity is at least the\n"
+    "               threshold (--iou, 0.5); the others are then paired one to\n"
+    "               one, most pairs first, largest total similarity next,\n"
+    "               among pairs of at least the threshold\n"
+    "  misses       objects left unmatched (FN)\n"
+    "  false_pos    hypotheses left unmatched (FP)\n"
+    "  id_sw        identity switches (IDSW): matches whose label differs\n"
+    "               from the label of the same person's previous match in the\n"
+    "               same camera (a person labelled differently in two cameras\n"
+    "               is no switch; idf1 and assa see that)\n"
+    "  mota         1 - (FN + FP + IDSW) / truth\n"
+    "  motp         mean similarity of the matches (IoU; always 1 for\n"
+    "               scenegen truth, whose objects are the detections)\n"
+    "  hota         mean over alpha = 0.05, 0.10, ..., 0.95 of\n"
+    "               sqrt(DetA_alpha AssA_alpha). In each frame objects and\n"
+    "               hypotheses are paired one to one to maximise the sum of\n"
+    "               similarity times the alignment of their two identities\n"
+    "               over the whole sequence (the summed similarity they "
+    "share,\n"
+    "               divided by their detections minus it); at each alpha the\n"
+    "               pairs of similarity at least alpha are the true\n"
+    "               positives TP, the other objects FN, the other hypotheses\n"
+    "               FP. Identities are global: a person is one identity in\n"
+    "               every camera, and so is a label.\n"
+    "  deta         mean over alpha of DetA = |TP| / (|TP| + |FN| + |FP|)\n"
+    "  assa         mean over alpha of AssA = the mean over the true\n"
+    "               positives c of |TPA(c)| / (|TPA(c)| + |FNA(c)| +\n"
+    "               |FPA(c)|): TPA the true positives of c's person and "
+    "label,\n"
+    "               FNA the person's objects not matched to that label, FPA\n"
+    "               the label's hypotheses not matched to that person\n"
+    "\n"
+    "--mot-truth PATTERN scores against ground truth of one's own, one file\n"
+    "per camera in the comma-separated layout of common tracking benchmarks:\n"
+    "frame,id,bb_left,bb_top,bb_width,bb_height[,conf,...], frame 1-based\n"
+    "(frame 1 is result frame #F0), id 0 or more and the same person in\n"
+    "every camera; lines whose conf column is 0 are ignored. PATTERN names\n"
+    "the files with {n} standing for the camera number (for example\n"
+    "gt/cam{n}.txt; without {n} it serves camera 1 only). The cameras are\n"
+    "result files 1, 2, ... as many as exist in a row. A result line's box is\n"
+    "its centre (columns 2, 3) minus half its width and height (columns 10,\n"
+    "11); interpolated lines are hypotheses like the others. The first\n"
+    "table then counts each truth box as labelled with the label of the\n"
+    "hypothesis matched to it, and each unmatched hypothesis as a labelled\n"
+    "false detection.\n"
+    "--iou X sets the CLEAR-MOT match threshold, 0 < X <= 1 [0.5].\n"
+    "\n"
     "Exit status: 0 when scored, 1 when a file is missing or does not match\n"
     "the truth, 2 for a bad command line.\n";
 
@@ -73,6 +134,7 @@ class Scene {
   int cameras = 0, frames = 0, people = 0;
   std::vector<TruthDetection> dets;  // in truth-file order
   int interpolated = 0;
+  std::vector<int> person_ids;  // --mot-truth: the file's id of each person
 };
 
 class Tally {
@@ -228,26 +290,27 @@ bool readResults(const std::string& dir, const std::string& name, Scene* s) {
 // Assignment of rows to distinct columns of maximal total weight, by the
 // Hungarian method on costs -weight; needs rows <= columns. Returns the
 // column of every row.
-std::vector<int> maxWeightMatching(const std::vector<std::vector<long>>& w,
+template <typename W>
+std::vector<int> maxWeightMatching(const std::vector<std::vector<W>>& w,
                                    int cols) {
   const int n = static_cast<int>(w.size());
-  const long inf = std::numeric_limits<long>::max() / 4;
+  const W inf = std::numeric_limits<W>::max() / 4;
   // 1-based potentials and the row matched to each column (0 = none).
-  std::vector<long> u(n + 1, 0), v(cols + 1, 0);
+  std::vector<W> u(n + 1, 0), v(cols + 1, 0);
   std::vector<int> match(cols + 1, 0), way(cols + 1, 0);
   for (int i = 1; i <= n; i++) {
     match[0] = i;
     int j0 = 0;
-    std::vector<long> minv(cols + 1, inf);
+    std::vector<W> minv(cols + 1, inf);
     std::vector<bool> used(cols + 1, false);
     do {
       used[j0] = true;
       const int i0 = match[j0];
-      long delta = inf;
+      W delta = inf;
       int j1 = 0;
       for (int j = 1; j <= cols; j++) {
         if (used[j]) continue;
-        const long cur = -w[i0 - 1][j - 1] - u[i0] - v[j];
+        const W cur = -w[i0 - 1][j - 1] - u[i0] - v[j];
         if (cur < minv[j]) {
           minv[j] = cur;
           way[j] = j0;
@@ -376,33 +439,548 @@ void printPersonTable(const Scene& s, const std::vector<int>& matched) {
   std::printf("\nperson   detections labelled switches  label   kept labels\n");
   for (int p = 0; p < s.people; p++) {
     const Tally& t = per_person[p];
-    std::printf("%-8d %10d %8d %8d %6d %6.3f %6zu\n", p, t.detections,
+    const int id = s.person_ids.empty() ? p : s.person_ids[p];
+    std::printf("%-8d %10d %8d %8d %6d %6.3f %6zu\n", id, t.detections,
                 t.labelled, t.switches, matched[p], ratio(t.idtp, t.detections),
                 labels[p].size());
   }
 }
 
-}  // namespace
+// ---- CLEAR-MOT and HOTA ----
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+class Box {
+ public:
+  double left = 0, top = 0, width = 0, height = 0;
+};
+
+double intersectionOverUnion(const Box& a, const Box& b) {
+  const double w =
+      std::min(a.left + a.width, b.left + b.width) - std::max(a.left, b.left);
+  const double h =
+      std::min(a.top + a.height, b.top + b.height) - std::max(a.top, b.top);
+  if (w <= 0 || h <= 0) return 0.0;
+  const double inter = w * h;
+  return inter / (a.width * a.height + b.width * b.height - inter);
+}
+
+// The objects (true persons) and hypotheses (labelled result lines) of one
+// camera in one frame, the similarity of every pair and, once matched, the
+// CLEAR-MOT match of every object.
+class FrameSample {
+ public:
+  std::vector<int> persons;              // per object, 0-based person
+  std::vector<int> labels;               // per hypothesis
+  std::vector<std::vector<double>> sim;  // [object][hypothesis], in [0, 1]
+  std::vector<int> match;                // per object: hypothesis or -1
+  // --mot-truth only: the boxes, kept for the first table.
+  std::vector<Box> object_boxes, hyp_boxes;
+};
+
+// Per camera (index 0 is camera 1), per frame.
+using Samples = std::vector<std::vector<FrameSample>>;
+
+// Scenegen truth: a truth detection of a person is an object, a labelled
+// one a hypothesis, and the two are similar only when they are one line.
+Samples samplesFromScene(const Scene& s) {
+  Samples out(s.cameras, std::vector<FrameSample>(s.frames));
+  std::map<const TruthDetection*, int> object_of;
+  for (const TruthDetection& d : s.dets) {
+    FrameSample& f = out[d.camera - 1][d.frame];
+    if (d.person >= 0) {
+      object_of[&d] = static_cast<int>(f.persons.size());
+      f.persons.push_back(d.person);
+    }
+  }
+  for (auto& cam : out) {
+    for (FrameSample& f : cam) f.sim.assign(f.persons.size(), {});
+  }
+  for (const TruthDetection& d : s.dets) {
+    if (d.label < 0) continue;
+    FrameSample& f = out[d.camera - 1][d.frame];
+    f.labels.push_back(d.label);
+    auto it = object_of.find(&d);
+    for (size_t o = 0; o < f.persons.size(); o++) {
+      f.sim[o].push_back(it != object_of.end() && it->second == (int)o ? 1.0
+                                                                       : 0.0);
+    }
+  }
+  return out;
+}
+
+// Weight of an eligible pair in the one-to-one step: a constant larger than
+// any sum of similarities makes the number of pairs count first.
+double pairWeight(const FrameSample& f, int o, int h, double threshold) {
+  const double sim = f.sim[o][h];
+  if (sim < threshold) return 0.0;
+  return static_cast<double>(f.persons.size() + f.labels.size() + 1) + sim;
+}
+
+// CLEAR-MOT matching of one frame; `last` holds each person's label at its
+// previous match in this camera.
+void clearMatchFrame(FrameSample* f, double threshold,
+                     const std::map<int, int>& last) {
+  const int objects = static_cast<int>(f->persons.size());
+  const int hyps = static_cast<int>(f->labels.size());
+  f->match.assign(objects, -1);
+  std::vector<bool> taken(hyps, false);
+  for (int o = 0; o < objects; o++) {
+    auto it = last.find(f->persons[o]);
+    if (it == last.end()) continue;
+    int best = -1;
+    for (int h = 0; h < hyps; h++) {
+      if (taken[h] || f->labels[h] != it->second || f->sim[o][h] < threshold) {
+        continue;
+      }
+      if (best < 0 || f->sim[o][h] > f->sim[o][best]) best = h;
+    }
+    if (best >= 0) {
+      f->match[o] = best;
+      taken[best] = true;
+    }
+  }
+  std::vector<int> rows, cols;
+  for (int o = 0; o < objects; o++) {
+    if (f->match[o] < 0) rows.push_back(o);
+  }
+  for (int h = 0; h < hyps; h++) {
+    if (!taken[h]) cols.push_back(h);
+  }
+  if (rows.empty() || cols.empty()) return;
+  const int width = static_cast<int>(std::max(rows.size(), cols.size()));
+  std::vector<std::vector<double>> w(rows.size(),
+                                     std::vector<double>(width, 0.0));
+  for (size_t r = 0; r < rows.size(); r++) {
+    for (size_t c = 0; c < cols.size(); c++) {
+      w[r][c] = pairWeight(*f, rows[r], cols[c], threshold);
+    }
+  }
+  const std::vector<int> col = maxWeightMatching(w, width);
+  for (size_t r = 0; r < rows.size(); r++) {
+    const int c = col[r];
+    if (c >= 0 && c < static_cast<int>(cols.size()) && w[r][c] > 0) {
+      f->match[rows[r]] = cols[c];
+    }
+  }
+}
+
+class ClearTally {
+ public:
+  long truth = 0, matches = 0, misses = 0, false_pos = 0, switches = 0;
+  double similarity = 0;  // summed over the matches
+};
+
+// Matches every frame of every camera and counts the figures per camera.
+std::vector<ClearTally> clearMatchAll(Samples* samples, double threshold) {
+  std::vector<ClearTally> tally(samples->size());
+  for (size_t c = 0; c < samples->size(); c++) {
+    std::map<int, int> last;
+    for (FrameSample& f : (*samples)[c]) {
+      clearMatchFrame(&f, threshold, last);
+      ClearTally& t = tally[c];
+      t.truth += f.persons.size();
+      std::vector<bool> used(f.labels.size(), false);
+      for (size_t o = 0; o < f.persons.size(); o++) {
+        const int h = f.match[o];
+        if (h < 0) {
+          t.misses++;
+          continue;
+        }
+        used[h] = true;
+        t.matches++;
+        t.similarity += f.sim[o][h];
+        auto it = last.find(f.persons[o]);
+        if (it != last.end() && it->second != f.labels[h]) t.switches++;
+        last[f.persons[o]] = f.labels[h];
+      }
+      for (bool u : used) t.false_pos += u ? 0 : 1;
+    }
+  }
+  return tally;
+}
+
+class HotaScore {
+ public:
+  double hota = 0, deta = 0, assa = 0;
+};
+
+// The similarity thresholds alpha = 0.05, 0.10, ..., 0.95.
+const int kAlphas = 19;
+double alphaAt(int a) { return 0.05 * (a + 1); }
+// A similarity computed as a ratio may land a hair below an alpha it equals.
+const double kAlphaSlack = 1e-9;
+
+using IdPair = std::pair<int, int>;  // person, label
+
+// Share of the summed similarity that each person-label pair could reach
+// over the frames, relative to their detections: the alignment that
+// weights the per-frame matching.
+std::map<IdPair, double> globalAlignment(
+    const std::vector<const FrameSample*>& frames) {
+  std::map<int, double> person_count, label_count;
+  std::map<IdPair, double> potential;
+  for (const FrameSample* f : frames) {
+    std::vector<double> row(f->persons.size(), 0), col(f->labels.size(), 0);
+    for (size_t o = 0; o < f->persons.size(); o++) {
+      for (size_t h = 0; h < f->labels.size(); h++) {
+        row[o] += f->sim[o][h];
+        col[h] += f->sim[o][h];
+      }
+    }
+    for (size_t o = 0; o < f->persons.size(); o++) {
+      person_count[f->persons[o]]++;
+      for (size_t h = 0; h < f->labels.size(); h++) {
+        const double sim = f->sim[o][h];
+        if (sim > 0) {
+          potential[{f->persons[o], f->labels[h]}] +=
+              sim / (row[o] + col[h] - sim);
+        }
+      }
+    }
+    for (int l : f->labels) label_count[l]++;
+  }
+  for (auto& pv : potential) {
+    const double both =
+        person_count[pv.first.first] + label_count[pv.first.second] - pv.second;
+    pv.second = both > 0 ? pv.second / both : 0.0;
+  }
+  return potential;
+}
+
+// HOTA over the given frames, identities taken as global.
+HotaScore hotaOf(const std::vector<const FrameSample*>& frames) {
+  const std::map<IdPair, double> align = globalAlignment(frames);
+  std::map<int, double> person_count, label_count;
+  std::vector<long> tp(kAlphas, 0);
+  std::vector<std::map<IdPair, double>> matched(kAlphas);
+  long objects = 0, hyps = 0;
+  for (const FrameSample* f : frames) {
+    for (int p : f->persons) person_count[p]++;
+    for (int l : f->labels) label_count[l]++;
+    objects += f->persons.size();
+    hyps += f->labels.size();
+    if (f->persons.empty() || f->labels.empty()) continue;
+    const int width =
+        static_cast<int>(std::max(f->persons.size(), f->labels.size()));
+    std::vector<std::vector<double>> w(f->persons.size(),
+                                       std::vector<double>(width, 0.0));
+    for (size_t o = 0; o < f->persons.size(); o++) {
+      for (size_t h = 0; h < f->labels.size(); h++) {
+        auto it = align.find({f->persons[o], f->labels[h]});
+        if (it != align.end()) w[o][h] = it->second * f->sim[o][h];
+      }
+    }
+    const std::vector<int> col = maxWeightMatching(w, width);
+    for (size_t o = 0; o < f->persons.size(); o++) {
+      const int h = col[o];
+      if (h < 0 || h >= static_cast<int>(f->labels.size()) || w[o][h] <= 0) {
+        continue;
+      }
+      for (int a = 0; a < kAlphas; a++) {
+        if (f->sim[o][h] < alphaAt(a) - kAlphaSlack) continue;
+        tp[a]++;
+        matched[a][{f->persons[o], f->labels[h]}]++;
+      }
+    }
+  }
+  HotaScore sum;
+  for (int a = 0; a < kAlphas; a++) {
+    const double fn = objects - tp[a], fp = hyps - tp[a];
+    const double det = ratio(tp[a], tp[a] + fn + fp);
+    double ass = 0;
+    for (const auto& pm : matched[a]) {
+      const double m = pm.second;
+      ass += m * m /
+             (person_count[pm.first.first] + label_count[pm.first.second] - m);
+    }
+    ass = ratio(ass, tp[a]);
+    sum.deta += det;
+    sum.assa += ass;
+    sum.hota += std::sqrt(det * ass);
+  }
+  sum.deta /= kAlphas;
+  sum.assa /= kAlphas;
+  sum.hota /= kAlphas;
+  return sum;
+}
+
+void printScoreRow(const std::string& name, const ClearTally& t,
+                   const HotaScore& h) {
+  const double mota =
+      t.truth > 0
+          ? 1.0 - static_cast<double>(t.misses + t.false_pos + t.switches) /
+                      t.truth
+          : 0.0;
+  std::printf("%-8s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f %6.3f\n",
+              name.c_str(), t.truth, t.matches, t.misses, t.false_pos,
+              t.switches, mota, ratio(t.similarity, t.matches), h.hota, h.deta,
+              h.assa);
+}
+
+// Expects the samples matched by clearMatchAll.
+void printScoreTable(const Samples& samples,
+                     const std::vector<ClearTally>& tally) {
+  std::printf(
+      "\nscores      truth  matches   misses false_pos  id_sw   mota   motp"
+      "   hota   deta   assa\n");
+  ClearTally all;
+  std::vector<const FrameSample*> every;
+  for (size_t c = 0; c < samples.size(); c++) {
+    std::vector<const FrameSample*> frames;
+    for (const FrameSample& f : samples[c]) frames.push_back(&f);
+    every.insert(every.end(), frames.begin(), frames.end());
+    printScoreRow("c" + std::to_string(c + 1), tally[c], hotaOf(frames));
+    all.truth += tally[c].truth;
+    all.matches += tally[c].matches;
+    all.misses += tally[c].misses;
+    all.false_pos += tally[c].false_pos;
+    all.switches += tally[c].switches;
+    all.similarity += tally[c].similarity;
+  }
+  printScoreRow("all", all, hotaOf(every));
+}
+
+// ---- ground truth of one's own ----
+
+class MotBox {
+ public:
+  int frame, id;  // frame 0-based here
+  Box box;
+  int lineno;
+};
+
+// Splits "a,b, c" into numbers; false if a field is not a number.
+bool splitNumbers(const std::string& line, std::vector<double>* out) {
+  const char* p = line.c_str();
+  while (true) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) return false;
+    out->push_back(v);
+    while (*end == ' ' || *end == '\t' || *end == '\r') end++;
+    if (*end == '\0') return true;
+    if (*end != ',') return false;
+    p = end + 1;
+  }
+}
+
+bool isWhole(double v) { return v == std::floor(v) && std::fabs(v) < 1e9; }
+
+bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
+  std::ifstream in(path);
+  if (!in) {
+    std::printf("%s: cannot open the truth file\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  std::map<std::pair<int, int>, int> seen;  // (frame, id) -> line
+  for (int lineno = 1; std::getline(in, line); lineno++) {
+    if (line.empty() || line == "\r" || line[0] == '#') continue;
+    std::vector<double> v;
+    if (!splitNumbers(line, &v) || v.size() < 6 || !isWhole(v[0]) ||
+        !isWhole(v[1]) || v[0] < 1 || v[1] < 0 || !(v[4] > 0) || !(v[5] > 0)) {
+      std::printf(
+          "%s:%d: expected frame,id,bb_left,bb_top,bb_width,bb_height"
+          "[,conf,...] with frame 1 or more, id 0 or more and a positive "
+          "size, found '%s'\n",
+          path.c_str(), lineno, line.c_str());
+      return false;
+    }
+    if (v.size() >= 7 && v[6] == 0) continue;
+    MotBox b{static_cast<int>(v[0]) - 1,
+             static_cast<int>(v[1]),
+             {v[2], v[3], v[4], v[5]},
+             lineno};
+    auto key = std::make_pair(b.frame, b.id);
+    if (seen.count(key)) {
+      std::printf("%s:%d: id %d appears again in frame %d (first at line %d)\n",
+                  path.c_str(), lineno, b.id, b.frame + 1, seen[key]);
+      return false;
+    }
+    seen[key] = lineno;
+    out->push_back(b);
+  }
+  return true;
+}
+
+std::string cameraTruthPath(const std::string& pattern, int n) {
+  std::string path = pattern;
+  const std::string key = "{n}";
+  for (size_t at = path.find(key); at != std::string::npos;
+       at = path.find(key, at)) {
+    path.replace(at, key.size(), std::to_string(n));
+  }
+  return path;
+}
+
+class MotRun {
+ public:
+  std::vector<std::vector<MotBox>> truth;    // per camera
+  std::vector<runfiles::CameraRun> results;  // per camera
+};
+
+bool readMotRun(const std::string& pattern, const std::string& dir,
+                const std::string& name, MotRun* run) {
+  for (int n = 1;
+       n == 1 || runfiles::fileExists(runfiles::resultPath(dir, name, n));
+       n++) {
+    if (n == 2 && pattern.find("{n}") == std::string::npos) {
+      std::printf(
+          "%s: the truth pattern has no {n}, but there are result files of "
+          "camera 2 and more\n",
+          pattern.c_str());
+      return false;
+    }
+    runfiles::CameraRun cam;
+    std::vector<MotBox> truth;
+    if (!runfiles::readResultFile(runfiles::resultPath(dir, name, n), &cam) ||
+        !readMotTruthFile(cameraTruthPath(pattern, n), &truth)) {
+      return false;
+    }
+    run->results.push_back(cam);
+    run->truth.push_back(truth);
+  }
+  return true;
+}
+
+Box resultBox(const runfiles::ResultLine& r) {
+  return {r.x - r.width / 2, r.y - r.height / 2, r.width, r.height};
+}
+
+// Persons get dense numbers in the order of their ids.
+Samples samplesFromMotRun(const MotRun& run, Scene* s) {
+  std::map<int, int> person_of;
+  int frames = 0;
+  for (size_t c = 0; c < run.truth.size(); c++) {
+    for (const MotBox& b : run.truth[c]) {
+      person_of[b.id] = 0;
+      frames = std::max(frames, b.frame + 1);
+    }
+    frames = std::max(frames, static_cast<int>(run.results[c].size()));
+  }
+  for (auto& pi : person_of) {
+    pi.second = static_cast<int>(s->person_ids.size());
+    s->person_ids.push_back(pi.first);
+  }
+  s->cameras = static_cast<int>(run.truth.size());
+  s->frames = frames;
+  s->people = static_cast<int>(person_of.size());
+  Samples out(s->cameras, std::vector<FrameSample>(frames));
+  for (int c = 0; c < s->cameras; c++) {
+    for (const MotBox& b : run.truth[c]) {
+      FrameSample& f = out[c][b.frame];
+      f.persons.push_back(person_of[b.id]);
+      f.object_boxes.push_back(b.box);
+    }
+    for (size_t fr = 0; fr < run.results[c].size(); fr++) {
+      for (const runfiles::ResultLine& r : run.results[c][fr]) {
+        if (r.label < 0) continue;
+        out[c][fr].labels.push_back(r.label);
+        out[c][fr].hyp_boxes.push_back(resultBox(r));
+      }
+    }
+    for (FrameSample& f : out[c]) {
+      f.sim.assign(f.persons.size(), std::vector<double>(f.labels.size()));
+      for (size_t o = 0; o < f.persons.size(); o++) {
+        for (size_t h = 0; h < f.labels.size(); h++) {
+          f.sim[o][h] =
+              intersectionOverUnion(f.object_boxes[o], f.hyp_boxes[h]);
+        }
+      }
+    }
+  }
+  return out;
+}
+
+// For the first table: every truth box becomes a detection labelled with
+// its match's label, every unmatched hypothesis a labelled false detection.
+void sceneFromMatches(const Samples& samples, Scene* s) {
+  for (int c = 0; c < s->cameras; c++) {
+    for (int fr = 0; fr < s->frames; fr++) {
+      const FrameSample& f = samples[c][fr];
+      std::vector<bool> used(f.labels.size(), false);
+      for (size_t o = 0; o < f.persons.size(); o++) {
+        TruthDetection d;
+        d.frame = fr;
+        d.camera = c + 1;
+        d.index = static_cast<int>(o);
+        d.person = f.persons[o];
+        d.x = f.object_boxes[o].left + f.object_boxes[o].width / 2;
+        d.y = f.object_boxes[o].top + f.object_boxes[o].height / 2;
+        if (f.match[o] >= 0) {
+          d.label = f.labels[f.match[o]];
+          used[f.match[o]] = true;
+        }
+        s->dets.push_back(d);
+      }
+      for (size_t h = 0; h < f.labels.size(); h++) {
+        if (used[h]) continue;
+        TruthDetection d;
+        d.frame = fr;
+        d.camera = c + 1;
+        d.index = static_cast<int>(f.persons.size() + h);
+        d.person = -1;
+        d.x = f.hyp_boxes[h].left + f.hyp_boxes[h].width / 2;
+        d.y = f.hyp_boxes[h].top + f.hyp_boxes[h].height / 2;
+        d.label = f.labels[h];
+        s->dets.push_back(d);
+      }
+    }
+  }
+}
+
+// ---- command line ----
+
+class Options {
+ public:
+  std::string truth, mot_truth, dir, name;
+  double iou = 0.5;
+};
+
+// 0 to go on, 1 after --help, 2 for a bad command line.
+int parseCommandLine(const std::vector<std::string>& args, Options* o) {
   if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
     std::fputs(kUsage, stdout);
-    return 0;
+    return 1;
   }
-  std::string truth;
-  if (args.size() == 4 && args[0] == "--truth") {
-    truth = args[1];
-    args.erase(args.begin(), args.begin() + 2);
+  std::vector<std::string> pos;
+  for (size_t i = 0; i < args.size(); i++) {
+    const std::string& a = args[i];
+    if ((a == "--truth" || a == "--mot-truth" || a == "--iou") &&
+        i + 1 < args.size()) {
+      const std::string& v = args[++i];
+      if (a == "--truth") o->truth = v;
+      if (a == "--mot-truth") o->mot_truth = v;
+      if (a == "--iou") {
+        char* end = nullptr;
+        o->iou = std::strtod(v.c_str(), &end);
+        if (end == v.c_str() || *end != '\0' || !(o->iou > 0 && o->iou <= 1)) {
+          std::printf("trackscore: --iou takes a number in (0, 1], not '%s'\n",
+                      v.c_str());
+          return 2;
+        }
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      std::printf("trackscore: unknown option or missing value '%s'\n",
+                  a.c_str());
+      return 2;
+    } else {
+      pos.push_back(a);
+    }
   }
-  if (args.size() != 2) {
+  if (pos.size() != 2 || (!o->truth.empty() && !o->mot_truth.empty())) {
     std::fputs(kUsage, stdout);
     return 2;
   }
-  const std::string dir = args[0], name = args[1];
-  if (truth.empty()) truth = joinPath(dir, name + "_truth.txt");
+  o->dir = pos[0];
+  o->name = pos[1];
+  return 0;
+}
+
+int scoreAgainstScenegen(const Options& o) {
+  const std::string truth =
+      o.truth.empty() ? joinPath(o.dir, o.name + "_truth.txt") : o.truth;
   Scene s;
-  if (!readTruth(truth, &s) || !readResults(dir, name, &s)) return 1;
+  if (!readTruth(truth, &s) || !readResults(o.dir, o.name, &s)) return 1;
   const std::vector<int> matched = matchPersonsToLabels(s);
   int false_dets = 0;
   for (const TruthDetection& d : s.dets) false_dets += d.person < 0;
@@ -414,5 +992,40 @@ int main(int argc, char** argv) {
               s.interpolated);
   printCameraTable(s, matched);
   printPersonTable(s, matched);
+  Samples samples = samplesFromScene(s);
+  const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
+  printScoreTable(samples, tally);
   return 0;
+}
+
+int scoreAgainstMot(const Options& o) {
+  MotRun run;
+  if (!readMotRun(o.mot_truth, o.dir, o.name, &run)) return 1;
+  Scene s;
+  Samples samples = samplesFromMotRun(run, &s);
+  const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
+  sceneFromMatches(samples, &s);
+  long boxes = 0;
+  for (const auto& t : run.truth) boxes += t.size();
+  std::printf("Truth %s: %d cameras, %d frames, %d persons, %ld boxes\n",
+              o.mot_truth.c_str(), s.cameras, s.frames, s.people, boxes);
+  std::printf(
+      "Result boxes matched to truth boxes at IoU >= %g; interpolated "
+      "lines are scored\n\n",
+      o.iou);
+  const std::vector<int> matched = matchPersonsToLabels(s);
+  printCameraTable(s, matched);
+  printPersonTable(s, matched);
+  printScoreTable(samples, tally);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  Options o;
+  const int parsed = parseCommandLine(args, &o);
+  if (parsed != 0) return parsed == 1 ? 0 : 2;
+  return o.mot_truth.empty() ? scoreAgainstScenegen(o) : scoreAgainstMot(o);
 }

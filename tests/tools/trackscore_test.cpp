@@ -190,4 +190,182 @@ TEST(TrackScore, CommandLine) {
   EXPECT_NE(std::string::npos, r.output.find("Usage: trackscore"));
 }
 
+class ScoreRow {
+ public:
+  long truth, matches, misses, false_pos, switches;
+  double mota, motp, hota, deta, assa;
+};
+
+// The row of the CLEAR-MOT and HOTA table named `name` (c1, c2, ..., all).
+bool findScoreRow(const std::string& output, const std::string& name,
+                  ScoreRow* r) {
+  bool in_table = false;
+  for (const std::string& line : splitLines(output)) {
+    if (line.compare(0, 7, "scores ") == 0) in_table = true;
+    if (!in_table || line.compare(0, name.size() + 1, name + " ") != 0) {
+      continue;
+    }
+    return std::sscanf(line.c_str() + name.size(),
+                       "%ld %ld %ld %ld %ld %lf %lf %lf %lf %lf", &r->truth,
+                       &r->matches, &r->misses, &r->false_pos, &r->switches,
+                       &r->mota, &r->motp, &r->hota, &r->deta, &r->assa) == 10;
+  }
+  return false;
+}
+
+void expectScoreRow(const ScoreRow& want, const ScoreRow& got) {
+  EXPECT_EQ(want.truth, got.truth);
+  EXPECT_EQ(want.matches, got.matches);
+  EXPECT_EQ(want.misses, got.misses);
+  EXPECT_EQ(want.false_pos, got.false_pos);
+  EXPECT_EQ(want.switches, got.switches);
+  EXPECT_NEAR(want.mota, got.mota, 0.0005);
+  EXPECT_NEAR(want.motp, got.motp, 0.0005);
+  EXPECT_NEAR(want.hota, got.hota, 0.0005);
+  EXPECT_NEAR(want.deta, got.deta, 0.0005);
+  EXPECT_NEAR(want.assa, got.assa, 0.0005);
+}
+
+// HOTA below averages 19 thresholds alpha = 0.05 .. 0.95. A similarity of
+// 2/3 (a 30 pixel wide box moved 6 pixels sideways: IoU 24/36) passes the
+// first 13 (alpha <= 0.65) and fails the last 6.
+TEST(TrackScore, ClearMotAndHotaOfHandMadeCases) {
+  const struct {
+    const char* name;
+    const char* truth;  // "--truth FILE" or "--mot-truth PATTERN" below
+    bool mot;
+    ScoreRow c1, all;
+  } kCases[] = {
+      // Scenegen truth of the first test: similarity 1 for the line itself,
+      // so every alpha gives the same. Camera 1: 7 objects, one switch
+      // (4 to 9), one labelled false detection: MOTA 1 - 2/7; DetA 7/8;
+      // AssA over (p0,4): 2/(4+2-2), (p0,9): 2/4, (p1,7): 1 is 5/7;
+      // HOTA sqrt(5/8). All: MOTA 1 - 2/14, DetA 14/15, AssA
+      // (6 * 6/8 + 2 * 2/8 + 6) / 14 = 11/14, HOTA sqrt(11/15).
+      {"switch",
+       "scene_truth.txt",
+       false,
+       {7, 7, 0, 1, 1, 5.0 / 7, 1, 0.790569, 7.0 / 8, 5.0 / 7},
+       {14, 14, 0, 1, 1, 12.0 / 14, 1, 0.856349, 14.0 / 15, 11.0 / 14}},
+      // Both persons labelled 4 in camera 1: no miss, no switch, MOTA 1,
+      // but AssA (4 * 4/7 + 3 * 3/7) / 7 = 25/49. All: 2 misses, one
+      // switch (4 to 5 in camera 2): MOTA 11/14; DetA 12/14; AssA
+      // (5 * 5/12 + 3 * 3/8 + 4 * 4/11) / 12.
+      {"optimal",
+       "scene_truth.txt",
+       false,
+       {7, 7, 0, 0, 0, 1, 1, 5.0 / 7, 1, 25.0 / 49},
+       {14, 12, 2, 0, 1, 11.0 / 14, 1, 0.577116, 12.0 / 14, 0.388573}},
+      // Own truth, persons 1 and 2 over 3 frames (a fourth box has conf 0
+      // and is ignored). Frame 1: 4 on person 1 (IoU 1), 7 on person 2
+      // (IoU 2/3); frame 2: both exact and a false positive 9 far away;
+      // frame 3: person 1 labelled 8 (a switch), person 2 unlabelled (a
+      // miss). MOTA 1 - 3/6; MOTP (4 + 2/3) / 5. alpha <= 0.65: TP 5,
+      // FN 1, FP 1, DetA 5/7, AssA (2 * 2/3 + 2 * 2/3 + 1/3) / 5 = 3/5;
+      // alpha >= 0.7: TP 4, FN 2, FP 2, DetA 1/2, AssA (2 * 2/3 + 1/4 +
+      // 1/3) / 4 = 23/48. Means over 13 and 6 thresholds.
+      {"motswitch",
+       "motswitch_gt.txt",
+       true,
+       {6, 5, 1, 1, 1, 0.5, 14.0 / 15, (13 * 0.654654 + 6 * 0.489472) / 19,
+        (13 * 5.0 / 7 + 6 * 0.5) / 19, (13 * 0.6 + 6 * 23.0 / 48) / 19},
+       {6, 5, 1, 1, 1, 0.5, 14.0 / 15, (13 * 0.654654 + 6 * 0.489472) / 19,
+        (13 * 5.0 / 7 + 6 * 0.5) / 19, (13 * 0.6 + 6 * 23.0 / 48) / 19}},
+      // One person over 2 frames. Frame 2 holds its old label 4 at IoU 2/3
+      // and a new label 5 exactly on it: CLEAR-MOT keeps 4 (no switch, 5 a
+      // false positive): MOTA 1/2, MOTP (1 + 2/3) / 2. HOTA's alignment
+      // prefers 4 as well: (4) 1.4/2.6 * 2/3 against (5) 0.6/2.4 * 1.
+      // alpha <= 0.65: DetA 2/3, AssA 1; alpha >= 0.7: DetA 1/4, AssA 1/3.
+      {"motkeep",
+       "motkeep_gt_{n}.txt",
+       true,
+       {2, 2, 0, 1, 0, 0.5, 5.0 / 6, (13 * 0.816497 + 6 * 0.288675) / 19,
+        (13 * 2.0 / 3 + 6 * 0.25) / 19, (13 + 6 / 3.0) / 19},
+       {2, 2, 0, 1, 0, 0.5, 5.0 / 6, (13 * 0.816497 + 6 * 0.288675) / 19,
+        (13 * 2.0 / 3 + 6 * 0.25) / 19, (13 + 6 / 3.0) / 19}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string command = std::string(TOOLS_DIR) + "/trackscore " +
+                                (c.mot ? "--mot-truth " : "--truth ") +
+                                kDataDir + "/" + c.truth + " " + kDataDir +
+                                " " + c.name;
+    const CommandResult r = runCommand(command);
+    ASSERT_EQ(0, r.status) << r.output;
+    ScoreRow got;
+    ASSERT_TRUE(findScoreRow(r.output, "c1", &got)) << r.output;
+    expectScoreRow(c.c1, got);
+    ASSERT_TRUE(findScoreRow(r.output, "all", &got)) << r.output;
+    expectScoreRow(c.all, got);
+  }
+}
+
+// With own truth the first table counts each truth box as labelled with its
+// match's label and each unmatched hypothesis as a labelled false
+// detection, and names persons by the truth's ids.
+TEST(TrackScore, FirstTablesFromOwnTruth) {
+  const CommandResult r =
+      runCommand(std::string(TOOLS_DIR) + "/trackscore --mot-truth " +
+                 kDataDir + "/motswitch_gt.txt " + kDataDir + " motswitch");
+  ASSERT_EQ(0, r.status) << r.output;
+  Row got;
+  ASSERT_TRUE(findRow(r.output, "overall", &got)) << r.output;
+  // Person 1 keeps 4 twice, person 2 keeps 7 twice: IDTP 4, idf1 8 / 12.
+  expectRow({6, 5, 5.0 / 6, 1, 1, 8.0 / 12}, got);
+  PersonRow p;
+  ASSERT_TRUE(findPerson(r.output, 2, &p)) << r.output;
+  EXPECT_EQ(3, p.detections);
+  EXPECT_EQ(2, p.labelled);
+  EXPECT_EQ(7, p.label);
+}
+
+TEST(TrackScore, RefusesOwnTruthThatIsBad) {
+  const std::string d = kDataDir + "/";
+  const struct {
+    const char* name;   // result files
+    const char* truth;  // --mot-truth pattern in tests/data/trackscore
+    std::string message;
+  } kCases[] = {
+      {"motkeep", "mot_badframe_gt.txt",
+       d + "mot_badframe_gt.txt:2: expected frame,id,bb_left,bb_top,"
+           "bb_width,bb_height[,conf,...] with frame 1 or more, id 0 or "
+           "more and a positive size, found '0,1,100,100,30,60'"},
+      {"motkeep", "mot_twice_gt.txt",
+       d + "mot_twice_gt.txt:3: id 1 appears again in frame 2 (first at "
+           "line 2)"},
+      {"motkeep", "no_such_gt_{n}.txt",
+       d + "no_such_gt_1.txt: cannot open the truth file"},
+      // Two cameras of results, one truth file without {n}.
+      {"switch", "motswitch_gt.txt",
+       d + "motswitch_gt.txt: the truth pattern has no {n}, but there are "
+           "result files of camera 2 and more"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.truth);
+    const CommandResult r =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore --mot-truth " + d +
+                   c.truth + " " + kDataDir + " " + c.name);
+    EXPECT_EQ(1, r.status);
+    EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
+  }
+}
+
+TEST(TrackScore, CommandLineOfTheNewOptions) {
+  const std::string tool = std::string(TOOLS_DIR) + "/trackscore";
+  CommandResult r = runCommand(tool + " --help");
+  EXPECT_EQ(0, r.status);
+  for (const char* term :
+       {"mota         1 - (FN + FP + IDSW) / truth",
+        "motp         mean similarity", "hota         mean",
+        "deta         mean", "assa         mean", "--mot-truth PATTERN"}) {
+    EXPECT_NE(std::string::npos, r.output.find(term)) << term;
+  }
+  r = runCommand(tool + " --iou 1.5 a b");
+  EXPECT_EQ(2, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("--iou takes a number in (0, 1]"));
+  r = runCommand(tool + " --truth x --mot-truth y a b");
+  EXPECT_EQ(2, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("Usage: trackscore"));
+}
+
 }  // namespace

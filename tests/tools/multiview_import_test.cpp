@@ -1,0 +1,192 @@
+// The dataset importer on the bundled example (examples/multiview, whose
+// README works the numbers out) and on broken copies of it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tool_helpers.h"
+
+namespace {
+
+const std::string kExample = std::string(EXAMPLES_DIR) + "/multiview";
+const std::string kTool = std::string(TOOLS_DIR) + "/multiview_import";
+
+class Line {
+ public:
+  int id;
+  double v[12];
+};
+
+// Detection lines per frame block.
+std::vector<std::vector<Line>> readBlocks(const std::string& path) {
+  std::vector<std::vector<Line>> blocks;
+  for (const std::string& s : splitLines(readWholeFile(path))) {
+    if (s.empty() || s[0] == '/') continue;
+    if (s[0] == '#') {
+      blocks.emplace_back();
+      continue;
+    }
+    Line l;
+    const int n = std::sscanf(
+        s.c_str(), "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &l.id,
+        &l.v[0], &l.v[1], &l.v[2], &l.v[3], &l.v[4], &l.v[5], &l.v[6], &l.v[7],
+        &l.v[8], &l.v[9], &l.v[10], &l.v[11]);
+    EXPECT_EQ(13, n) << path << ": '" << s << "'";
+    if (!blocks.empty()) blocks.back().push_back(l);
+  }
+  return blocks;
+}
+
+TEST(MultiviewImport, GroundPositionsOfTheBundledExample) {
+  ScratchDir out("multiview_import");
+  ASSERT_FALSE(out.path().empty());
+  const CommandResult r =
+      runCommand(kTool + " --out " + out.path() + " --name mv " + kExample);
+  ASSERT_EQ(0, r.status) << r.output;
+  // Walked positions (metres) of personID 3 and 7; view 2 misses person 7
+  // in the third frame. Box centres and sizes of frame 0 as the example's
+  // README works them out.
+  const double walk3[3][2] = {{2, 1}, {2.5, 1.2}, {3, 1.4}};
+  const double walk7[3][2] = {{5, 4}, {5, 3.5}, {5, 3}};
+  const struct {
+    int view;
+    size_t in_last_frame;
+    double cx, cy, w, h;  // person 3, frame 0
+  } kViews[] = {
+      {1, 2, 1139.778, (517.4752 + 674.9628) / 2, 62.995, 157.4876},
+      {2, 1, 1085, (508.75 + 727.5) / 2, 87.5, 218.75},
+  };
+  for (const auto& v : kViews) {
+    SCOPED_TRACE(v.view);
+    const auto blocks =
+        readBlocks(out.path() + "mv_" + std::to_string(v.view) + ".txt");
+    ASSERT_EQ(3u, blocks.size());
+    for (int f = 0; f < 3; f++) {
+      SCOPED_TRACE(f);
+      const size_t want = f == 2 ? v.in_last_frame : 2;
+      ASSERT_EQ(want, blocks[f].size());
+      const double* walks[2] = {walk3[f], walk7[f]};
+      for (size_t i = 0; i < want; i++) {
+        const Line& l = blocks[f][i];
+        EXPECT_EQ(-1, l.id);
+        EXPECT_NEAR(walks[i][0], l.v[2], 0.01);
+        EXPECT_NEAR(walks[i][1], l.v[3], 0.01);
+        EXPECT_EQ(0, l.v[4]);
+        EXPECT_NEAR(0.5 * f, l.v[11], 1e-9);  // frames 0, 5, 10 at 10 fps
+      }
+    }
+    const Line& first = blocks[0][0];
+    EXPECT_NEAR(v.cx, first.v[0], 0.006);
+    EXPECT_NEAR(v.cy, first.v[1], 0.006);
+    EXPECT_NEAR(v.w, first.v[8], 0.06);
+    EXPECT_NEAR(v.h, first.v[9], 0.06);
+  }
+  // The truth files carry the identities.
+  const std::vector<std::string> truth =
+      splitLines(readWholeFile(out.path() + "mv_truth.txt"));
+  ASSERT_FALSE(truth.empty());
+  EXPECT_EQ("# cameras 2 frames 3 people 2", truth[0]);
+  EXPECT_EQ("2 2 0 0 1160.00 629.29", truth.back());  // view 2 sees 3 only
+  const std::vector<std::string> gt =
+      splitLines(readWholeFile(out.path() + "mv_gt_2.txt"));
+  ASSERT_EQ(5u, gt.size());
+  EXPECT_EQ("1,3,1041.25,508.75,87.50,218.75,1,2.000,1.000,0", gt[0]);
+}
+
+// Copies the example into a scratch directory and replaces one file.
+bool breakCopy(const std::string& dir, const std::string& file,
+               const std::string& content) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::copy(kExample, dir, fs::copy_options::recursive, ec);
+  if (ec) return false;
+  std::ofstream(dir + file) << content;
+  return true;
+}
+
+TEST(MultiviewImport, RefusesBrokenDatasets) {
+  const char* kIntrinsicHead =
+      "<?xml version=\"1.0\"?>\n<opencv_storage>\n"
+      "<camera_matrix type_id=\"opencv-matrix\">\n"
+      "  <rows>3</rows><cols>3</cols><dt>d</dt>\n";
+  const struct {
+    const char* name;
+    const char* file;  // relative to the copy
+    std::string content;
+    std::string message;  // after the copy's path
+  } kCases[] = {
+      {"json syntax", "annotations/00000005.json", "[{\"personID\": 3,,}]",
+       "annotations/00000005.json: [json.exception.parse_error.101] parse "
+       "error at line 1, column 17"},
+      {"no viewNum", "annotations/00000005.json",
+       "[{\"personID\": 3, \"views\": [{\"xmin\": 1}]}]",
+       "annotations/00000005.json: entry 0 (personID 3), views[0]: no "
+       "integer viewNum"},
+      {"view out of range", "annotations/00000005.json",
+       "[{\"personID\": 3, \"views\": [{\"viewNum\": 2, \"xmin\": 1, "
+       "\"ymin\": 1, \"xmax\": 5, \"ymax\": 9}]}]",
+       "annotations/00000005.json: entry 0 (personID 3), views[0]: viewNum "
+       "2, but there are 2 views"},
+      // View 2's horizon is at v = 540: a foot above it sees the sky.
+      {"foot above horizon", "annotations/00000005.json",
+       "[{\"personID\": 3, \"views\": [{\"viewNum\": 1, \"xmin\": 900, "
+       "\"ymin\": 100, \"xmax\": 1000, \"ymax\": 400}]}]",
+       "annotations/00000005.json: entry 0 (personID 3), views[0]: the foot "
+       "point (950, 400) does not back-project onto the ground"},
+      {"eight numbers", "calibrations/intrinsic/intr_View2.xml",
+       std::string(kIntrinsicHead) +
+           "  <data>1000 0 960 0 1000 540 0 0</data></camera_matrix>\n"
+           "</opencv_storage>\n",
+       "calibrations/intrinsic/intr_View2.xml:3: camera_matrix: rows and "
+       "cols do not describe its 8 numbers"},
+      {"no distortion", "calibrations/intrinsic/intr_View2.xml",
+       std::string(kIntrinsicHead) +
+           "  <data>1000 0 960 0 1000 540 0 0 1</data></camera_matrix>\n"
+           "</opencv_storage>\n",
+       "calibrations/intrinsic/intr_View2.xml:2: no element "
+       "distortion_coefficients in opencv_storage"},
+      {"bad xml", "calibrations/extrinsic/extr_View1.xml",
+       "<?xml version=\"1.0\"?>\n<opencv_storage>\n<rvec>1 2 3</tvec>\n",
+       "calibrations/extrinsic/extr_View1.xml:3: "},
+      {"tvec of two", "calibrations/extrinsic/extr_View1.xml",
+       "<?xml version=\"1.0\"?>\n<opencv_storage>\n<rvec>1 0 0</rvec>\n"
+       "<tvec>1 2</tvec>\n</opencv_storage>\n",
+       "calibrations/extrinsic/extr_View1.xml:4: tvec needs 3 numbers, found "
+       "2"},
+      {"not a rotation", "calibrations/extrinsic/extr_View2.xml",
+       "<?xml version=\"1.0\"?>\n<opencv_storage>\n<R>1 0 0 0 1 0 0 0 2</R>\n"
+       "<tvec>1 2 3</tvec>\n</opencv_storage>\n",
+       "calibrations/extrinsic/extr_View2.xml:3: R is not a rotation"},
+      {"frame name", "annotations/frame_a.json", "[]",
+       "annotations/frame_a.json: the file name is not a frame number"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir scratch("multiview_bad");
+    const std::string copy = scratch.path() + "set/";
+    ASSERT_TRUE(breakCopy(copy, c.file, c.content));
+    const CommandResult r =
+        runCommand(kTool + " --out " + scratch.path() + " " + copy);
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(copy + c.message)) << r.output;
+  }
+}
+
+TEST(MultiviewImport, CommandLine) {
+  CommandResult r = runCommand(kTool + " --help");
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("foot point"));
+  r = runCommand(kTool);
+  EXPECT_EQ(2, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("expected one DATASET"));
+  r = runCommand(kTool + " --fps -3 " + kExample);
+  EXPECT_EQ(2, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("bad value '-3' for --fps"));
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The picture tool on the hand-made two-camera run of the converter's tests:
+// it writes a PNG and a well-formed SVG, draws the labels' colours where the
+// tracks are, and refuses what does not belong to the run.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <tinyxml2.h>
+
+#include <string>
+
+#include "tool_helpers.h"
+
+namespace {
+
+const std::string kDataDir = std::string(TEST_DATA_DIR) + "/results_to_mot";
+const std::string kTool = std::string(TOOLS_DIR) + "/trackplot";
+
+class Rgb {
+ public:
+  int r, g, b;
+};
+
+// The tool's palette entries of labels 4 and 7, in bytes.
+const Rgb kLabel4 = {148, 102, 189};
+const Rgb kLabel7 = {128, 128, 0};
+
+// Pixels of exactly colour `c` in the rectangle [x0, x1) x [y0, y1).
+int countColour(cairo_surface_t* s, const Rgb& c, int x0, int x1, int y0,
+                int y1) {
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int n = 0;
+  for (int y = y0; y < y1 && y < cairo_image_surface_get_height(s); y++) {
+    for (int x = x0; x < x1 && x < cairo_image_surface_get_width(s); x++) {
+      const unsigned char* p = data + y * stride + 4 * x;  // B G R x
+      n += p[2] == c.r && p[1] == c.g && p[0] == c.b;
+    }
+  }
+  return n;
+}
+
+TEST(TrackPlot, WritesPngAndSvgOfTheRun) {
+  const struct {
+    const char* name;
+    const char* options;
+    int width;         // one ground panel, or two with the truth
+    bool truth_panel;  // label colours also in the right-hand panel
+  } kCases[] = {
+      {"labels only", "", 600, false},
+      {"with truth", "--truth two_truth.txt", 1140, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir out("trackplot");
+    ASSERT_FALSE(out.path().empty());
+    const std::string base = out.path() + "pic";
+    const CommandResult r =
+        runCommand("cd " + kDataDir + " && " + kTool + " " + c.options +
+                   " --out " + base + " " + kDataDir + " two");
+    ASSERT_EQ(0, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(base + ".png")) << r.output;
+
+    const std::string png = readWholeFile(base + ".png");
+    ASSERT_GT(png.size(), 8u);
+    EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
+    cairo_surface_t* s =
+        cairo_image_surface_create_from_png((base + ".png").c_str());
+    ASSERT_EQ(CAIRO_STATUS_SUCCESS, cairo_surface_status(s));
+    EXPECT_EQ(c.width, cairo_image_surface_get_width(s));
+    cairo_surface_flush(s);
+    // Ground panels span y 60 to 540; the left one x 60 to 540, the right
+    // one x 600 to 1080. Label 4 follows person 0, label 7 person 1.
+    EXPECT_GT(countColour(s, kLabel4, 60, 540, 60, 540), 0);
+    EXPECT_GT(countColour(s, kLabel7, 60, 540, 60, 540), 0);
+    EXPECT_EQ(c.truth_panel, countColour(s, kLabel4, 600, 1080, 60, 540) > 0);
+    EXPECT_EQ(c.truth_panel, countColour(s, kLabel7, 600, 1080, 60, 540) > 0);
+    // The strips below hold filled marks of both labels.
+    EXPECT_GT(countColour(s, kLabel4, 0, c.width, 600, 100000), 20);
+    EXPECT_GT(countColour(s, kLabel7, 0, c.width, 600, 100000), 20);
+    cairo_surface_destroy(s);
+
+    tinyxml2::XMLDocument svg;
+    ASSERT_EQ(tinyxml2::XML_SUCCESS, svg.LoadFile((base + ".svg").c_str()))
+        << svg.ErrorStr();
+    const tinyxml2::XMLElement* root = svg.RootElement();
+    ASSERT_NE(nullptr, root);
+    EXPECT_STREQ("svg", root->Name());
+    EXPECT_EQ(
+        0, std::string(root->Attribute("width")).find(std::to_string(c.width)));
+  }
+}
+
+TEST(TrackPlot, RefusesWhatDoesNotBelongToTheRun) {
+  const std::string d = kDataDir + "/";
+  ScratchDir out("trackplot_bad");
+  const std::string pic = out.path() + "pic";
+  const struct {
+    const char* name;
+    std::string options;
+    std::string message;
+  } kCases[] = {
+      {"no result file", "--out " + pic + " " + d + " none",
+       d + "result_MV_none_1.txt: cannot open the result file"},
+      {"truth elsewhere",
+       "--truth " + d + "moved_truth.txt --out " + pic + " " + d + " two",
+       d + "moved_truth.txt:2: centre (300, 210), but " + d +
+           "result_MV_two_1.txt:3 has (300.5, 210)"},
+      {"no such output directory", "--out /nonexistent/dir/pic " + d + " two",
+       "/nonexistent/dir/pic.png: cannot write the picture"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r = runCommand(kTool + " " + c.options);
+    EXPECT_EQ(1, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
+  }
+  EXPECT_EQ("", readWholeFile(pic + ".png"));  // nothing half-written
+}
+
+TEST(TrackPlot, CommandLine) {
+  CommandResult r = runCommand(kTool + " --help");
+  EXPECT_EQ(0, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("hollow"));
+  r = runCommand(kTool + " onlyone");
+  EXPECT_EQ(2, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("expected DIR and NAME"));
+}
+
+}  // namespace

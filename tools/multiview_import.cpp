@@ -1,0 +1,599 @@
+// Importer: turns a multi-camera dataset laid out as per-frame JSON box
+// annotations plus per-view calibration files into the tracker's detection
+// files, with the ground position of each box found by back-projecting its
+// foot point onto the ground plane, and writes the annotated identities as
+// truth files for the scorer.
+#include <tinyxml2.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "lens.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char kUsage[] =
+    "Usage: multiview_import [options] DATASET\n"
+    "Reads a multi-camera dataset and writes, in OUT_DIR, the tracker's\n"
+    "detection files NAME_<n>.txt for every view n = 1, 2, ..., the truth\n"
+    "file NAME_truth.txt (the layout scenegen writes, for trackscore\n"
+    "--truth and trackplot --truth) and per view NAME_gt_<n>.txt (the\n"
+    "comma-separated box layout trackscore --mot-truth reads).\n"
+    "\n"
+    "Options (default in brackets):\n"
+    "  --out DIR           output directory, must exist [.]\n"
+    "  --name NAME         base name of the files [scene]\n"
+    "  --fps X             frames per second of the frame numbers in the\n"
+    "                      annotation file names [10]\n"
+    "  --unit-scale X      metres per world unit of the calibration, e.g.\n"
+    "                      0.01 for centimetres [1]\n"
+    "  --annotations SUB   annotation directory in DATASET [annotations]\n"
+    "  --intrinsic SUB     intrinsic calibration directory\n"
+    "                      [calibrations/intrinsic]\n"
+    "  --extrinsic SUB     extrinsic calibration directory\n"
+    "                      [calibrations/extrinsic]\n"
+    "  --help              this text\n"
+    "\n"
+    "Annotations: one file <frame>.json per annotated frame, <frame> a\n"
+    "decimal number (leading zeros allowed); frames are taken in the order of\n"
+    "these numbers, and the k-th becomes block #F<k-1> with time stamp\n"
+    "<frame> / fps. Each file holds an array with one object per person:\n"
+    "  {\"personID\": 3, \"views\": [{\"viewNum\": 0, \"xmin\": 10, \"ymin\": "
+    "20,\n"
+    "                             \"xmax\": 50, \"ymax\": 150}, ...]}\n"
+    "viewNum is 0-based; a view whose four box values are all -1 does not\n"
+    "see the person. Other keys are passed over.\n"
+    "\n"
+    "Calibration: one XML file per view in each calibration directory, in the\n"
+    "layout OpenCV's file storage writes (root element opencv_storage); the\n"
+    "files of each directory in name order are views 0, 1, ... The intrinsic\n"
+    "file holds camera_matrix (3x3) and distortion_coefficients (k1 k2 p1 p2\n"
+    "and optionally k3); the extrinsic file holds rvec (rotation vector: axis\n"
+    "times angle, radians) or R (3x3 rotation matrix), and tvec, with\n"
+    "x_camera = R x_world + tvec. A value is either an opencv-matrix element\n"
+    "(rows, cols, dt, data) or the numbers as the element's text.\n"
+    "\n"
+    "Each box becomes a detection line: id -1, box centre, ground position,\n"
+    "velocities 0, box width and height, group 0, time stamp. The ground\n"
+    "position is the foot point (horizontal centre, bottom edge) undistorted\n"
+    "(radial k1, k2, k3 and tangential p1, p2, inverted by fixed-point\n"
+    "iteration) and back-projected onto the plane z = 0, times --unit-scale.\n"
+    "Truth persons are numbered 0, 1, ... in the order of their personIDs;\n"
+    "the truth file's comments give the mapping, the gt files keep the\n"
+    "personIDs.\n"
+    "\n"
+    "Exit status: 0 when written, 1 for a file that cannot be read, is not\n"
+    "in the layout above or cannot be written, 2 for a bad command line.\n";
+
+class Options {
+ public:
+  std::string dataset, out_dir = ".", name = "scene";
+  std::string annotations = "annotations";
+  std::string intrinsic = "calibrations/intrinsic";
+  std::string extrinsic = "calibrations/extrinsic";
+  double fps = 10, unit_scale = 1;
+};
+
+class Detection {
+ public:
+  int person_id;
+  double xmin, ymin, xmax, ymax;
+  Eigen::Vector3d ground;  // metres
+};
+
+class Frame {
+ public:
+  std::string file;                           // for the comment line
+  long number;                                // from the file name
+  std::vector<std::vector<Detection>> views;  // per view, in file order
+};
+
+// ---- command line ----
+
+bool parsePositive(const char* text, double* value) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(v > 0) || !std::isfinite(v)) {
+    return false;
+  }
+  *value = v;
+  return true;
+}
+
+// 0 to go on, 1 after --help, 2 for a bad command line.
+int parseCommandLine(int argc, char** argv, Options* o) {
+  std::vector<std::string> pos;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 1;
+    }
+    const bool takes_value = a == "--out" || a == "--name" || a == "--fps" ||
+                             a == "--unit-scale" || a == "--annotations" ||
+                             a == "--intrinsic" || a == "--extrinsic";
+    if (takes_value && i + 1 < argc) {
+      const char* v = argv[++i];
+      bool ok = true;
+      if (a == "--out") o->out_dir = v;
+      if (a == "--name") o->name = v;
+      if (a == "--annotations") o->annotations = v;
+      if (a == "--intrinsic") o->intrinsic = v;
+      if (a == "--extrinsic") o->extrinsic = v;
+      if (a == "--fps") ok = parsePositive(v, &o->fps);
+      if (a == "--unit-scale") ok = parsePositive(v, &o->unit_scale);
+      if (a == "--name") {
+        ok = !o->name.empty() && o->name.find('/') == std::string::npos;
+      }
+      if (!ok) {
+        std::printf("multiview_import: bad value '%s' for %s\n", v, a.c_str());
+        return 2;
+      }
+    } else if (!a.empty() && a[0] == '-') {
+      std::printf("multiview_import: unknown option or missing value '%s'\n",
+                  a.c_str());
+      return 2;
+    } else {
+      pos.push_back(a);
+    }
+  }
+  if (pos.size() != 1) {
+    std::printf("multiview_import: expected one DATASET, got %zu arguments\n",
+                pos.size());
+    return 2;
+  }
+  o->dataset = pos[0];
+  return 0;
+}
+
+// ---- calibration ----
+
+// The numbers of an element: the text of its <data> child when it is an
+// opencv-matrix, else its own text. `expected` counts that are allowed.
+bool readNumbers(const std::string& path, const tinyxml2::XMLElement* root,
+                 const char* name, const std::vector<size_t>& expected,
+                 std::vector<double>* out) {
+  const tinyxml2::XMLElement* e = root->FirstChildElement(name);
+  if (e == nullptr) {
+    std::printf("%s:%d: no element %s in %s\n", path.c_str(),
+                root->GetLineNum(), name, root->Name());
+    return false;
+  }
+  const tinyxml2::XMLElement* data = e->FirstChildElement("data");
+  const tinyxml2::XMLElement* holder = data != nullptr ? data : e;
+  const char* text = holder->GetText();
+  std::string s = text != nullptr ? text : "";
+  const char* p = s.c_str();
+  while (true) {
+    char* end = nullptr;
+    const double v = std::strtod(p, &end);
+    if (end == p) break;
+    out->push_back(v);
+    p = end;
+  }
+  while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
+  if (*p != '\0') {
+    std::printf("%s:%d: %s holds '%s', which is not a number\n", path.c_str(),
+                holder->GetLineNum(), name, p);
+    return false;
+  }
+  if (data != nullptr) {
+    int rows = 0, cols = 0;
+    const tinyxml2::XMLElement* r = e->FirstChildElement("rows");
+    const tinyxml2::XMLElement* c = e->FirstChildElement("cols");
+    if (r == nullptr || c == nullptr || r->QueryIntText(&rows) != 0 ||
+        c->QueryIntText(&cols) != 0 ||
+        static_cast<size_t>(rows) * cols != out->size()) {
+      std::printf("%s:%d: %s: rows and cols do not describe its %zu numbers\n",
+                  path.c_str(), e->GetLineNum(), name, out->size());
+      return false;
+    }
+  }
+  if (std::find(expected.begin(), expected.end(), out->size()) ==
+      expected.end()) {
+    std::string want;
+    for (size_t n : expected) {
+      want += (want.empty() ? "" : " or ") + std::to_string(n);
+    }
+    std::printf("%s:%d: %s needs %s numbers, found %zu\n", path.c_str(),
+                e->GetLineNum(), name, want.c_str(), out->size());
+    return false;
+  }
+  return true;
+}
+
+const tinyxml2::XMLElement* openStorage(const std::string& path,
+                                        tinyxml2::XMLDocument* doc) {
+  if (doc->LoadFile(path.c_str()) != tinyxml2::XML_SUCCESS) {
+    std::printf("%s:%d: %s\n", path.c_str(), doc->ErrorLineNum(),
+                doc->ErrorStr());
+    return nullptr;
+  }
+  const tinyxml2::XMLElement* root = doc->FirstChildElement("opencv_storage");
+  if (root == nullptr) {
+    std::printf("%s: the root element is not opencv_storage\n", path.c_str());
+  }
+  return root;
+}
+
+bool readIntrinsic(const std::string& path, lens::Camera* cam) {
+  tinyxml2::XMLDocument doc;
+  const tinyxml2::XMLElement* root = openStorage(path, &doc);
+  std::vector<double> k, d;
+  if (root == nullptr || !readNumbers(path, root, "camera_matrix", {9}, &k) ||
+      !readNumbers(path, root, "distortion_coefficients", {4, 5}, &d)) {
+    return false;
+  }
+  cam->K =
+      Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(k.data());
+  if (std::fabs(cam->K.determinant()) < 1e-12) {
+    std::printf("%s: camera_matrix cannot be inverted\n", path.c_str());
+    return false;
+  }
+  d.resize(5, 0.0);
+  cam->distortion.k1 = d[0];
+  cam->distortion.k2 = d[1];
+  cam->distortion.p1 = d[2];
+  cam->distortion.p2 = d[3];
+  cam->distortion.k3 = d[4];
+  return true;
+}
+
+// A rotation read from a file may carry rounding; anything further from
+// orthonormal than this is not a rotation.
+const double kRotationTolerance = 1e-4;
+
+bool readExtrinsic(const std::string& path, lens::Camera* cam) {
+  tinyxml2::XMLDocument doc;
+  const tinyxml2::XMLElement* root = openStorage(path, &doc);
+  if (root == nullptr) return false;
+  std::vector<double> r, t;
+  if (root->FirstChildElement("R") != nullptr) {
+    if (!readNumbers(path, root, "R", {9}, &r)) return false;
+    cam->R = Eigen::Map<const Eigen::Matrix<double, 3, 3, Eigen::RowMajor>>(
+        r.data());
+    const double off =
+        (cam->R * cam->R.transpose() - Eigen::Matrix3d::Identity()).norm();
+    if (off > kRotationTolerance || cam->R.determinant() < 0) {
+      std::printf("%s:%d: R is not a rotation\n", path.c_str(),
+                  root->FirstChildElement("R")->GetLineNum());
+      return false;
+    }
+  } else {
+    if (!readNumbers(path, root, "rvec", {3}, &r)) return false;
+    cam->R = lens::rotationFromVector({r[0], r[1], r[2]});
+  }
+  if (!readNumbers(path, root, "tvec", {3}, &t)) return false;
+  cam->t = Eigen::Vector3d(t[0], t[1], t[2]);
+  return true;
+}
+
+// The regular files of a directory with the given extension, by name.
+bool listFiles(const std::string& dir, const std::string& ext,
+               std::vector<std::string>* out) {
+  std::error_code ec;
+  fs::directory_iterator it(dir, ec);
+  if (ec) {
+    std::printf("%s: cannot read the directory: %s\n", dir.c_str(),
+                ec.message().c_str());
+    return false;
+  }
+  for (const fs::directory_entry& e : it) {
+    if (e.is_regular_file() && e.path().extension() == ext) {
+      out->push_back(e.path().string());
+    }
+  }
+  std::sort(out->begin(), out->end());
+  if (out->empty()) {
+    std::printf("%s: no %s files\n", dir.c_str(), ext.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool readCameras(const Options& o, std::vector<lens::Camera>* cams) {
+  std::vector<std::string> intr, extr;
+  const std::string idir = (fs::path(o.dataset) / o.intrinsic).string();
+  const std::string edir = (fs::path(o.dataset) / o.extrinsic).string();
+  if (!listFiles(idir, ".xml", &intr) || !listFiles(edir, ".xml", &extr)) {
+    return false;
+  }
+  if (intr.size() != extr.size()) {
+    std::printf("%s: %zu calibration files, but %s has %zu\n", idir.c_str(),
+                intr.size(), edir.c_str(), extr.size());
+    return false;
+  }
+  for (size_t v = 0; v < intr.size(); v++) {
+    lens::Camera cam;
+    if (!readIntrinsic(intr[v], &cam) || !readExtrinsic(extr[v], &cam)) {
+      return false;
+    }
+    std::printf("view %zu (file %zu): %s, %s\n", v, v + 1,
+                fs::path(intr[v]).filename().c_str(),
+                fs::path(extr[v]).filename().c_str());
+    cams->push_back(cam);
+  }
+  return true;
+}
+
+// ---- annotations ----
+
+// Frame number of an annotation file name; false unless the stem is digits.
+bool frameNumber(const std::string& path, long* number) {
+  const std::string stem = fs::path(path).stem().string();
+  if (stem.empty() || stem.size() > 9 ||
+      stem.find_first_not_of("0123456789") != std::string::npos) {
+    std::printf("%s: the file name is not a frame number\n", path.c_str());
+    return false;
+  }
+  *number = std::strtol(stem.c_str(), nullptr, 10);
+  return true;
+}
+
+const char* const kBoxKeys[] = {"xmin", "ymin", "xmax", "ymax"};
+
+// One view entry of one person; *seen is false for an all -1 box.
+bool readViewBox(const std::string& where, const nlohmann::json& v, int views,
+                 int* view, double box[4], bool* seen) {
+  if (!v.is_object() || !v.contains("viewNum") ||
+      !v["viewNum"].is_number_integer()) {
+    std::printf("%s: no integer viewNum\n", where.c_str());
+    return false;
+  }
+  *view = v["viewNum"].get<int>();
+  if (*view < 0 || *view >= views) {
+    std::printf("%s: viewNum %d, but there are %d views\n", where.c_str(),
+                *view, views);
+    return false;
+  }
+  bool all_unset = true;
+  for (int i = 0; i < 4; i++) {
+    if (!v.contains(kBoxKeys[i]) || !v[kBoxKeys[i]].is_number()) {
+      std::printf("%s: no number %s\n", where.c_str(), kBoxKeys[i]);
+      return false;
+    }
+    box[i] = v[kBoxKeys[i]].get<double>();
+    all_unset = all_unset && box[i] == -1;
+  }
+  *seen = !all_unset;
+  if (*seen && !(box[0] < box[2] && box[1] < box[3])) {
+    std::printf("%s: empty box (%g, %g) to (%g, %g)\n", where.c_str(), box[0],
+                box[1], box[2], box[3]);
+    return false;
+  }
+  return true;
+}
+
+bool groundOf(const std::string& where, const lens::Camera& cam,
+              double unit_scale, Detection* d) {
+  const Eigen::Vector2d foot((d->xmin + d->xmax) / 2, d->ymax);
+  Eigen::Vector3d g;
+  if (!lens::pixelToGround(cam, foot, &g)) {
+    std::printf(
+        "%s: the foot point (%g, %g) does not back-project onto the ground "
+        "in front of the camera\n",
+        where.c_str(), foot.x(), foot.y());
+    return false;
+  }
+  d->ground = g * unit_scale;
+  return true;
+}
+
+bool readPerson(const std::string& where, const nlohmann::json& p,
+                const std::vector<lens::Camera>& cams, double unit_scale,
+                Frame* frame) {
+  if (!p.is_object() || !p.contains("personID") ||
+      !p["personID"].is_number_integer() || !p.contains("views") ||
+      !p["views"].is_array()) {
+    std::printf(
+        "%s: expected an object with an integer personID and an "
+        "array views\n",
+        where.c_str());
+    return false;
+  }
+  const int id = p["personID"].get<int>();
+  for (size_t i = 0; i < p["views"].size(); i++) {
+    const std::string vwhere = where + " (personID " + std::to_string(id) +
+                               "), views[" + std::to_string(i) + "]";
+    int view;
+    double box[4];
+    bool seen;
+    if (!readViewBox(vwhere, p["views"][i], static_cast<int>(cams.size()),
+                     &view, box, &seen)) {
+      return false;
+    }
+    if (!seen) continue;
+    for (const Detection& other : frame->views[view]) {
+      if (other.person_id == id) {
+        std::printf("%s: personID %d has a second box in view %d\n",
+                    vwhere.c_str(), id, view);
+        return false;
+      }
+    }
+    Detection d{id, box[0], box[1], box[2], box[3], Eigen::Vector3d::Zero()};
+    if (!groundOf(vwhere, cams[view], unit_scale, &d)) return false;
+    frame->views[view].push_back(d);
+  }
+  return true;
+}
+
+bool readFrame(const std::string& path, const std::vector<lens::Camera>& cams,
+               double unit_scale, Frame* frame) {
+  std::ifstream in(path);
+  if (!in) {
+    std::printf("%s: cannot open the annotation file\n", path.c_str());
+    return false;
+  }
+  nlohmann::json doc;
+  try {
+    doc = nlohmann::json::parse(in);
+  } catch (const nlohmann::json::exception& e) {
+    std::printf("%s: %s\n", path.c_str(), e.what());
+    return false;
+  }
+  if (!doc.is_array()) {
+    std::printf("%s: expected an array of persons\n", path.c_str());
+    return false;
+  }
+  frame->file = fs::path(path).filename().string();
+  frame->views.assign(cams.size(), {});
+  for (size_t i = 0; i < doc.size(); i++) {
+    const std::string where = path + ": entry " + std::to_string(i);
+    if (!readPerson(where, doc[i], cams, unit_scale, frame)) return false;
+  }
+  return true;
+}
+
+bool readFrames(const Options& o, const std::vector<lens::Camera>& cams,
+                std::vector<Frame>* frames) {
+  std::vector<std::string> files;
+  if (!listFiles((fs::path(o.dataset) / o.annotations).string(), ".json",
+                 &files)) {
+    return false;
+  }
+  std::map<long, std::string> by_number;
+  for (const std::string& f : files) {
+    long n;
+    if (!frameNumber(f, &n)) return false;
+    if (by_number.count(n)) {
+      std::printf("%s: frame %ld again (also %s)\n", f.c_str(), n,
+                  by_number[n].c_str());
+      return false;
+    }
+    by_number[n] = f;
+  }
+  for (const auto& nf : by_number) {
+    Frame frame;
+    frame.number = nf.first;
+    if (!readFrame(nf.second, cams, o.unit_scale, &frame)) return false;
+    frames->push_back(frame);
+  }
+  return true;
+}
+
+// ---- output ----
+
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& p) : path(p) {
+    f = std::fopen(p.c_str(), "w");
+    if (f == nullptr) {
+      std::printf("%s: cannot write: %s\n", p.c_str(), std::strerror(errno));
+    }
+  }
+  ~OutputFile() {
+    if (f != nullptr) std::fclose(f);
+  }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  bool close() {
+    const bool ok = f != nullptr && !std::ferror(f) && std::fclose(f) == 0;
+    f = nullptr;
+    if (!ok) std::printf("%s: writing failed\n", path.c_str());
+    return ok;
+  }
+  std::string path;
+  FILE* f;
+};
+
+double centreX(const Detection& d) { return (d.xmin + d.xmax) / 2; }
+double centreY(const Detection& d) { return (d.ymin + d.ymax) / 2; }
+
+bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v) {
+  const std::string n = std::to_string(v + 1);
+  OutputFile det((fs::path(o.out_dir) / (o.name + "_" + n + ".txt")).string());
+  OutputFile gt(
+      (fs::path(o.out_dir) / (o.name + "_gt_" + n + ".txt")).string());
+  if (det.f == nullptr || gt.f == nullptr) return false;
+  std::fprintf(det.f, "/ multiview_import of %s, view %zu (file %zu)\n",
+               o.dataset.c_str(), v, v + 1);
+  for (size_t k = 0; k < frames.size(); k++) {
+    const Frame& fr = frames[k];
+    std::fprintf(det.f, "/ %s\n#F%zu\n", fr.file.c_str(), k);
+    const double t = fr.number / o.fps;
+    for (const Detection& d : fr.views[v]) {
+      const double w = d.xmax - d.xmin, h = d.ymax - d.ymin;
+      std::fprintf(det.f, "-1 %.2f %.2f %.3f %.3f 0 0 0 0 %.1f %.1f 0 %.3f\n",
+                   centreX(d), centreY(d), d.ground.x(), d.ground.y(), w, h, t);
+      std::fprintf(gt.f, "%zu,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,0\n", k + 1,
+                   d.person_id, d.xmin, d.ymin, w, h, d.ground.x(),
+                   d.ground.y());
+    }
+  }
+  return det.close() && gt.close();
+}
+
+bool writeTruth(const Options& o, const std::vector<Frame>& frames,
+                size_t views) {
+  std::map<int, int> person_of;
+  for (const Frame& fr : frames) {
+    for (const auto& list : fr.views) {
+      for (const Detection& d : list) person_of[d.person_id] = 0;
+    }
+  }
+  OutputFile out((fs::path(o.out_dir) / (o.name + "_truth.txt")).string());
+  if (out.f == nullptr) return false;
+  std::fprintf(out.f, "# cameras %zu frames %zu people %zu\n", views,
+               frames.size(), person_of.size());
+  std::fprintf(out.f,
+               "# multiview_import of %s; lines: frame camera index "
+               "person x y\n",
+               o.dataset.c_str());
+  int next = 0;
+  for (auto& pi : person_of) {
+    pi.second = next++;
+    std::fprintf(out.f, "# person %d is personID %d\n", pi.second, pi.first);
+  }
+  for (size_t k = 0; k < frames.size(); k++) {
+    for (size_t v = 0; v < views; v++) {
+      const std::vector<Detection>& list = frames[k].views[v];
+      for (size_t i = 0; i < list.size(); i++) {
+        std::fprintf(out.f, "%zu %zu %zu %d %.2f %.2f\n", k, v + 1, i,
+                     person_of[list[i].person_id], centreX(list[i]),
+                     centreY(list[i]));
+      }
+    }
+  }
+  return out.close();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const int parsed = parseCommandLine(argc, argv, &o);
+  if (parsed == 1) return 0;
+  if (parsed == 2) {
+    std::printf("Try 'multiview_import --help'.\n");
+    return 2;
+  }
+  std::vector<lens::Camera> cams;
+  std::vector<Frame> frames;
+  if (!readCameras(o, &cams) || !readFrames(o, cams, &frames)) return 1;
+  for (size_t v = 0; v < cams.size(); v++) {
+    if (!writeView(o, frames, v)) return 1;
+  }
+  if (!writeTruth(o, frames, cams.size())) return 1;
+  size_t boxes = 0;
+  for (const Frame& fr : frames) {
+    for (const auto& list : fr.views) boxes += list.size();
+  }
+  std::printf(
+      "multiview_import: %zu views, %zu frames, %zu boxes written to "
+      "%s as %s_<n>.txt\n",
+      cams.size(), frames.size(), boxes, o.out_dir.c_str(), o.name.c_str());
+  return 0;
+}

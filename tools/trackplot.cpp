@@ -1,0 +1,579 @@
+// Picture tool: draws one tracker run as PNG and SVG: the ground plane from
+// above with every label's track, the true tracks beside it when a truth
+// file is given, and per camera a strip that shows over time which label
+// each detection got.
+#include <cairo-svg.h>
+#include <cairo.h>
+#include <fontconfig/fontconfig.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "run_files.h"
+
+namespace {
+
+const char kUsage[] =
+    "Usage: trackplot [--truth FILE] [--detections DET_DIR] [--out BASE] DIR "
+    "NAME\n"
+    "Draws the run whose result files are DIR/result_MV_NAME_<n>.txt (n = 1,\n"
+    "2, ... as many as exist in a row) into BASE.png and BASE.svg; BASE is\n"
+    "DIR/NAME_tracks unless given. The detection files that went in,\n"
+    "DET_DIR/NAME_<n>.txt (DET_DIR is DIR unless given), tell which result\n"
+    "lines the tracker interpolated.\n"
+    "\n"
+    "The picture:\n"
+    "  labels    the ground plane from above (world x to the right, y up,\n"
+    "            metres): one polyline per label through the mean ground\n"
+    "            position of the label's detections over all cameras, frame\n"
+    "            by frame, in the label's colour, its number at the start.\n"
+    "  truth     with --truth FILE (the truth file scenegen or\n"
+    "            multiview_import writes): the same for every true person,\n"
+    "            on the same scale, beside it, in the colour of the label\n"
+    "            most of the person's detections got (grey: none).\n"
+    "  strips    per camera, frames from left to right: one row per true\n"
+    "            person (with --truth; then also a row for false detections\n"
+    "            and one for interpolated lines, which the truth does not\n"
+    "            know) or per label (without; then a row for unlabelled\n"
+    "            detections). Each detection is a mark in its row and frame,\n"
+    "            in the colour of the label it got (grey: none); hollow\n"
+    "            marks are interpolated. A person's row changing colour is\n"
+    "            an identity switch.\n"
+    "\n"
+    "Exit status: 0 when both files are written, 1 when a file cannot be\n"
+    "read, does not match the run or cannot be written, 2 for a bad command\n"
+    "line.\n";
+
+class Options {
+ public:
+  std::string dir, name, det_dir, truth, out_base;
+};
+
+// ---- truth ----
+
+class TruthLine {
+ public:
+  int frame, camera, index, person;
+};
+
+// The truth file scenegen writes: '# cameras C frames F people P', then
+// "frame camera index person x y" lines whose centre must be the one of
+// the result line they name.
+bool readTruth(const std::string& path, const runfiles::Run& run,
+               std::vector<TruthLine>* out, int* people) {
+  std::ifstream in(path);
+  if (!in) {
+    std::printf("%s: cannot open the truth file\n", path.c_str());
+    return false;
+  }
+  std::string line;
+  int cameras = 0, frames = 0;
+  if (!std::getline(in, line) ||
+      std::sscanf(line.c_str(), "# cameras %d frames %d people %d", &cameras,
+                  &frames, people) != 3) {
+    std::printf("%s:1: expected '# cameras C frames F people P'\n",
+                path.c_str());
+    return false;
+  }
+  for (int lineno = 2; std::getline(in, line); lineno++) {
+    if (line.empty() || line[0] == '#') continue;
+    TruthLine t;
+    double x, y;
+    char rest;
+    const int n = std::sscanf(line.c_str(), "%d %d %d %d %lf %lf %c", &t.frame,
+                              &t.camera, &t.index, &t.person, &x, &y, &rest);
+    const bool in_run =
+        n == 6 && t.camera >= 1 &&
+        t.camera <= static_cast<int>(run.cameras.size()) && t.frame >= 0 &&
+        t.frame < static_cast<int>(run.cameras[t.camera - 1].size()) &&
+        t.index >= 0 &&
+        t.index < static_cast<int>(run.cameras[t.camera - 1][t.frame].size()) &&
+        t.person >= -1 && t.person < *people;
+    if (!in_run) {
+      std::printf("%s:%d: '%s' names no detection of the run\n", path.c_str(),
+                  lineno, line.c_str());
+      return false;
+    }
+    const runfiles::ResultLine& r = run.cameras[t.camera - 1][t.frame][t.index];
+    if (std::fabs(r.x - x) > runfiles::kCentreTolerance ||
+        std::fabs(r.y - y) > runfiles::kCentreTolerance) {
+      std::printf("%s:%d: centre (%g, %g), but %s:%d has (%g, %g)\n",
+                  path.c_str(), lineno, x, y,
+                  run.result_paths[t.camera - 1].c_str(), r.lineno, r.x, r.y);
+      return false;
+    }
+    out->push_back(t);
+  }
+  return true;
+}
+
+// ---- what is drawn ----
+
+class Point {
+ public:
+  double x, y;
+};
+
+class Track {
+ public:
+  int key;
+  int colour = -1;            // label whose colour the track is drawn in
+  std::vector<Point> points;  // one per frame in which the key is present
+};
+
+// Key of every result line: its label, or with a truth file its person
+// (-1 false, kInterpolatedRow for lines the truth does not list).
+const int kInterpolatedRow = -2;
+using Keys = std::vector<std::vector<std::vector<int>>>;  // [cam][frame][line]
+
+Keys labelKeys(const runfiles::Run& run) {
+  Keys k(run.cameras.size());
+  for (size_t c = 0; c < run.cameras.size(); c++) {
+    for (const auto& frame : run.cameras[c]) {
+      k[c].emplace_back();
+      for (const runfiles::ResultLine& r : frame) {
+        k[c].back().push_back(r.label < 0 ? -1 : r.label);
+      }
+    }
+  }
+  return k;
+}
+
+Keys personKeys(const runfiles::Run& run, const std::vector<TruthLine>& t) {
+  Keys k = labelKeys(run);
+  for (auto& cam : k) {
+    for (auto& frame : cam) std::fill(frame.begin(), frame.end(), -3);
+  }
+  for (const TruthLine& l : t) k[l.camera - 1][l.frame][l.index] = l.person;
+  for (auto& cam : k) {
+    for (auto& frame : cam) {
+      for (int& key : frame) key = key == -3 ? kInterpolatedRow : key;
+    }
+  }
+  return k;
+}
+
+// Colours every person's track in the label most of its detections got, so
+// that a correct run draws the two panels alike.
+void colourByCommonestLabel(const Keys& persons, const Keys& labels,
+                            std::vector<Track>* tracks) {
+  std::map<int, std::map<int, int>> counts;  // person -> label -> lines
+  for (size_t c = 0; c < persons.size(); c++) {
+    for (size_t f = 0; f < persons[c].size(); f++) {
+      for (size_t i = 0; i < persons[c][f].size(); i++) {
+        if (labels[c][f][i] >= 0) counts[persons[c][f][i]][labels[c][f][i]]++;
+      }
+    }
+  }
+  for (Track& t : *tracks) {
+    int best = 0;
+    t.colour = -1;
+    for (const auto& lc : counts[t.key]) {
+      if (lc.second > best) best = lc.second, t.colour = lc.first;
+    }
+  }
+}
+
+size_t frameCount(const runfiles::Run& run) {
+  size_t n = 0;
+  for (const auto& cam : run.cameras) n = std::max(n, cam.size());
+  return n;
+}
+
+// Mean ground position per key and frame over all cameras; keys below 0
+// make no track.
+std::vector<Track> tracksOf(const runfiles::Run& run, const Keys& keys) {
+  std::map<int, Track> tracks;
+  for (size_t f = 0; f < frameCount(run); f++) {
+    std::map<int, Point> sum;
+    std::map<int, int> count;
+    for (size_t c = 0; c < run.cameras.size(); c++) {
+      if (f >= run.cameras[c].size()) continue;
+      for (size_t i = 0; i < run.cameras[c][f].size(); i++) {
+        const int key = keys[c][f][i];
+        if (key < 0) continue;
+        const runfiles::ResultLine& r = run.cameras[c][f][i];
+        sum[key].x += r.gx;
+        sum[key].y += r.gy;
+        count[key]++;
+      }
+    }
+    for (const auto& ks : sum) {
+      Track& t = tracks[ks.first];
+      t.key = t.colour = ks.first;
+      t.points.push_back(
+          {ks.second.x / count[ks.first], ks.second.y / count[ks.first]});
+    }
+  }
+  std::vector<Track> out;
+  for (const auto& kt : tracks) out.push_back(kt.second);
+  return out;
+}
+
+// ---- drawing ----
+
+class Rgb {
+ public:
+  double r, g, b;
+};
+
+// Twelve colours that stay apart on white; labels beyond reuse them, their
+// numbers tell them apart.
+const Rgb kPalette[] = {
+    {0.12, 0.47, 0.71}, {1.00, 0.50, 0.05}, {0.17, 0.63, 0.17},
+    {0.84, 0.15, 0.16}, {0.58, 0.40, 0.74}, {0.55, 0.34, 0.29},
+    {0.89, 0.47, 0.76}, {0.50, 0.50, 0.00}, {0.09, 0.75, 0.81},
+    {0.00, 0.00, 0.50}, {0.60, 0.00, 0.30}, {0.30, 0.30, 0.30}};
+const Rgb kGrey = {0.70, 0.70, 0.70};
+
+Rgb colourOf(int label) {
+  if (label < 0) return kGrey;
+  return kPalette[label % (sizeof kPalette / sizeof kPalette[0])];
+}
+
+// Picture geometry, pixels.
+const double kPanel = 480;  // side of a ground panel
+const double kMargin = 60;  // around panels
+const double kRowHeight = 14;
+const double kStripGap = 34;  // above each strip, room for its title
+const double kRowTitle = 80;  // left of the strips
+
+class Layout {
+ public:
+  double width, height;
+  double min_x, min_y, scale;  // world to panel: (x - min_x) * scale
+  double strips_top;
+};
+
+class Picture {
+ public:
+  std::string title;
+  std::vector<Track> label_tracks, person_tracks;
+  bool has_truth = false;
+  const runfiles::Run* run;
+  Keys row_keys;          // strip row of every line
+  Keys label_keys;        // colour of every line
+  std::vector<int> rows;  // row keys top to bottom
+  Layout layout;
+};
+
+void setColour(cairo_t* cr, const Rgb& c) {
+  cairo_set_source_rgb(cr, c.r, c.g, c.b);
+}
+
+void text(cairo_t* cr, double x, double y, const std::string& s,
+          double size = 12) {
+  cairo_set_font_size(cr, size);
+  cairo_move_to(cr, x, y);
+  cairo_show_text(cr, s.c_str());
+}
+
+Layout computeLayout(const Picture& p) {
+  Layout l;
+  double lo_x = 1e300, lo_y = 1e300, hi_x = -1e300, hi_y = -1e300;
+  for (const auto* tracks : {&p.label_tracks, &p.person_tracks}) {
+    for (const Track& t : *tracks) {
+      for (const Point& q : t.points) {
+        lo_x = std::min(lo_x, q.x);
+        hi_x = std::max(hi_x, q.x);
+        lo_y = std::min(lo_y, q.y);
+        hi_y = std::max(hi_y, q.y);
+      }
+    }
+  }
+  if (lo_x > hi_x) lo_x = lo_y = 0, hi_x = hi_y = 1;  // nothing labelled
+  const double span = std::max({hi_x - lo_x, hi_y - lo_y, 1e-6}) * 1.1;
+  l.min_x = (lo_x + hi_x) / 2 - span / 2;
+  l.min_y = (lo_y + hi_y) / 2 - span / 2;
+  l.scale = kPanel / span;
+  const int panels = p.has_truth ? 2 : 1;
+  l.width = std::max(panels * kPanel + (panels + 1) * kMargin, 600.0);
+  l.strips_top = kMargin + kPanel + kMargin;
+  const size_t cams = p.run->cameras.size();
+  l.height =
+      l.strips_top + cams * (kStripGap + p.rows.size() * kRowHeight) + kMargin;
+  return l;
+}
+
+// A round step of about a fifth of the span: 1, 2 or 5 times a power of 10.
+double tickStep(double span) {
+  const double raw = span / 5;
+  const double p10 = std::pow(10, std::floor(std::log10(raw)));
+  for (double m : {1.0, 2.0, 5.0}) {
+    if (m * p10 >= raw) return m * p10;
+  }
+  return 10 * p10;
+}
+
+void drawPanel(cairo_t* cr, const Picture& p, double left, const char* name,
+               const std::vector<Track>& tracks, const char* prefix) {
+  const Layout& l = p.layout;
+  const double top = kMargin;
+  auto px = [&](double x) { return left + (x - l.min_x) * l.scale; };
+  auto py = [&](double y) { return top + kPanel - (y - l.min_y) * l.scale; };
+  cairo_set_line_width(cr, 1);
+  const double span = kPanel / l.scale, step = tickStep(span);
+  cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
+  for (double v = std::ceil(l.min_x / step) * step; v <= l.min_x + span;
+       v += step) {
+    cairo_move_to(cr, px(v), top);
+    cairo_line_to(cr, px(v), top + kPanel);
+  }
+  for (double v = std::ceil(l.min_y / step) * step; v <= l.min_y + span;
+       v += step) {
+    cairo_move_to(cr, left, py(v));
+    cairo_line_to(cr, left + kPanel, py(v));
+  }
+  cairo_stroke(cr);
+  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  for (double v = std::ceil(l.min_x / step) * step; v <= l.min_x + span;
+       v += step) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", std::fabs(v) < 1e-9 ? 0.0 : v);
+    text(cr, px(v) - 8, top + kPanel + 16, buf, 10);
+  }
+  for (double v = std::ceil(l.min_y / step) * step; v <= l.min_y + span;
+       v += step) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", std::fabs(v) < 1e-9 ? 0.0 : v);
+    text(cr, left - 30, py(v) + 4, buf, 10);
+  }
+  cairo_rectangle(cr, left, top, kPanel, kPanel);
+  cairo_stroke(cr);
+  text(cr, left, top - 10, name, 14);
+  cairo_set_line_width(cr, 2);
+  for (const Track& t : tracks) {
+    setColour(cr, colourOf(t.colour));
+    for (size_t i = 0; i < t.points.size(); i++) {
+      const double x = px(t.points[i].x), y = py(t.points[i].y);
+      if (i == 0) {
+        cairo_move_to(cr, x, y);
+      } else {
+        cairo_line_to(cr, x, y);
+      }
+    }
+    cairo_stroke(cr);
+    const double x0 = px(t.points[0].x), y0 = py(t.points[0].y);
+    cairo_arc(cr, x0, y0, 4, 0, 2 * M_PI);
+    cairo_fill(cr);
+    text(cr, x0 + 6, y0 - 6, prefix + std::to_string(t.key), 12);
+  }
+}
+
+std::string rowName(const Picture& p, int key) {
+  if (p.has_truth) {
+    if (key == -1) return "false";
+    if (key == kInterpolatedRow) return "interp.";
+    return "person " + std::to_string(key);
+  }
+  return key < 0 ? "none" : "label " + std::to_string(key);
+}
+
+void drawStrips(cairo_t* cr, const Picture& p) {
+  const Layout& l = p.layout;
+  const size_t frames = frameCount(*p.run);
+  const double left = kRowTitle, width = l.width - kRowTitle - 20;
+  const double cell = frames > 0 ? width / frames : width;
+  double top = l.strips_top;
+  for (size_t c = 0; c < p.run->cameras.size(); c++) {
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    const std::string span =
+        frames == 0 ? "no frames" : "frames 0 to " + std::to_string(frames - 1);
+    text(cr, 10, top + 18,
+         "camera " + std::to_string(c + 1) +
+             ": colour = label, hollow = interpolated, " + span,
+         12);
+    top += kStripGap;
+    for (size_t r = 0; r < p.rows.size(); r++) {
+      cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+      text(cr, 10, top + r * kRowHeight + 11, rowName(p, p.rows[r]), 10);
+      cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+      if (r % 2 == 0) {
+        cairo_rectangle(cr, left, top + r * kRowHeight, width, kRowHeight);
+        cairo_fill(cr);
+      }
+    }
+    const auto& cam = p.run->cameras[c];
+    for (size_t f = 0; f < cam.size(); f++) {
+      for (size_t i = 0; i < cam[f].size(); i++) {
+        const size_t r =
+            std::find(p.rows.begin(), p.rows.end(), p.row_keys[c][f][i]) -
+            p.rows.begin();
+        setColour(cr, colourOf(p.label_keys[c][f][i]));
+        const double w = std::max(cell - 1, 1.0);
+        cairo_rectangle(cr, left + f * cell + 0.5, top + r * kRowHeight + 2,
+                        w - 1, kRowHeight - 4);
+        if (cam[f][i].interpolated) {
+          cairo_set_line_width(cr, 1.5);
+          cairo_stroke(cr);
+        } else {
+          cairo_fill(cr);
+        }
+      }
+    }
+    top += p.rows.size() * kRowHeight;
+  }
+}
+
+void draw(cairo_t* cr, const Picture& p) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL,
+                         CAIRO_FONT_WEIGHT_NORMAL);
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  text(cr, 10, 20, p.title, 13);
+  drawPanel(cr, p, kMargin, "labels (ground plane, metres)", p.label_tracks,
+            "");
+  if (p.has_truth) {
+    drawPanel(cr, p, 2 * kMargin + kPanel, "truth (persons)", p.person_tracks,
+              "P");
+  }
+  drawStrips(cr, p);
+}
+
+bool writePng(const Picture& p, const std::string& path) {
+  cairo_surface_t* s = cairo_image_surface_create(
+      CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(p.layout.width)),
+      static_cast<int>(std::ceil(p.layout.height)));
+  cairo_t* cr = cairo_create(s);
+  draw(cr, p);
+  cairo_destroy(cr);
+  const cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    std::printf("%s: cannot write the picture: %s\n", path.c_str(),
+                cairo_status_to_string(st));
+    return false;
+  }
+  return true;
+}
+
+bool writeSvg(const Picture& p, const std::string& path) {
+  cairo_surface_t* s =
+      cairo_svg_surface_create(path.c_str(), p.layout.width, p.layout.height);
+  cairo_t* cr = cairo_create(s);
+  draw(cr, p);
+  cairo_destroy(cr);
+  cairo_surface_finish(s);
+  const cairo_status_t st = cairo_surface_status(s);
+  cairo_surface_destroy(s);
+  if (st != CAIRO_STATUS_SUCCESS) {
+    std::printf("%s: cannot write the picture: %s\n", path.c_str(),
+                cairo_status_to_string(st));
+    return false;
+  }
+  return true;
+}
+
+// ---- command line ----
+
+// 0 to go on, 1 after --help, 2 for a bad command line.
+int parseCommandLine(int argc, char** argv, Options* o) {
+  std::vector<std::string> pos;
+  for (int i = 1; i < argc; i++) {
+    const std::string a = argv[i];
+    if (a == "--help" || a == "-h") {
+      std::fputs(kUsage, stdout);
+      return 1;
+    }
+    if ((a == "--truth" || a == "--detections" || a == "--out") &&
+        i + 1 < argc) {
+      const std::string v = argv[++i];
+      if (a == "--truth") o->truth = v;
+      if (a == "--detections") o->det_dir = v;
+      if (a == "--out") o->out_base = v;
+    } else if (!a.empty() && a[0] == '-') {
+      std::printf("trackplot: unknown option or missing value '%s'\n",
+                  a.c_str());
+      return 2;
+    } else {
+      pos.push_back(a);
+    }
+  }
+  if (pos.size() != 2) {
+    std::printf("trackplot: expected DIR and NAME, got %zu arguments\n",
+                pos.size());
+    return 2;
+  }
+  o->dir = pos[0];
+  o->name = pos[1];
+  if (o->det_dir.empty()) o->det_dir = o->dir;
+  if (o->out_base.empty()) {
+    o->out_base = runfiles::joinPath(o->dir, o->name + "_tracks");
+  }
+  return 0;
+}
+
+// Strip rows: persons (then false, interpolated) or labels (then none), in
+// the order of their keys, only those that occur.
+std::vector<int> rowsOf(const Keys& keys, bool has_truth) {
+  std::set<int> present;
+  for (const auto& cam : keys) {
+    for (const auto& frame : cam) present.insert(frame.begin(), frame.end());
+  }
+  std::vector<int> rows;
+  for (int k : present) {
+    if (k >= 0) rows.push_back(k);
+  }
+  for (int k : has_truth ? std::vector<int>{-1, kInterpolatedRow}
+                         : std::vector<int>{-1}) {
+    if (present.count(k)) rows.push_back(k);
+  }
+  return rows;
+}
+
+}  // namespace
+
+namespace {
+
+int drawRun(const Options& o) {
+  runfiles::Run run;
+  if (!runfiles::readRun(o.dir, o.det_dir, o.name, &run)) return 1;
+  Picture p;
+  p.run = &run;
+  p.title = "run " + o.name + " in " + o.dir + ": " +
+            std::to_string(run.cameras.size()) + " cameras, " +
+            std::to_string(frameCount(run)) + " frames";
+  p.label_keys = labelKeys(run);
+  p.label_tracks = tracksOf(run, p.label_keys);
+  p.row_keys = p.label_keys;
+  if (!o.truth.empty()) {
+    std::vector<TruthLine> truth;
+    int people = 0;
+    if (!readTruth(o.truth, run, &truth, &people)) return 1;
+    p.has_truth = true;
+    p.row_keys = personKeys(run, truth);
+    p.person_tracks = tracksOf(run, p.row_keys);
+    colourByCommonestLabel(p.row_keys, p.label_keys, &p.person_tracks);
+  }
+  p.rows = rowsOf(p.row_keys, p.has_truth);
+  p.layout = computeLayout(p);
+  const std::string png = o.out_base + ".png", svg = o.out_base + ".svg";
+  if (!writePng(p, png) || !writeSvg(p, svg)) return 1;
+  std::printf("trackplot: wrote %s and %s\n", png.c_str(), svg.c_str());
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options o;
+  const int parsed = parseCommandLine(argc, argv, &o);
+  if (parsed == 1) return 0;
+  if (parsed == 2) {
+    std::printf("Try 'trackplot --help'.\n");
+    return 2;
+  }
+  const int status = drawRun(o);
+  // Text drawing fills cairo's and fontconfig's process-wide caches; they
+  // are released here so that leak checkers see only our own allocations.
+  cairo_debug_reset_static_data();
+  FcFini();
+  return status;
+}
