@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -127,16 +128,48 @@ void reportCrowdedFrames(const CSet& SET) {
   }
 }
 
+// The labels that resetting an overlap cleared, in frame, camera and list
+// order. A window that fails puts them back, so that it changes no label.
+// Only a window that succeeds appends (interpolated) records, so the
+// positions still match when they are put back.
+class ClearedLabels {
+ public:
+  int first = 0;  // frames first .. last
+  int last = -1;
+  std::vector<int> labels;
+};
+
 // Frames fr_ini + 1 .. fr_end (the previous window's end) are solved again.
 // Frame fr_ini keeps its identities and hypotheses: they anchor the window.
-void resetOverlap(CSet& SET, int fr_ini, int fr_end) {
+ClearedLabels resetOverlap(CSet& SET, int fr_ini, int fr_end) {
+  ClearedLabels cleared;
+  cleared.first = fr_ini + 1;
+  cleared.last = fr_end;
   for (int f = fr_ini + 1; f <= fr_end; f++) {
     for (CCamera& camera : SET.frames[f].cam) {
       if (camera.objects2d.empty()) continue;
-      for (CData& d : camera.objects2d) d.autoclass = -1;
+      for (CData& d : camera.objects2d) {
+        cleared.labels.push_back(d.autoclass);
+        d.autoclass = -1;
+      }
       camera.cam2.clear();
     }
   }
+  return cleared;
+}
+
+void restoreLabels(CSet& SET, const ClearedLabels& cleared) {
+  size_t next = 0;
+  for (int f = cleared.first; f <= cleared.last; f++) {
+    for (CCamera& camera : SET.frames[f].cam) {
+      if (camera.objects2d.empty()) continue;
+      for (CData& d : camera.objects2d) {
+        assert(next < cleared.labels.size());
+        d.autoclass = cleared.labels[next++];
+      }
+    }
+  }
+  assert(next == cleared.labels.size());
 }
 
 int windowEnd(int fr_ini, int Nframes, int F) {
@@ -286,12 +319,13 @@ bool runSolver(CSet& SET, int fr_ini, int fr_end) {
   return ok;
 }
 
-void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
+// Returns true when the window's answer was read and its identities assigned.
+bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
   // A window without detections would give the solver rows without terms.
   if (windowDetections(SET, fr_ini, fr_end) == 0) {
     std::cout << "No detection from FR " << fr_ini << " to FR " << fr_end
               << ": the window is neither written nor solved" << std::endl;
-    return;
+    return false;
   }
   std::cout << "Create the input file of the LP problem... with NObj = "
             << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
@@ -304,16 +338,23 @@ void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
               << ": the LP files could not be written; their identities stay"
                  " unchanged"
               << std::endl;
-    return;
+    return false;
   }
   std::cout << Ncols->back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
-  if (!runSolver(SET, fr_ini, fr_end)) return;
+  if (!runSolver(SET, fr_ini, fr_end)) return false;
   std::cout << "Read the output CPLEX file and copy results to SET... "
             << std::endl;
-  // Its result is not needed here: a rejected window has said why and left
-  // every identity as it was.
-  ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols);
+  // A refused answer has been reported by the reader, which assigned
+  // nothing.
+  if (ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols) != 0) {
+    std::cout << "Frames " << fr_ini << " to " << fr_end
+              << ": the solver's answer was refused; their identities stay "
+                 "unchanged"
+              << std::endl;
+    return false;
+  }
+  return true;
 }
 
 void runWindows(CSet& SET, int Nframes) {
@@ -329,17 +370,24 @@ void runWindows(CSet& SET, int Nframes) {
       fr_ini = fr_ini_old + std::max(1, SET.RecoverFrames / 2);
     }
     if (fr_ini_old >= 0) SET.Erase3DPossibilities(fr_ini_old, fr_ini);
-    if (fr_ini > 0) resetOverlap(SET, fr_ini, fr_end);
+    ClearedLabels cleared;
+    if (fr_ini > 0) cleared = resetOverlap(SET, fr_ini, fr_end);
     fr_end = windowEnd(fr_ini, Nframes, F);
-    if (fr_ini >= fr_end) break;
+    if (fr_ini >= fr_end) {
+      restoreLabels(SET, cleared);
+      break;
+    }
     fr_end = capWindow(SET, fr_ini, fr_end);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
+      restoreLabels(SET, cleared);
       fr_ini_old = fr_ini;
       fr_ini++;
       continue;
     }
-    solveWindow(SET, fr_ini, fr_end, &Ncols);
+    if (!solveWindow(SET, fr_ini, fr_end, &Ncols)) {
+      restoreLabels(SET, cleared);
+    }
     fr_ini_old = fr_ini;
     clearCreated(SET, fr_ini, fr_end);
     writeFileWithRectangle(SET);

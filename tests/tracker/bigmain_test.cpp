@@ -333,11 +333,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // After a window, frame fr_ini keeps its identities and frames fr_ini + 1 to
-// the old end are set back to -1 for the next window. No answer is read
-// back yet, so the result files show exactly which frames were reset.
+// the old end are set back to -1 for the next window. Every answer chooses
+// nothing, so the result files show exactly which frames were reset.
 TEST_F(TrackerRun, ResetsTheOverlapButNotItsFirstFrame) {
   writeCounts(repeat(1, 30));  // detection of frame f has id f
-  const RunResult r = run("true", "1", "1", "4", "10");
+  installSolver("zeros.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "4", "10");
   ASSERT_EQ(0, r.status) << r.out;
   const std::vector<std::string> lines =
       splitLines(readFile(inMain("result_MV_seq_1.txt")));
@@ -351,6 +352,61 @@ TEST_F(TrackerRun, ResetsTheOverlapButNotItsFirstFrame) {
     EXPECT_EQ(std::to_string(id) + " ",
               lines[3 * f + 1].substr(0, 1 + std::to_string(id).size()));
     EXPECT_EQ("", lines[3 * f + 2]);
+  }
+}
+
+// The autoclass column of a result file, frame by frame.
+std::vector<std::vector<std::string>> labelsOf(const std::string& result) {
+  std::vector<std::vector<std::string>> labels;
+  for (const std::string& line : splitLines(result)) {
+    if (line.rfind("#F", 0) == 0) {
+      labels.emplace_back();
+    } else if (!line.empty() && !labels.empty()) {
+      labels.back().push_back(line.substr(0, line.find(' ')));
+    }
+  }
+  return labels;
+}
+
+// One camera, one person, windows 0-3 and 1-4 (RecoverFrames 2, Nframes 3).
+// The first window's answer tracks the first detection of every frame; the
+// second window fails in each way below and must leave every label as the
+// first window left it, those of its overlap (frames 2 and 3) included.
+TEST_F(TrackerRun, AFailedWindowChangesNoLabel) {
+  const struct {
+    const char* what;
+    const char* run2;  // what the fake solver does on its second run
+    const char* reason;
+  } kCases[] = {
+      {"exit status", "exit 3", "the solver ended with exit status 3"},
+      {"signal", "kill -KILL $$", "the solver was ended by signal 9"},
+      {"no answer", "exit 0",
+       "the solver left neither integerized_zeros nor relaxed_solution"},
+      {"unreadable answer", "printf 'a0 x\\n' > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"fractional answer", "printf 'a0 0.5\\n' > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    useMainDir("case" + std::to_string(n++));
+    copyDetections("runs/walk/seq_1.txt", 1);
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"), std::string(c.run2) + "\n"));
+    installSolver("scripted.sh", inMain("tw.sh"));
+    const RunResult r = run(inMain("tw.sh"), "1", "1", "2", "3");
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("0-3 1-4 ", describe(windowsOf(r)));
+    EXPECT_TRUE(hasLine(r.lines, std::string("Frames 1 to 4: ") + c.reason +
+                                     "; their identities stay unchanged"))
+        << r.out;
+    const std::string before = readFile(inMain("before_2"));
+    const std::vector<std::vector<std::string>> want = {
+        {"0", "-1"}, {"0", "-1"}, {"0", "-1"}, {"0", "-1"}, {"-1", "-1"}};
+    ASSERT_EQ(want, labelsOf(before)) << before;
+    EXPECT_EQ(before, readFile(inMain("result_MV_seq_1.txt")));
   }
 }
 
