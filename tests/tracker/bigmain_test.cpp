@@ -386,6 +386,16 @@ TEST_F(TrackerRun, AFailedWindowChangesNoLabel) {
        "the solver's answer was refused"},
       {"fractional answer", "printf 'a0 0.5\\n' > integerized_zeros; exit 0",
        "the solver's answer was refused"},
+      {"empty answer", ": > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"answer cut in half",
+       "head -n 17 answer.txt > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"value 2", "sed 's/^a0.*/a0 2/' answer.txt > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"another person's names",
+       "sed 's/^a/b/' answer.txt > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
   };
   int n = 0;
   for (const auto& c : kCases) {
