@@ -1,9 +1,17 @@
 #include "File.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -201,6 +209,91 @@ void writeFrames(std::ostream& out, const CSet& SET, int ncam) {
   }
 }
 
+// Writes all of text to fd; false with errno set when a write fails.
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void reportOpenFailure(const std::string& path) {
+  std::cout << "No Output File" << std::endl;
+  std::cout << path << ": cannot open the result file for writing" << std::endl;
+}
+
+// A result file that is a device or a FIFO (say /dev/null) cannot be
+// replaced; it is written as it is. Not blocking on a FIFO without a
+// reader; a directory fails to open.
+bool writeInPlace(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reportOpenFailure(path);
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const bool written = writeAll(fd, text);
+  if (close(fd) != 0 || !written) {
+    std::cout << path << ": writing the result file failed" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// The permissions a new file gets: those of the file it replaces, else
+// what the umask leaves of rw-rw-rw-.
+mode_t modeFor(const std::string& target) {
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes text to a new file beside target and renames it over target, so
+// that a reader, or a crash, finds either the old file or the new one,
+// never a part. path is the name reported; target is path with symbolic
+// links resolved, so that a link stays a link.
+bool replaceFile(const std::string& path, const std::string& target,
+                 const std::string& text) {
+  std::string temp = target + ".XXXXXX";
+  const int fd = mkostemp(&temp[0], O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    reportOpenFailure(path);
+    std::cout << temp << ": " << std::strerror(error) << std::endl;
+    return false;
+  }
+  // fsync before the rename: otherwise a crash could leave the new name on
+  // a file whose content never reached the disk.
+  bool ok =
+      fchmod(fd, modeFor(target)) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    std::cout << path << ": writing the result file failed ("
+              << std::strerror(error) << "); " << path << " is left as it was"
+              << std::endl;
+  }
+  return ok;
+}
+
 bool writeResultFile(CSet& SET, int ncam) {
   const int n =
       std::snprintf(SET.ofilename, sizeof SET.ofilename,
@@ -211,21 +304,16 @@ bool writeResultFile(CSet& SET, int ncam) {
               << std::endl;
     return false;
   }
-  std::ofstream out(SET.ofilename, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) {
-    std::cout << "No Output File" << std::endl;
-    std::cout << SET.ofilename << ": cannot open the result file for writing"
-              << std::endl;
-    return false;
-  }
+  const std::string path = SET.ofilename;
+  std::ostringstream out;
   writeFrames(out, SET, ncam);
-  out.close();
-  if (out.fail()) {
-    std::cout << SET.ofilename << ": writing the result file failed"
-              << std::endl;
-    return false;
-  }
-  return true;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return replaceFile(path, path, out.str());
+  if (!S_ISREG(st.st_mode)) return writeInPlace(path, out.str());
+  char* resolved = realpath(path.c_str(), nullptr);
+  const std::string target = resolved != nullptr ? resolved : path;
+  std::free(resolved);
+  return replaceFile(path, target, out.str());
 }
 
 }  // namespace

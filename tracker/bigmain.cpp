@@ -357,7 +357,9 @@ bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
   return true;
 }
 
-void runWindows(CSet& SET, int Nframes) {
+// Returns false when a result file could not be written: the writer has
+// named it, and every later window would fail the same way.
+bool runWindows(CSet& SET, int Nframes) {
   const int F = static_cast<int>(SET.frames.size());
   std::vector<int> Ncols;
   int fr_ini = 0;
@@ -390,9 +392,14 @@ void runWindows(CSet& SET, int Nframes) {
     }
     fr_ini_old = fr_ini;
     clearCreated(SET, fr_ini, fr_end);
-    writeFileWithRectangle(SET);
+    if (!writeFileWithRectangle(SET)) {
+      std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
+                << ": the result files cannot be written" << std::endl;
+      return false;
+    }
     fr_ini = fr_end - SET.RecoverFrames;
   }
+  return true;
 }
 
 }  // namespace
@@ -433,8 +440,8 @@ int main(int argc, char** argv) {
   std::cout << "Number of total objects:  " << SET.nObj << std::endl;
   std::cout << "Number of frames:  " << SET.frames.size() << std::endl;
   reportCrowdedFrames(SET);
-  runWindows(SET, Nframes);
+  const bool written = runWindows(SET, Nframes);
   SET.costs.close();
   SET.eraseSet();
-  return 0;
+  return written ? 0 : 1;
 }

@@ -1,13 +1,20 @@
 #include "File.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -414,6 +421,74 @@ TEST_F(WriteFileWithRectangleTest, ReportsAWriteThatFails) {
   CoutCapture out;
   EXPECT_FALSE(writeFileWithRectangle(SET));
   EXPECT_EQ(resultFile(1) + ": writing the result file failed\n", out.text());
+}
+
+// The names in the scratch directory, sorted.
+std::vector<std::string> entriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  for (dirent* e; (e = readdir(d)) != nullptr;) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each result file is replaced, not rewritten: a reader that holds the old
+// file (here through a second link to it) still sees it whole, the name
+// shows the new file with the old file's permissions, a symbolic link stays
+// a link to the replaced file, and no temporary file is left behind.
+TEST_F(WriteFileWithRectangleTest, ReplacesEachFileWhole) {
+  const std::string empty_frames = "#F0\n\n#F1\n\n#F2\n\n";
+  ASSERT_TRUE(writeFile(resultFile(1), "old result\n"));
+  ASSERT_EQ(0, chmod(resultFile(1).c_str(), 0640));
+  ASSERT_EQ(0, link(resultFile(1).c_str(), dir_.file("held").c_str()));
+  ASSERT_TRUE(writeFile(dir_.file("target"), "old target\n"));
+  ASSERT_EQ(0, symlink("target", resultFile(2).c_str()));
+  ASSERT_TRUE(writeFileWithRectangle(SET));
+  EXPECT_EQ(empty_frames, readFile(resultFile(1)));
+  EXPECT_EQ("old result\n", readFile(dir_.file("held")));
+  struct stat st;
+  ASSERT_EQ(0, stat(resultFile(1).c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  ASSERT_EQ(0, lstat(resultFile(2).c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(empty_frames, readFile(dir_.file("target")));
+  EXPECT_EQ((std::vector<std::string>{"held", "result_MV_small_1.txt",
+                                      "result_MV_small_2.txt", "target"}),
+            entriesOf(dir_.path()));
+}
+
+// A write that fails (a file-size limit below the new file's size fails it
+// as a full disk would) names the file and keeps the old one whole.
+TEST_F(WriteFileWithRectangleTest, KeepsTheOldFileWhenAWriteFails) {
+  ASSERT_TRUE(writeFile(resultFile(1), "old result\n"));
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+  rlimit low = old_limit;
+  low.rlim_cur = 8;  // the new file has 15 bytes
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &low));
+  bool written;
+  std::string text;
+  {
+    CoutCapture out;
+    written = writeFileWithRectangle(SET);
+    text = out.text();
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(resultFile(1) + ": writing the result file failed (" +
+                std::strerror(EFBIG) + "); " + resultFile(1) +
+                " is left as it was\n",
+            text);
+  EXPECT_EQ("old result\n", readFile(resultFile(1)));
+  EXPECT_EQ(std::vector<std::string>{"result_MV_small_1.txt"},
+            entriesOf(dir_.path()));
 }
 
 }  // namespace

@@ -877,6 +877,26 @@ TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
 }
 
+// A result file that cannot be written ends the run with status 1 after
+// that window: every later window would fail the same way.
+TEST_F(TrackerRun, EndsTheRunWhenAResultFileCannotBeWritten) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("zeros.sh", root_.file("tw.sh"));
+  ASSERT_EQ(0, mkdir(inMain("result_MV_seq_1.txt").c_str(), 0755));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_EQ("0-2 ", describe(windowsOf(r)));
+  const std::vector<std::string> tail = {
+      "No Output File",
+      inMain("result_MV_seq_1.txt") +
+          ": cannot open the result file for writing",
+      "The run stops after frames 0 to 2: the result files cannot be "
+      "written"};
+  ASSERT_GE(r.lines.size(), tail.size());
+  EXPECT_EQ(tail, std::vector<std::string>(r.lines.end() - tail.size(),
+                                           r.lines.end()));
+}
+
 // Every window's LP files and guide file are in the main directory when the
 // solver starts. Window 0-2 of two cameras with two detections per frame and
 // RecoverFrames 0 has 12 detections, no 2D links, 12 hypotheses, one camera
