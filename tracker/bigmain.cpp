@@ -357,6 +357,25 @@ bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
   return true;
 }
 
+// A start that would leave the frames after last_end in no window (with
+// RecoverFrames / 2 beyond a window's length, or after a window the cap cut
+// short) moves back to the window before's last frame, which then anchors
+// the identities as any overlap does; to the frame after it when that
+// window was a single frame, so that the start still moves on. Said once.
+int keepFramesCovered(int fr_ini, int fr_ini_old, int last_end, int F,
+                      bool* told) {
+  const int start = last_end > fr_ini_old ? last_end : last_end + 1;
+  if (!*told) {
+    std::cout << "Window start " << fr_ini << " would leave frames "
+              << last_end + 1 << " to " << std::min(fr_ini - 1, F - 1)
+              << " in no window; a window starts at the latest at the last "
+                 "frame of the window before (here "
+              << start << ")" << std::endl;
+    *told = true;
+  }
+  return start;
+}
+
 // Returns false when a result file could not be written: the writer has
 // named it, and every later window would fail the same way.
 bool runWindows(CSet& SET, int Nframes) {
@@ -365,11 +384,16 @@ bool runWindows(CSet& SET, int Nframes) {
   int fr_ini = 0;
   int fr_end = 0;
   int fr_ini_old = -1;
+  int last_end = -1;  // last frame of the window before, -1 before the first
+  bool told = false;
   while (fr_end < F - 1) {
     // Every window starts after the previous one, even with RecoverFrames
     // below 2 or a window cut down to a single frame.
     if (fr_ini_old >= fr_ini) {
       fr_ini = fr_ini_old + std::max(1, SET.RecoverFrames / 2);
+    }
+    if (last_end >= 0 && fr_ini > last_end + 1) {
+      fr_ini = keepFramesCovered(fr_ini, fr_ini_old, last_end, F, &told);
     }
     if (fr_ini_old >= 0) SET.Erase3DPossibilities(fr_ini_old, fr_ini);
     ClearedLabels cleared;
@@ -384,6 +408,7 @@ bool runWindows(CSet& SET, int Nframes) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
       restoreLabels(SET, cleared);
       fr_ini_old = fr_ini;
+      last_end = fr_ini;
       fr_ini++;
       continue;
     }
@@ -391,6 +416,7 @@ bool runWindows(CSet& SET, int Nframes) {
       restoreLabels(SET, cleared);
     }
     fr_ini_old = fr_ini;
+    last_end = fr_end;
     clearCreated(SET, fr_ini, fr_end);
     if (!writeFileWithRectangle(SET)) {
       std::cout << "The run stops after frames " << fr_ini << " to " << fr_end

@@ -213,7 +213,8 @@ struct WindowCase {
   int RecoverFrames;
   int Nframes;
   std::vector<std::pair<int, int>> windows;
-  std::vector<int> crowded;  // frames reported as over the cap
+  std::vector<int> crowded;         // frames reported as over the cap
+  const char* uncovered = nullptr;  // the one line about a clamped start
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -237,6 +238,12 @@ TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   }
   EXPECT_EQ(static_cast<int>(c.crowded.size()),
             countLinesStartingWith(r.lines, "Frame "));
+  EXPECT_EQ(c.uncovered != nullptr ? 1 : 0,
+            countLinesStartingWith(r.lines, "Window start "))
+      << r.out;
+  if (c.uncovered != nullptr) {
+    EXPECT_TRUE(hasLine(r.lines, c.uncovered)) << r.out;
+  }
   EXPECT_TRUE(hasLine(r.lines,
                       "Number of frames:  " + std::to_string(c.counts.size())));
   // Result files are rewritten after each window, and only then.
@@ -326,6 +333,40 @@ INSTANTIATE_TEST_SUITE_P(
                    10,
                    {{0, 0}, {2, 2}},  // the last frame alone is no window
                    {1, 3}},
+        // Half of RecoverFrames (8) is more than a window moves on: each
+        // window starts at the last frame of the one before, so that frames
+        // 7, 13 and 19 are not left out.
+        WindowCase{"recover_beyond_window",
+                   repeat(1, 20),
+                   16,
+                   6,
+                   {{0, 6}, {6, 12}, {12, 18}, {18, 19}},
+                   {},
+                   "Window start 8 would leave frames 7 to 7 in no window; a "
+                   "window starts at the latest at the last frame of the "
+                   "window before (here 6)"},
+        // The cap cuts the first window to 0-1; 0 + 10 / 2 would skip
+        // frames 2 to 4.
+        WindowCase{"cap_then_far_start",
+                   join(repeat(50, 2), repeat(1, 10)),
+                   10,
+                   10,
+                   {{0, 1}, {1, 11}},
+                   {},
+                   "Window start 5 would leave frames 2 to 4 in no window; a "
+                   "window starts at the latest at the last frame of the "
+                   "window before (here 1)"},
+        // Windows of one frame each, the start moved on by 5: the next
+        // frame, never a later one.
+        WindowCase{"single_frames_R10",
+                   repeat(60, 4),
+                   10,
+                   10,
+                   {{0, 0}, {1, 1}, {2, 2}},
+                   {},
+                   "Window start 5 would leave frames 1 to 3 in no window; a "
+                   "window starts at the latest at the last frame of the "
+                   "window before (here 1)"},
         // Fewer than two frames: nothing to solve.
         WindowCase{"one_frame", {3}, 4, 10, {}, {}}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
