@@ -5,11 +5,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -54,13 +54,36 @@ struct DetectionColumns {
   float v[12] = {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
+// Ids are labels, and new labels are counted on from the largest: an id
+// this far below INT_MAX leaves room for every label a run can open (the
+// solution reader refuses a window that would go past INT_MAX).
+constexpr long long kMaxInputId = 999999999;
+
+// An id that does not fit is refused before it is scanned as an int.
+bool checkId(const CSet& SET, int number, const std::string& line) {
+  const char* text = line.c_str();
+  char* end = nullptr;
+  errno = 0;
+  const long long id = std::strtoll(text, &end, 10);
+  if (end == text) return true;  // no id: carried over from the line before
+  if (errno != ERANGE && id >= INT_MIN && id <= kMaxInputId) return true;
+  std::cout << SET.filename << ":" << number << ": id "
+            << std::string(text, static_cast<size_t>(end - text))
+            << " is out of range; ids go from " << INT_MIN << " to "
+            << kMaxInputId << std::endl;
+  return false;
+}
+
 // The real columns are scanned as float on purpose: the tracker has always
 // seen its inputs through single precision, and its LP files depend on it.
-void scanDetectionLine(const std::string& line, DetectionColumns* c) {
+bool scanDetectionLine(const CSet& SET, int number, const std::string& line,
+                       DetectionColumns* c) {
+  if (!checkId(SET, number, line)) return false;
   float* v = c->v;
   std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f %f %f", &c->id,
               &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
               &v[9], &v[10], &v[11]);
+  return true;
 }
 
 // What one file builds up between two headers.
@@ -138,46 +161,163 @@ bool checkBlockCount(const CSet& SET, int ncam, int blocks) {
   return false;
 }
 
-bool readLines(CSet& SET, int ncam, std::ifstream& in, ReadState* st) {
+// Reads a file line by line through its descriptor, holding at most one
+// line past the limit: a file without line ends (or a huge one) is refused
+// after kMaxDetectionLine + 2 bytes of its line, not read to its end.
+class LineReader {
+ public:
+  enum Result { kLine, kEnd, kTooLong, kError };
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // kTooLong leaves in *length the line's length when it is exactly one
+  // past the limit, 0 when it is longer still.
+  Result next(std::string& line, size_t* length) {
+    line.clear();
+    for (;;) {
+      const int c = get();
+      if (c == kEof) return line.empty() ? kEnd : kLine;
+      if (c == kFailed) return kError;
+      if (c == '\n') return kLine;
+      if (line.size() == kMaxDetectionLine) {
+        // This is character 256: the line is too long. It is exactly that
+        // long only if its end follows.
+        const int after = get();
+        if (after == kFailed) return kError;
+        *length = after == '\n' || after == kEof ? line.size() + 1 : 0;
+        return kTooLong;
+      }
+      line += static_cast<char>(c);
+    }
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr int kEof = -1;
+  static constexpr int kFailed = -2;
+  int get() {
+    if (at_ == size_) {
+      ssize_t n;
+      do {
+        n = read(fd_, buffer_, sizeof buffer_);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) {
+        error_ = errno;
+        return kFailed;
+      }
+      if (n == 0) return kEof;
+      at_ = 0;
+      size_ = static_cast<size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  int fd_;
+  int error_ = 0;
+  char buffer_[65536];
+  size_t at_ = 0;
+  size_t size_ = 0;
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool refuseLine(const CSet& SET, int number, const std::string& what) {
+  std::cout << SET.filename << ":" << number << ": " << what << std::endl;
+  return false;
+}
+
+// The first header fixes where frame 0 begins: one without a usable number
+// would drop every detection up to the next header that has one.
+bool checkFirstHeader(const CSet& SET, int number, const std::string& line,
+                      const ReadState& st) {
+  if (!st.first_header) return true;
+  int n = -1;
+  parseFrameHeader(line, &n);
+  if (n >= 0) return true;
+  return refuseLine(SET, number,
+                    "the first frame header, \"" + line +
+                        "\", gives no frame number of 0 or more");
+}
+
+bool readLines(CSet& SET, int ncam, LineReader& in, ReadState* st) {
   std::string line;
-  for (int number = 1; std::getline(in, line); number++) {
-    if (line.size() > kMaxDetectionLine) {
-      std::cout << SET.filename << ":" << number << ": line of " << line.size()
-                << " characters; the limit is " << kMaxDetectionLine
-                << std::endl;
-      return false;
+  size_t length = 0;
+  for (int number = 1;; number++) {
+    const LineReader::Result got = in.next(line, &length);
+    if (got == LineReader::kEnd) return true;
+    if (got == LineReader::kError) {
+      return refuseLine(
+          SET, number, std::string("read error: ") + std::strerror(in.error()));
+    }
+    if (got == LineReader::kTooLong) {
+      const std::string size =
+          length > 0 ? std::to_string(length)
+                     : "more than " + std::to_string(kMaxDetectionLine + 1);
+      return refuseLine(SET, number,
+                        "line of " + size + " characters; the limit is " +
+                            std::to_string(kMaxDetectionLine));
+    }
+    if (number == 1 && line.compare(0, 3, kByteOrderMark) == 0) {
+      return refuseLine(SET, number,
+                        "starts with a UTF-8 byte-order mark, which would hide "
+                        "its first line; save the file without it");
     }
     switch (classifyLine(line)) {
       case LineKind::kComment:
         break;
       case LineKind::kHeader:
+        if (!checkFirstHeader(SET, number, line, *st)) return false;
         readHeader(SET, ncam, line, st);
         break;
       case LineKind::kDetection:
-        // Lines before the first header that parses belong to no frame.
+        // Lines before the first header belong to no frame.
         if (st->frame_number >= 0) {
-          scanDetectionLine(line, &st->columns);
+          if (!scanDetectionLine(SET, number, line, &st->columns)) return false;
           appendDetection(SET, st->columns, st);
         }
         break;
     }
   }
-  return true;
+}
+
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Opens the detection file without blocking (a FIFO would wait for a
+// writer) and makes sure it is a regular file; -1 after a message if not.
+int openDetectionFile(const CSet& SET, int ncam) {
+  const int fd = open(SET.filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    std::cout << "Problems on file opening" << std::endl;
+    std::cout << SET.filename << ": cannot open the detection file of camera "
+              << ncam + 1 << std::endl;
+    return -1;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::cout << SET.filename << ": " << kindOfFile(st.st_mode)
+              << ", not a file that can be the detection file of camera "
+              << ncam + 1 << std::endl;
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 bool readFileWithRectangle(CSet& SET, int ncam) {
-  std::ifstream in(SET.filename);
-  if (!in.is_open()) {
-    std::cout << "Problems on file opening" << std::endl;
-    std::cout << SET.filename << ": cannot open the detection file of camera "
-              << ncam + 1 << std::endl;
-    return false;
-  }
+  const int fd = openDetectionFile(SET, ncam);
+  if (fd < 0) return false;
   SET.usedColors = -1;
   ReadState st;
-  if (!readLines(SET, ncam, in, &st)) return false;
+  LineReader in(fd);
+  const bool ok = readLines(SET, ncam, in, &st);
+  close(fd);
+  if (!ok) return false;
   if (st.frame_number >= 0) closeBlock(SET, ncam, &st);
   return checkBlockCount(SET, ncam, st.blocks);
 }

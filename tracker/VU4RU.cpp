@@ -1,11 +1,14 @@
 #include "VU4RU.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -1012,11 +1015,6 @@ bool parseSolutionValue(const std::string& token, double* value) {
   return true;
 }
 
-bool isRegularFile(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // True when column j of subproblem s has the value 1 in the lists.
 bool isChosen(const std::vector<std::string>& names,
               const std::vector<double>& solu, int s, int j) {
@@ -1166,21 +1164,70 @@ namespace {
 // as that value, and anything further off is no answer of the window.
 constexpr double kAnswerTolerance = 1e-6;
 
+// A name from the answer as a message shows it: as it is when it is short
+// and printable, else quoted, cut short and with other bytes as \xNN, so
+// that a binary file cannot fill the console with raw bytes.
+std::string excerpt(const std::string& text) {
+  constexpr size_t kShown = 40;
+  const auto printable = [](unsigned char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  };
+  if (text.size() <= kShown &&
+      std::all_of(text.begin(), text.end(), printable)) {
+    return text;
+  }
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (printable(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
+}
+
+// The whole of a regular file. The file is opened without blocking, so
+// that a FIFO in its place is refused instead of waited on.
+bool readWholeFile(const char* path, std::string& content) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st = {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
 // Reads every pair of the file, the value with its sign, and stops at the
 // first fractional value like readSolutionFile.
 SolutionRead readSolutionPairs(const char* path,
                                std::vector<std::string>& names,
                                std::vector<double>& values) {
-  std::ifstream in(path);
-  if (!in || !isRegularFile(path)) {
+  std::string content;
+  if (!readWholeFile(path, content)) {
     std::cout << path << ": cannot open the solution file" << std::endl;
     return SolutionRead::kUnreadable;
   }
+  std::istringstream in(content);
   std::string name, token;
   while (in >> name) {
     double value = 0;
     if (!(in >> token) || !parseSolutionValue(token, &value)) {
-      std::cout << path << ": no number after " << name << std::endl;
+      std::cout << path << ": no number after " << excerpt(name) << std::endl;
       return SolutionRead::kUnreadable;
     }
     const double a = std::fabs(value);
@@ -1190,10 +1237,6 @@ SolutionRead readSolutionPairs(const char* path,
     }
     names.push_back(name);
     values.push_back(value);
-  }
-  if (in.bad()) {
-    std::cout << path << ": read error" << std::endl;
-    return SolutionRead::kUnreadable;
   }
   return SolutionRead::kComplete;
 }
@@ -1237,24 +1280,6 @@ std::vector<AnswerRow> parseMarkedRows(const std::string& text) {
   return rows;
 }
 
-// A name from the answer, shown so that any bytes in it stay readable.
-std::string quoted(const std::string& text) {
-  constexpr size_t kShown = 40;
-  std::string out = "\"";
-  for (size_t i = 0; i < text.size() && i < kShown; i++) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
-      out += escaped;
-    }
-  }
-  if (text.size() > kShown) out += "...";
-  return out + "\"";
-}
-
 // Subproblem and column number of a column name of this window, or false.
 // Only the names the writer gives count: letter code, then the number in
 // plain decimal.
@@ -1290,7 +1315,7 @@ bool answerValues(const std::vector<std::string>& names,
   for (size_t i = 0; i < names.size(); i++) {
     int s = 0, j = 0;
     if (!columnOf(names[i], nObj, present, &s, &j)) {
-      reason = quoted(names[i]) + " is no column of this window";
+      reason = excerpt(names[i]) + " is no column of this window";
       return false;
     }
     if (x[s][j] >= 0) {
@@ -1422,6 +1447,17 @@ int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
       names.push_back(all[i]);
       solu.push_back(1.0);
     }
+  }
+  // Each person opens at most two labels per camera: its own, and one in
+  // place of a label an earlier person took. newLabel counts on from
+  // usedColors, which must not pass INT_MAX.
+  const long long most = static_cast<long long>(SET.usedColors) +
+                         2LL * SET.nCam * static_cast<long long>(SET.nObj);
+  if (most > INT_MAX) {
+    std::cout << SET.ofilename << ": not assigned: new labels could pass "
+              << INT_MAX << " (the largest so far is " << SET.usedColors << ")"
+              << std::endl;
+    return -1;
   }
   std::cout << "Done reading CPLEX" << std::endl;
   WriteToLP(SET, fr_ini, fr_end, solu, Ncols, names);

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -304,6 +305,61 @@ TEST(ReadFileWithRectangle, RefusesLinesOf256CharactersOrMore) {
   EXPECT_EQ(fixture("detections/line_256.txt") +
                 ":3: line of 256 characters; the limit is 255\n",
             out.text());
+}
+
+// Files the reader cannot use in full: each is refused at once with a line
+// naming the file (and line), instead of losing detections without a word
+// or reading on without end.
+TEST(ReadFileWithRectangle, RefusesWhatItCannotReadInFull) {
+  const struct {
+    const char* name;     // fixture under detections/, or the directory
+    const char* message;  // after "<path>"
+  } kCases[] = {
+      {"",
+       ": a directory, not a file that can be the detection file of "
+       "camera 1"},
+      // No line end at all: refused after 256 characters of the line.
+      {"no_line_end.txt",
+       ":2: line of more than 256 characters; the limit is 255"},
+      {"line_256_at_end.txt", ":2: line of 256 characters; the limit is 255"},
+      // The mark would turn the first header into a detection line before
+      // any header, and frame 0's detections would be dropped.
+      {"bom.txt",
+       ":1: starts with a UTF-8 byte-order mark, which would hide its first "
+       "line; save the file without it"},
+      {"first_header_letter.txt",
+       ":1: the first frame header, \"#X0\", gives no frame number of 0 or "
+       "more"},
+      {"first_header_negative.txt",
+       ":2: the first frame header, \"#F-1\", gives no frame number of 0 or "
+       "more"},
+      // New labels are counted on from the largest id.
+      {"id_max_int.txt",
+       ":3: id 2147483647 is out of range; ids go from -2147483648 to "
+       "999999999"},
+      {"id_beyond_long.txt",
+       ":2: id 99999999999 is out of range; ids go from -2147483648 to "
+       "999999999"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    SET.usedColors = 42;
+    CoutCapture out;
+    const std::string name = std::string("detections/") + c.name;
+    EXPECT_FALSE(readFixture(SET, name, 0));
+    EXPECT_EQ(fixture(name) + c.message + "\n", out.text());
+  }
+}
+
+TEST(ReadFileWithRectangle, AcceptsTheLimitsOfTheIds) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/id_limits.txt", 0));
+  ASSERT_EQ(1u, SET.frames.size());
+  ASSERT_EQ(2u, SET.frames[0].cam[0].objects2d.size());
+  EXPECT_EQ(999999999, SET.frames[0].cam[0].objects2d[0].id);
+  EXPECT_EQ(INT_MIN, SET.frames[0].cam[0].objects2d[1].autoclass);
+  EXPECT_EQ(999999999, SET.usedColors);
 }
 
 TEST(ReadFileWithRectangle, ReportsAFileThatCannotBeOpened) {

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -1246,6 +1247,12 @@ TEST_F(ReadCPLEXSolutionTest, AssignsAnIntegralAnswer) {
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
+std::string repeatText(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++) out += text;
+  return out;
+}
+
 TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
   const std::vector<int> before = labels();
   const struct {
@@ -1261,6 +1268,13 @@ TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
        "Reading CPLEX \n" + path + ": cannot open the solution file\n"},
       {"garbled", true, twoTrackSolution("1.0x"),
        "Reading CPLEX \n" + path + ": no number after a21\n"},
+      // Binary content is shown as a short excerpt, escaped.
+      {"binary", true,
+       "a0\t1.000000\n\x7f"
+       "ELF" +
+           std::string(60, '\x01'),
+       "Reading CPLEX \n" + path + ": no number after \"\\x7fELF" +
+           repeatText("\\x01", 36) + "...\"\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -1291,11 +1305,11 @@ TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
       {"empty", "", "it names no column"},
       {"cut in half", cut, "a11 is missing"},
       {"other person", full + "b3\t0.000000\n",
-       "\"b3\" is no column of this window"},
+       "b3 is no column of this window"},
       {"past the last column", full + "a22\t0.000000\n",
-       "\"a22\" is no column of this window"},
+       "a22 is no column of this window"},
       {"leading zero", full + "a05\t0.000000\n",
-       "\"a05\" is no column of this window"},
+       "a05 is no column of this window"},
       {"binary name", full + "a\x01\xff\"\t0\n",
        "\"a\\x01\\xff\\x22\" is no column of this window"},
       {"named twice", full + "a3\t0.000000\n", "a3 is named twice"},
@@ -1314,6 +1328,27 @@ TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
     EXPECT_EQ(before, labels());
     EXPECT_EQ(4, SET.usedColors);
   }
+}
+
+// Labels are opened by counting on from usedColors, up to two per person
+// and camera: a window that could pass INT_MAX is refused, one that cannot
+// is assigned.
+TEST_F(ReadCPLEXSolutionTest, RefusesAWindowThatCouldRunOutOfLabels) {
+  writeSolution(twoTrackSolution("1.000000"));
+  SET.usedColors = INT_MAX - 3;  // 2 cameras, 1 person: up to 4 new labels
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  EXPECT_EQ("Reading CPLEX \n" + path +
+                ": not assigned: new labels could pass 2147483647 (the "
+                "largest so far is 2147483644)\n",
+            ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(INT_MAX - 3, SET.usedColors);
+  EXPECT_EQ(-1, SET.frames[2].cam[1].objects2d[0].autoclass);
+  SET.usedColors = INT_MAX - 4;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
 // A value a little above 1 is 1 (below 1 it would be fractional), and

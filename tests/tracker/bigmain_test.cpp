@@ -434,6 +434,9 @@ TEST_F(TrackerRun, AFailedWindowChangesNoLabel) {
        "the solver's answer was refused"},
       {"value 2", "sed 's/^a0.*/a0 2/' answer.txt > integerized_zeros; exit 0",
        "the solver's answer was refused"},
+      // Opening a FIFO for reading would wait for a writer for ever.
+      {"FIFO answer", "mkfifo integerized_zeros; exit 0",
+       "the solver's answer was refused"},
       {"another person's names",
        "sed 's/^a/b/' answer.txt > integerized_zeros; exit 0",
        "the solver's answer was refused"},
@@ -655,6 +658,43 @@ TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
     EXPECT_TRUE(windowsOf(r).empty());
     EXPECT_FALSE(fileExists(inMain("result_MV_seq_1.txt")));
   }
+}
+
+// Detection files that are not regular files, and one far too large to
+// read as a line: refused at once with status 1, before any window. (A FIFO
+// used to block the open, a directory to read as a file without frames,
+// and a file without line ends to be read whole into one line.)
+TEST_F(TrackerRun, RefusesDetectionFilesItCannotReadInFull) {
+  const std::string file = inMain("seq_1.txt");
+  const struct {
+    const char* what;
+    int (*make)(const std::string& path);
+    std::string message;
+  } kCases[] = {
+      {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644); },
+       ": a FIFO, not a file that can be the detection file of camera 1"},
+      {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0755); },
+       ": a directory, not a file that can be the detection file of camera "
+       "1"},
+      {"64 GiB without a line end",
+       [](const std::string& p) {
+         const int made = writeFile(p, "") ? 0 : -1;
+         return made == 0 ? truncate(p.c_str(), 64LL << 30) : made;
+       },
+       ":1: line of more than 256 characters; the limit is 255"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    rmdir(file.c_str());
+    std::remove(file.c_str());
+    ASSERT_EQ(0, c.make(file));
+    const RunResult r = run("true", "1", "1", "4", "10");
+    EXPECT_EQ(1, r.status);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(file + c.message, r.lines.back());
+    EXPECT_TRUE(windowsOf(r).empty());
+  }
+  std::remove(file.c_str());
 }
 
 // A window without any detection is reported, and neither written nor
