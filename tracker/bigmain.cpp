@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -31,15 +32,19 @@ namespace {
 
 // The LP of a window grows with the square of its detections; beyond this
 // many the solver takes too long, so windows are cut back from their end.
-constexpr int kMaxWindowDetections = 100;
+// --max-window-detections sets another cap, up to a largest one beyond
+// which a window's LP would not fit in memory.
+constexpr int kDefaultWindowDetections = 100;
+constexpr int kLargestWindowDetections = 1000;
+const char kWindowOption[] = "--max-window-detections";
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
 // Every file name is assembled in one of the set's 256-byte buffers.
 constexpr size_t kMaxName = sizeof(CSet::filename) - 1;
 
 const char kUsage[] =
-    "usage: mvtracker MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames "
-    "maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
+    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
 
 // atoi, but with out-of-range values clamped instead of undefined.
 int toInt(const char* text) {
@@ -71,6 +76,35 @@ bool checkArguments(int argc, char** argv) {
   ok = checkAtLeast("RecoverFrames", argv[6], 0) && ok;
   ok = checkAtLeast("Nframes", argv[9], 1) && ok;
   return ok;
+}
+
+// The options before the positional arguments: only
+// --max-window-detections N. Sets *shift to the number of arguments they
+// take. False after a message when the option has no value or a bad one;
+// the positional arguments are checked in any case, so that every fault is
+// named at once.
+bool takeOptions(int argc, char** argv, int* cap, int* shift) {
+  if (argc < 2 || std::strcmp(argv[1], kWindowOption) != 0) return true;
+  if (argc < 3) {
+    std::cout << kUsage << std::endl;
+    return false;
+  }
+  *shift = 2;
+  const char* text = argv[2];
+  char* end = nullptr;
+  errno = 0;
+  const long v = std::strtol(text, &end, 10);
+  const bool digits = std::isdigit(static_cast<unsigned char>(text[0]));
+  if (digits && *end == '\0' && errno != ERANGE && v >= 1 &&
+      v <= kLargestWindowDetections) {
+    *cap = static_cast<int>(v);
+    return true;
+  }
+  std::cout << kWindowOption << " is " << text
+            << "; it must be a whole number from 1 to "
+            << kLargestWindowDetections << std::endl;
+  checkArguments(argc - 2, argv + 2);
+  return false;
 }
 
 // Refuses, before anything is written, a MAIN_DIR or FILE that would make
@@ -117,14 +151,13 @@ int windowDetections(const CSet& SET, int fr_ini, int fr_end) {
 }
 
 // A frame over the cap can be in no window at all; say so once, up front.
-void reportCrowdedFrames(const CSet& SET) {
+void reportCrowdedFrames(const CSet& SET, int cap) {
   for (int f = 0; f < static_cast<int>(SET.frames.size()); f++) {
     const int n = frameDetections(SET, f);
-    if (n <= kMaxWindowDetections) continue;
+    if (n <= cap) continue;
     std::cout << "Frame " << f << " holds " << n
-              << " detections, more than a window can hold ("
-              << kMaxWindowDetections << "); it is left unlabelled"
-              << std::endl;
+              << " detections, more than a window can hold (" << cap
+              << "); it is left unlabelled" << std::endl;
   }
 }
 
@@ -178,9 +211,9 @@ int windowEnd(int fr_ini, int Nframes, int F) {
 
 // Lowers fr_end until the window holds at most the cap; ends below fr_ini
 // when frame fr_ini alone holds more.
-int capWindow(const CSet& SET, int fr_ini, int fr_end) {
+int capWindow(const CSet& SET, int fr_ini, int fr_end, int cap) {
   int total = windowDetections(SET, fr_ini, fr_end);
-  while (total > kMaxWindowDetections) {
+  while (total > cap) {
     total -= frameDetections(SET, fr_end);
     fr_end--;
   }
@@ -378,7 +411,7 @@ int keepFramesCovered(int fr_ini, int fr_ini_old, int last_end, int F,
 
 // Returns false when a result file could not be written: the writer has
 // named it, and every later window would fail the same way.
-bool runWindows(CSet& SET, int Nframes) {
+bool runWindows(CSet& SET, int Nframes, int cap) {
   const int F = static_cast<int>(SET.frames.size());
   std::vector<int> Ncols;
   int fr_ini = 0;
@@ -403,7 +436,7 @@ bool runWindows(CSet& SET, int Nframes) {
       restoreLabels(SET, cleared);
       break;
     }
-    fr_end = capWindow(SET, fr_ini, fr_end);
+    fr_end = capWindow(SET, fr_ini, fr_end, cap);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
       restoreLabels(SET, cleared);
@@ -458,6 +491,12 @@ int ParseInputs(char** argv, CSet& SET) {
 }
 
 int main(int argc, char** argv) {
+  int cap = kDefaultWindowDetections;
+  int shift = 0;
+  if (!takeOptions(argc, argv, &cap, &shift)) return 1;
+  // From here on argv[1] .. argv[9] are the nine positional arguments.
+  argc -= shift;
+  argv += shift;
   if (!checkArguments(argc, argv) || !checkNameLengths(argv)) return 1;
   CSet SET(toInt(argv[4]));
   const int Nframes = ParseInputs(argv, SET);
@@ -465,8 +504,8 @@ int main(int argc, char** argv) {
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;
   std::cout << "Number of total objects:  " << SET.nObj << std::endl;
   std::cout << "Number of frames:  " << SET.frames.size() << std::endl;
-  reportCrowdedFrames(SET);
-  const bool written = runWindows(SET, Nframes);
+  reportCrowdedFrames(SET, cap);
+  const bool written = runWindows(SET, Nframes, cap);
   SET.costs.close();
   SET.eraseSet();
   return written ? 0 : 1;

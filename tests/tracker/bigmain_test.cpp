@@ -487,8 +487,8 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames "
-    "maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
+    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -540,6 +540,49 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Nframes_0",
                      {"DIR", "seq", "true", "1", "1", "4", "50", "2", "0"},
                      {"Nframes is 0; it must be at least 1"}},
+        // The window cap: a whole number from 1 to 1000, before the nine.
+        ArgumentCase{
+            "cap_without_value", {"--max-window-detections"}, {kUsage}},
+        ArgumentCase{"cap_and_eight",
+                     {"--max-window-detections", "50", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2"},
+                     {kUsage}},
+        ArgumentCase{"cap_0",
+                     {"--max-window-detections", "0", "DIR", "seq", "true", "1",
+                      "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is 0; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_1001",
+                     {"--max-window-detections", "1001", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is 1001; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_text",
+                     {"--max-window-detections", "many", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is many; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_trailing_text",
+                     {"--max-window-detections", "50x", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is 50x; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_empty",
+                     {"--max-window-detections", "", "DIR", "seq", "true", "1",
+                      "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is ; it must be a whole number "
+                      "from 1 to 1000"}},
+        ArgumentCase{"cap_negative_and_nCam_0",
+                     {"--max-window-detections", "-5", "DIR", "seq", "true",
+                      "0", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is -5; it must be a whole "
+                      "number from 1 to 1000",
+                      "nCam is 0; it must be at least 1"}},
+        // After the nine it is no option, just a tenth argument.
+        ArgumentCase{"cap_last",
+                     {"DIR", "seq", "true", "1", "1", "4", "50", "2", "10",
+                      "--max-window-detections", "50"},
+                     {kUsage}},
         ArgumentCase{"all_at_once",
                      {"DIR", "seq", "true", "0", "100", "-2", "50", "2", "-5"},
                      {"nCam is 0; it must be at least 1",
@@ -549,6 +592,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentCase>& info) {
       return std::string(info.param.name);
     });
+
+// --max-window-detections replaces the cap of 100 everywhere: in cutting
+// windows back and in the message about a frame over the cap.
+TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
+  const struct {
+    const char* cap;  // nullptr: the option is not given
+    std::vector<int> counts;
+    std::string windows;
+    std::vector<std::string> crowded;  // the lines about frames over the cap
+  } kCases[] = {
+      {nullptr, join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
+      {"100", join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
+      // 50 per window: 0-1 (50), then 2-2 since 25 + 26 is over.
+      {"50", join({25, 25, 25, 26}, repeat(1, 8)), "0-1 2-2 3-11 ", {}},
+      {"5",
+       {1, 6, 1, 1},
+       "0-0 2-3 ",
+       {"Frame 1 holds 6 detections, more than a window can hold (5); it is "
+        "left unlabelled"}},
+      // 1000 is allowed: one window holds all 103 detections.
+      {"1000", join({25, 25, 25, 26}, repeat(1, 8)), "0-10 6-11 ", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cap == nullptr ? "none" : c.cap);
+    writeCounts(c.counts);
+    std::vector<std::string> args = {main_, "seq", "true", "1", "1",
+                                     "4",   "50",  "2",    "10"};
+    if (c.cap != nullptr) {
+      args.insert(args.begin(), {"--max-window-detections", c.cap});
+    }
+    const RunResult r = runTracker(args, cwd());
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(c.windows, describe(windowsOf(r)));
+    std::vector<std::string> crowded;
+    for (const std::string& line : r.lines) {
+      if (line.rfind("Frame ", 0) == 0) crowded.push_back(line);
+    }
+    EXPECT_EQ(c.crowded, crowded);
+  }
+}
 
 TEST_F(TrackerRun, AcceptsTheLimitsOfTheCounts) {
   copyDetections("runs/walk/seq_1.txt", 1);
