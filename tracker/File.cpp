@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -46,8 +47,7 @@ void parseFrameHeader(const std::string& line, int* frame_number) {
   if (std::sscanf(line.c_str(), format, &n) == 1) *frame_number = n;
 }
 
-// The thirteen columns of a detection line. They carry over from line to
-// line: a column that a line does not supply keeps its previous value.
+// The thirteen columns of a detection line.
 struct DetectionColumns {
   int id = -1;
   // x_pix, y_pix, _x, _y, _z, vx, vy, vz, width, height, groupid, timet
@@ -59,30 +59,108 @@ struct DetectionColumns {
 // solution reader refuses a window that would go past INT_MAX).
 constexpr long long kMaxInputId = 999999999;
 
-// An id that does not fit is refused before it is scanned as an int.
-bool checkId(const CSet& SET, int number, const std::string& line) {
-  const char* text = line.c_str();
-  char* end = nullptr;
-  errno = 0;
-  const long long id = std::strtoll(text, &end, 10);
-  if (end == text) return true;  // no id: carried over from the line before
-  if (errno != ERANGE && id >= INT_MIN && id <= kMaxInputId) return true;
-  std::cout << SET.filename << ":" << number << ": id "
-            << std::string(text, static_cast<size_t>(end - text))
-            << " is out of range; ids go from " << INT_MIN << " to "
-            << kMaxInputId << std::endl;
+constexpr int kColumns = 13;
+const char* const kColumnNames[kColumns] = {
+    "id", "x_pix", "y_pix", "_x",     "_y",      "_z",   "vx",
+    "vy", "vz",    "width", "height", "groupid", "timet"};
+
+bool refuseDetection(const CSet& SET, int number, const std::string& what) {
+  std::cout << SET.filename << ":" << number << ": " << what << std::endl;
   return false;
 }
 
-// The real columns are scanned as float on purpose: the tracker has always
-// seen its inputs through single precision, and its LP files depend on it.
+// A token as a message shows it: short, other bytes than printable ASCII
+// as \xNN.
+std::string shown(const char* from, const char* to) {
+  constexpr long kShown = 20;
+  std::string out = "\"";
+  for (const char* p = from; p < to && p < from + kShown; p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  if (to - from > kShown) out += "...";
+  return out + "\"";
+}
+
+const char* skipBlanks(const char* p) {
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+const char* tokenEnd(const char* p) {
+  while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+bool refuseColumn(const CSet& SET, int number, int k, const char* at,
+                  const char* kind) {
+  return refuseDetection(SET, number,
+                         shown(at, tokenEnd(at)) + " is not " + kind +
+                             "; column " + std::to_string(k + 1) + " (" +
+                             kColumnNames[k] + ") needs one");
+}
+
+// Column 1: a whole number that leaves room for new labels above it.
+bool scanId(const CSet& SET, int number, const char*& p, int* id) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || tokenEnd(end) != end) {
+    return refuseColumn(SET, number, 0, p, "a whole number");
+  }
+  if (errno == ERANGE || v < INT_MIN || v > kMaxInputId) {
+    return refuseDetection(
+        SET, number,
+        "id " + std::string(p, static_cast<size_t>(end - p)) +
+            " is out of range; ids go from " + std::to_string(INT_MIN) +
+            " to " + std::to_string(kMaxInputId));
+  }
+  *id = static_cast<int>(v);
+  p = end;
+  return true;
+}
+
+// A detection line holds its 13 numbers and nothing else; a line that does
+// not is refused, naming the column at fault. The real columns are read as
+// float on purpose: the tracker has always seen its inputs through single
+// precision, and its LP files depend on it.
 bool scanDetectionLine(const CSet& SET, int number, const std::string& line,
                        DetectionColumns* c) {
-  if (!checkId(SET, number, line)) return false;
-  float* v = c->v;
-  std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f %f %f", &c->id,
-              &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-              &v[9], &v[10], &v[11]);
+  if (line.find('\0') != std::string::npos) {
+    return refuseDetection(SET, number, "the detection line holds a NUL byte");
+  }
+  const char* p = line.c_str();
+  DetectionColumns read;
+  if (!scanId(SET, number, p, &read.id)) return false;
+  for (int k = 1; k < kColumns; k++) {
+    p = skipBlanks(p);
+    if (*p == '\0') {
+      return refuseDetection(
+          SET, number,
+          "the detection line ends after " + std::to_string(k) +
+              (k == 1 ? " number; " : " numbers; ") + kColumnNames[k] +
+              " (column " + std::to_string(k + 1) + ") is missing");
+    }
+    char* end = nullptr;
+    read.v[k - 1] = std::strtof(p, &end);
+    if (end == p || tokenEnd(end) != end) {
+      return refuseColumn(SET, number, k, p, "a number");
+    }
+    p = end;
+  }
+  p = skipBlanks(p);
+  if (*p != '\0') {
+    return refuseDetection(SET, number,
+                           "the detection line goes on after its 13 numbers: " +
+                               shown(p, p + std::strlen(p)));
+  }
+  *c = read;
   return true;
 }
 
@@ -93,7 +171,7 @@ struct ReadState {
   int frame_number = -1;  // number of the last header that parsed
   bool first_header = true;
   int blocks = 0;            // blocks closed so far
-  DetectionColumns columns;  // carried over from the previous detection
+  DetectionColumns columns;  // of the last detection line
 };
 
 void appendDetection(CSet& SET, const DetectionColumns& c, ReadState* st) {

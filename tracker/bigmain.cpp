@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -52,10 +53,33 @@ int toInt(const char* text) {
   return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
+// A whole number in decimal and nothing else: no blank, no trailing text.
+bool parseWhole(const char* text, long* v) {
+  const char* digits = text + (text[0] == '-' || text[0] == '+');
+  if (!std::isdigit(static_cast<unsigned char>(digits[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtol(text, &end, 10);
+  return *end == '\0' && errno != ERANGE;
+}
+
+// A count: a whole number of at least least. Text that is no number in
+// full (as "abc", "12x" or "") is refused like a number out of range.
 bool checkAtLeast(const char* name, const char* text, int least) {
-  if (toInt(text) >= least) return true;
+  long v = 0;
+  if (parseWhole(text, &v) && v >= least) return true;
   std::cout << name << " is " << text << "; it must be at least " << least
             << std::endl;
+  return false;
+}
+
+// A speed threshold: a finite number in full.
+bool checkNumber(const char* name, const char* text) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  const bool blank = std::isspace(static_cast<unsigned char>(text[0]));
+  if (end != text && *end == '\0' && !blank && std::isfinite(v)) return true;
+  std::cout << name << " is " << text << "; it must be a number" << std::endl;
   return false;
 }
 
@@ -67,13 +91,15 @@ bool checkArguments(int argc, char** argv) {
     return false;
   }
   bool ok = checkAtLeast("nCam", argv[4], 1);
-  const int nObj = toInt(argv[5]);
-  if (nObj < 1 || nObj > kMaxPersons) {
+  long nObj = 0;
+  if (!parseWhole(argv[5], &nObj) || nObj < 1 || nObj > kMaxPersons) {
     std::cout << "nObj is " << argv[5] << "; it must be between 1 and "
               << kMaxPersons << std::endl;
     ok = false;
   }
   ok = checkAtLeast("RecoverFrames", argv[6], 0) && ok;
+  ok = checkNumber("maxspeed", argv[7]) && ok;
+  ok = checkNumber("maxspeed3D", argv[8]) && ok;
   ok = checkAtLeast("Nframes", argv[9], 1) && ok;
   return ok;
 }
@@ -91,12 +117,8 @@ bool takeOptions(int argc, char** argv, int* cap, int* shift) {
   }
   *shift = 2;
   const char* text = argv[2];
-  char* end = nullptr;
-  errno = 0;
-  const long v = std::strtol(text, &end, 10);
-  const bool digits = std::isdigit(static_cast<unsigned char>(text[0]));
-  if (digits && *end == '\0' && errno != ERANGE && v >= 1 &&
-      v <= kLargestWindowDetections) {
+  long v = 0;
+  if (parseWhole(text, &v) && v >= 1 && v <= kLargestWindowDetections) {
     *cap = static_cast<int>(v);
     return true;
   }

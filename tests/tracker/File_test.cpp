@@ -103,7 +103,7 @@ TEST(ReadFileWithRectangle, SkipsCommentsAndLinesBeforeTheFirstHeader) {
 
 TEST(ReadFileWithRectangle, StoresEveryColumnWhereItBelongs) {
   CSet SET(1);
-  ASSERT_TRUE(readFixture(SET, "detections/carry.txt", 0));
+  ASSERT_TRUE(readFixture(SET, "detections/columns.txt", 0));
   const CCamera& cam = SET.frames[0].cam[0];
   ASSERT_EQ(3u, cam.objects2d.size());
   ASSERT_EQ(3u, cam.objects3d.size());
@@ -136,35 +136,42 @@ TEST(ReadFileWithRectangle, StoresEveryColumnWhereItBelongs) {
   EXPECT_EQ(7, SET.usedColors);
 }
 
-TEST(ReadFileWithRectangle, CarriesValuesOverFromLineToLine) {
+// A detection line holds its 13 numbers: one that holds fewer, more, or a
+// token that is no number is refused with the file, the line and what is
+// wrong. (Values used to carry over from the line before, so a line cut
+// short took another detection's position and time without a word.)
+TEST(ReadFileWithRectangle, RefusesDetectionLinesWithoutTheirThirteenNumbers) {
+  const struct {
+    const char* name;  // fixture under detections/
+    const char* message;
+  } kCases[] = {
+      {"carry.txt",
+       ":2: the detection line ends after 1 number; x_pix (column 2) is "
+       "missing"},
+      {"twelve_numbers.txt",
+       ":3: the detection line ends after 12 numbers; timet (column 13) is "
+       "missing"},
+      {"word.txt", ":2: \"abc\" is not a number; column 4 (_x) needs one"},
+      {"glued.txt", ":2: \"20x\" is not a number; column 3 (y_pix) needs one"},
+      {"fraction_id.txt",
+       ":2: \"3.5\" is not a whole number; column 1 (id) needs one"},
+      {"fourteen_numbers.txt",
+       ":2: the detection line goes on after its 13 numbers: \"7\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    CoutCapture out;
+    const std::string name = std::string("detections/") + c.name;
+    EXPECT_FALSE(readFixture(SET, name, 0));
+    EXPECT_EQ(fixture(name) + c.message + "\n", out.text());
+  }
+  // Line ends of CR LF: the CR is blank space after the last number.
   CSet SET(1);
-  ASSERT_TRUE(readFixture(SET, "detections/carry.txt", 0));
-  const CCamera& cam = SET.frames[0].cam[0];
-  ASSERT_EQ(3u, cam.objects2d.size());
-  // "7" as the first line: the start values -1 for the pixels, 0 elsewhere.
-  const CData& first = cam.objects2d[0];
-  EXPECT_EQ(7, first.id);
-  EXPECT_EQ(-1.0, first.x);
-  EXPECT_EQ(-1.0, first.y);
-  EXPECT_EQ(0.0, first.vx);
-  EXPECT_EQ(0.0, first.width);
-  EXPECT_EQ(0.0, first.timet);
-  EXPECT_EQ(0.0, cam.objects3d[0].x);
-  // "5" after a full line: every other value of that line.
-  const CData& full = cam.objects2d[1];
-  const CData& last = cam.objects2d[2];
-  EXPECT_EQ(5, last.id);
-  EXPECT_EQ(5, last.autoclass);
-  EXPECT_EQ(full.x, last.x);
-  EXPECT_EQ(full.y, last.y);
-  EXPECT_EQ(full.vx, last.vx);
-  EXPECT_EQ(full.vy, last.vy);
-  EXPECT_EQ(full.width, last.width);
-  EXPECT_EQ(full.height, last.height);
-  EXPECT_EQ(full.timet, last.timet);
-  EXPECT_EQ(cam.objects3d[1].x, cam.objects3d[2].x);
-  EXPECT_EQ(cam.objects3d[1].y, cam.objects3d[2].y);
-  EXPECT_EQ(cam.objects3d[1].z, cam.objects3d[2].z);
+  ASSERT_TRUE(readFixture(SET, "detections/crlf.txt", 0));
+  ASSERT_EQ(1u, SET.frames.size());
+  ASSERT_EQ(1u, SET.frames[0].cam[0].objects2d.size());
+  EXPECT_EQ(0.5, SET.frames[0].cam[0].objects2d[0].timet);
 }
 
 TEST(ReadFileWithRectangle, TruncatesWidthAndHeightTowardZero) {

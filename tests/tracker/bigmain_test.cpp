@@ -540,6 +540,31 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Nframes_0",
                      {"DIR", "seq", "true", "1", "1", "4", "50", "2", "0"},
                      {"Nframes is 0; it must be at least 1"}},
+        // Numbers in full: text after a number, a blank before it, or no
+        // number at all is refused like a value out of range.
+        ArgumentCase{"nCam_trailing_text",
+                     {"DIR", "seq", "true", "2x", "1", "4", "50", "2", "10"},
+                     {"nCam is 2x; it must be at least 1"}},
+        ArgumentCase{"nObj_leading_blank",
+                     {"DIR", "seq", "true", "1", " 3", "4", "50", "2", "10"},
+                     {"nObj is  3; it must be between 1 and 96"}},
+        ArgumentCase{"RecoverFrames_text",
+                     {"DIR", "seq", "true", "1", "1", "abc", "50", "2", "10"},
+                     {"RecoverFrames is abc; it must be at least 0"}},
+        ArgumentCase{"RecoverFrames_fraction",
+                     {"DIR", "seq", "true", "1", "1", "2.5", "50", "2", "10"},
+                     {"RecoverFrames is 2.5; it must be at least 0"}},
+        ArgumentCase{"Nframes_empty",
+                     {"DIR", "seq", "true", "1", "1", "4", "50", "2", ""},
+                     {"Nframes is ; it must be at least 1"}},
+        ArgumentCase{"speeds_not_numbers",
+                     {"DIR", "seq", "true", "1", "1", "4", "fast", "2m", "10"},
+                     {"maxspeed is fast; it must be a number",
+                      "maxspeed3D is 2m; it must be a number"}},
+        ArgumentCase{"speeds_empty_and_nan",
+                     {"DIR", "seq", "true", "1", "1", "4", "", "nan", "10"},
+                     {"maxspeed is ; it must be a number",
+                      "maxspeed3D is nan; it must be a number"}},
         // The window cap: a whole number from 1 to 1000, before the nine.
         ArgumentCase{
             "cap_without_value", {"--max-window-detections"}, {kUsage}},
@@ -722,6 +747,12 @@ TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
        nullptr,
        1,
        {"MAIN/seq_1.txt:3: line of 256 characters; the limit is 255"}},
+      {"short line in camera 2",
+       "detections/cams_1.txt",
+       "detections/twelve_numbers.txt",
+       2,
+       {"MAIN/seq_2.txt:3: the detection line ends after 12 numbers; timet "
+        "(column 13) is missing"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
