@@ -52,10 +52,14 @@ echo "  windows rejected: $((windows - solved))"
 {
   grep '^NON INTEGER SOLUTIONS' "$log" |
     sed 's/.*/the answer was fractional/' || true
+  # A refused answer has its own line just above, counted below.
   grep -E '^Frames [0-9]+ to [0-9]+: ' "$log" |
+    grep -v "the solver's answer was refused" |
     sed -E 's/^Frames [0-9]+ to [0-9]+: //; s/; their identities stay unchanged$//' || true
   grep -E ': (cannot open the solution file|no number after .*)$' "$log" |
     sed 's/.*/the solution file could not be read/' || true
+  grep -E ': not an answer of this window: ' "$log" |
+    sed 's/.*/the answer did not fit the window/' || true
 } | sort | uniq -c | while read -r count reason; do
   echo "    $count x $reason"
 done

@@ -1,9 +1,18 @@
 #include "File.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -38,21 +47,121 @@ void parseFrameHeader(const std::string& line, int* frame_number) {
   if (std::sscanf(line.c_str(), format, &n) == 1) *frame_number = n;
 }
 
-// The thirteen columns of a detection line. They carry over from line to
-// line: a column that a line does not supply keeps its previous value.
+// The thirteen columns of a detection line.
 struct DetectionColumns {
   int id = -1;
   // x_pix, y_pix, _x, _y, _z, vx, vy, vz, width, height, groupid, timet
   float v[12] = {-1, -1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 };
 
-// The real columns are scanned as float on purpose: the tracker has always
-// seen its inputs through single precision, and its LP files depend on it.
-void scanDetectionLine(const std::string& line, DetectionColumns* c) {
-  float* v = c->v;
-  std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f %f %f", &c->id,
-              &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7], &v[8],
-              &v[9], &v[10], &v[11]);
+// Ids are labels, and new labels are counted on from the largest: an id
+// this far below INT_MAX leaves room for every label a run can open (the
+// solution reader refuses a window that would go past INT_MAX).
+constexpr long long kMaxInputId = 999999999;
+
+constexpr int kColumns = 13;
+const char* const kColumnNames[kColumns] = {
+    "id", "x_pix", "y_pix", "_x",     "_y",      "_z",   "vx",
+    "vy", "vz",    "width", "height", "groupid", "timet"};
+
+bool refuseDetection(const CSet& SET, int number, const std::string& what) {
+  std::cout << SET.filename << ":" << number << ": " << what << std::endl;
+  return false;
+}
+
+// A token as a message shows it: short, other bytes than printable ASCII
+// as \xNN.
+std::string shown(const char* from, const char* to) {
+  constexpr long kShown = 20;
+  std::string out = "\"";
+  for (const char* p = from; p < to && p < from + kShown; p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  if (to - from > kShown) out += "...";
+  return out + "\"";
+}
+
+const char* skipBlanks(const char* p) {
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+const char* tokenEnd(const char* p) {
+  while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+bool refuseColumn(const CSet& SET, int number, int k, const char* at,
+                  const char* kind) {
+  return refuseDetection(SET, number,
+                         shown(at, tokenEnd(at)) + " is not " + kind +
+                             "; column " + std::to_string(k + 1) + " (" +
+                             kColumnNames[k] + ") needs one");
+}
+
+// Column 1: a whole number that leaves room for new labels above it.
+bool scanId(const CSet& SET, int number, const char*& p, int* id) {
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(p, &end, 10);
+  if (end == p || tokenEnd(end) != end) {
+    return refuseColumn(SET, number, 0, p, "a whole number");
+  }
+  if (errno == ERANGE || v < INT_MIN || v > kMaxInputId) {
+    return refuseDetection(
+        SET, number,
+        "id " + std::string(p, static_cast<size_t>(end - p)) +
+            " is out of range; ids go from " + std::to_string(INT_MIN) +
+            " to " + std::to_string(kMaxInputId));
+  }
+  *id = static_cast<int>(v);
+  p = end;
+  return true;
+}
+
+// A detection line holds its 13 numbers and nothing else; a line that does
+// not is refused, naming the column at fault. The real columns are read as
+// float on purpose: the tracker has always seen its inputs through single
+// precision, and its LP files depend on it.
+bool scanDetectionLine(const CSet& SET, int number, const std::string& line,
+                       DetectionColumns* c) {
+  if (line.find('\0') != std::string::npos) {
+    return refuseDetection(SET, number, "the detection line holds a NUL byte");
+  }
+  const char* p = line.c_str();
+  DetectionColumns read;
+  if (!scanId(SET, number, p, &read.id)) return false;
+  for (int k = 1; k < kColumns; k++) {
+    p = skipBlanks(p);
+    if (*p == '\0') {
+      return refuseDetection(
+          SET, number,
+          "the detection line ends after " + std::to_string(k) +
+              (k == 1 ? " number; " : " numbers; ") + kColumnNames[k] +
+              " (column " + std::to_string(k + 1) + ") is missing");
+    }
+    char* end = nullptr;
+    read.v[k - 1] = std::strtof(p, &end);
+    if (end == p || tokenEnd(end) != end) {
+      return refuseColumn(SET, number, k, p, "a number");
+    }
+    p = end;
+  }
+  p = skipBlanks(p);
+  if (*p != '\0') {
+    return refuseDetection(SET, number,
+                           "the detection line goes on after its 13 numbers: " +
+                               shown(p, p + std::strlen(p)));
+  }
+  *c = read;
+  return true;
 }
 
 // What one file builds up between two headers.
@@ -62,7 +171,7 @@ struct ReadState {
   int frame_number = -1;  // number of the last header that parsed
   bool first_header = true;
   int blocks = 0;            // blocks closed so far
-  DetectionColumns columns;  // carried over from the previous detection
+  DetectionColumns columns;  // of the last detection line
 };
 
 void appendDetection(CSet& SET, const DetectionColumns& c, ReadState* st) {
@@ -130,46 +239,163 @@ bool checkBlockCount(const CSet& SET, int ncam, int blocks) {
   return false;
 }
 
-bool readLines(CSet& SET, int ncam, std::ifstream& in, ReadState* st) {
+// Reads a file line by line through its descriptor, holding at most one
+// line past the limit: a file without line ends (or a huge one) is refused
+// after kMaxDetectionLine + 2 bytes of its line, not read to its end.
+class LineReader {
+ public:
+  enum Result { kLine, kEnd, kTooLong, kError };
+  explicit LineReader(int fd) : fd_(fd) {}
+
+  // kTooLong leaves in *length the line's length when it is exactly one
+  // past the limit, 0 when it is longer still.
+  Result next(std::string& line, size_t* length) {
+    line.clear();
+    for (;;) {
+      const int c = get();
+      if (c == kEof) return line.empty() ? kEnd : kLine;
+      if (c == kFailed) return kError;
+      if (c == '\n') return kLine;
+      if (line.size() == kMaxDetectionLine) {
+        // This is character 256: the line is too long. It is exactly that
+        // long only if its end follows.
+        const int after = get();
+        if (after == kFailed) return kError;
+        *length = after == '\n' || after == kEof ? line.size() + 1 : 0;
+        return kTooLong;
+      }
+      line += static_cast<char>(c);
+    }
+  }
+  int error() const { return error_; }
+
+ private:
+  static constexpr int kEof = -1;
+  static constexpr int kFailed = -2;
+  int get() {
+    if (at_ == size_) {
+      ssize_t n;
+      do {
+        n = read(fd_, buffer_, sizeof buffer_);
+      } while (n < 0 && errno == EINTR);
+      if (n < 0) {
+        error_ = errno;
+        return kFailed;
+      }
+      if (n == 0) return kEof;
+      at_ = 0;
+      size_ = static_cast<size_t>(n);
+    }
+    return static_cast<unsigned char>(buffer_[at_++]);
+  }
+  int fd_;
+  int error_ = 0;
+  char buffer_[65536];
+  size_t at_ = 0;
+  size_t size_ = 0;
+};
+
+constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+
+bool refuseLine(const CSet& SET, int number, const std::string& what) {
+  std::cout << SET.filename << ":" << number << ": " << what << std::endl;
+  return false;
+}
+
+// The first header fixes where frame 0 begins: one without a usable number
+// would drop every detection up to the next header that has one.
+bool checkFirstHeader(const CSet& SET, int number, const std::string& line,
+                      const ReadState& st) {
+  if (!st.first_header) return true;
+  int n = -1;
+  parseFrameHeader(line, &n);
+  if (n >= 0) return true;
+  return refuseLine(SET, number,
+                    "the first frame header, \"" + line +
+                        "\", gives no frame number of 0 or more");
+}
+
+bool readLines(CSet& SET, int ncam, LineReader& in, ReadState* st) {
   std::string line;
-  for (int number = 1; std::getline(in, line); number++) {
-    if (line.size() > kMaxDetectionLine) {
-      std::cout << SET.filename << ":" << number << ": line of " << line.size()
-                << " characters; the limit is " << kMaxDetectionLine
-                << std::endl;
-      return false;
+  size_t length = 0;
+  for (int number = 1;; number++) {
+    const LineReader::Result got = in.next(line, &length);
+    if (got == LineReader::kEnd) return true;
+    if (got == LineReader::kError) {
+      return refuseLine(
+          SET, number, std::string("read error: ") + std::strerror(in.error()));
+    }
+    if (got == LineReader::kTooLong) {
+      const std::string size =
+          length > 0 ? std::to_string(length)
+                     : "more than " + std::to_string(kMaxDetectionLine + 1);
+      return refuseLine(SET, number,
+                        "line of " + size + " characters; the limit is " +
+                            std::to_string(kMaxDetectionLine));
+    }
+    if (number == 1 && line.compare(0, 3, kByteOrderMark) == 0) {
+      return refuseLine(SET, number,
+                        "starts with a UTF-8 byte-order mark, which would hide "
+                        "its first line; save the file without it");
     }
     switch (classifyLine(line)) {
       case LineKind::kComment:
         break;
       case LineKind::kHeader:
+        if (!checkFirstHeader(SET, number, line, *st)) return false;
         readHeader(SET, ncam, line, st);
         break;
       case LineKind::kDetection:
-        // Lines before the first header that parses belong to no frame.
+        // Lines before the first header belong to no frame.
         if (st->frame_number >= 0) {
-          scanDetectionLine(line, &st->columns);
+          if (!scanDetectionLine(SET, number, line, &st->columns)) return false;
           appendDetection(SET, st->columns, st);
         }
         break;
     }
   }
-  return true;
+}
+
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
+// Opens the detection file without blocking (a FIFO would wait for a
+// writer) and makes sure it is a regular file; -1 after a message if not.
+int openDetectionFile(const CSet& SET, int ncam) {
+  const int fd = open(SET.filename, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    std::cout << "Problems on file opening" << std::endl;
+    std::cout << SET.filename << ": cannot open the detection file of camera "
+              << ncam + 1 << std::endl;
+    return -1;
+  }
+  struct stat st = {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    std::cout << SET.filename << ": " << kindOfFile(st.st_mode)
+              << ", not a file that can be the detection file of camera "
+              << ncam + 1 << std::endl;
+    close(fd);
+    return -1;
+  }
+  return fd;
 }
 
 }  // namespace
 
 bool readFileWithRectangle(CSet& SET, int ncam) {
-  std::ifstream in(SET.filename);
-  if (!in.is_open()) {
-    std::cout << "Problems on file opening" << std::endl;
-    std::cout << SET.filename << ": cannot open the detection file of camera "
-              << ncam + 1 << std::endl;
-    return false;
-  }
+  const int fd = openDetectionFile(SET, ncam);
+  if (fd < 0) return false;
   SET.usedColors = -1;
   ReadState st;
-  if (!readLines(SET, ncam, in, &st)) return false;
+  LineReader in(fd);
+  const bool ok = readLines(SET, ncam, in, &st);
+  close(fd);
+  if (!ok) return false;
   if (st.frame_number >= 0) closeBlock(SET, ncam, &st);
   return checkBlockCount(SET, ncam, st.blocks);
 }
@@ -201,6 +427,91 @@ void writeFrames(std::ostream& out, const CSet& SET, int ncam) {
   }
 }
 
+// Writes all of text to fd; false with errno set when a write fails.
+bool writeAll(int fd, const std::string& text) {
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+void reportOpenFailure(const std::string& path) {
+  std::cout << "No Output File" << std::endl;
+  std::cout << path << ": cannot open the result file for writing" << std::endl;
+}
+
+// A result file that is a device or a FIFO (say /dev/null) cannot be
+// replaced; it is written as it is. Not blocking on a FIFO without a
+// reader; a directory fails to open.
+bool writeInPlace(const std::string& path, const std::string& text) {
+  const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    reportOpenFailure(path);
+    return false;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  const bool written = writeAll(fd, text);
+  if (close(fd) != 0 || !written) {
+    std::cout << path << ": writing the result file failed" << std::endl;
+    return false;
+  }
+  return true;
+}
+
+// The permissions a new file gets: those of the file it replaces, else
+// what the umask leaves of rw-rw-rw-.
+mode_t modeFor(const std::string& target) {
+  struct stat st;
+  if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// Writes text to a new file beside target and renames it over target, so
+// that a reader, or a crash, finds either the old file or the new one,
+// never a part. path is the name reported; target is path with symbolic
+// links resolved, so that a link stays a link.
+bool replaceFile(const std::string& path, const std::string& target,
+                 const std::string& text) {
+  std::string temp = target + ".XXXXXX";
+  const int fd = mkostemp(&temp[0], O_CLOEXEC);
+  if (fd < 0) {
+    const int error = errno;
+    reportOpenFailure(path);
+    std::cout << temp << ": " << std::strerror(error) << std::endl;
+    return false;
+  }
+  // fsync before the rename: otherwise a crash could leave the new name on
+  // a file whose content never reached the disk.
+  bool ok =
+      fchmod(fd, modeFor(target)) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+  int error = errno;
+  if (close(fd) != 0 && ok) {
+    ok = false;
+    error = errno;
+  }
+  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
+    ok = false;
+    error = errno;
+  }
+  if (!ok) {
+    unlink(temp.c_str());
+    std::cout << path << ": writing the result file failed ("
+              << std::strerror(error) << "); " << path << " is left as it was"
+              << std::endl;
+  }
+  return ok;
+}
+
 bool writeResultFile(CSet& SET, int ncam) {
   const int n =
       std::snprintf(SET.ofilename, sizeof SET.ofilename,
@@ -211,21 +522,16 @@ bool writeResultFile(CSet& SET, int ncam) {
               << std::endl;
     return false;
   }
-  std::ofstream out(SET.ofilename, std::ios::out | std::ios::trunc);
-  if (!out.is_open()) {
-    std::cout << "No Output File" << std::endl;
-    std::cout << SET.ofilename << ": cannot open the result file for writing"
-              << std::endl;
-    return false;
-  }
+  const std::string path = SET.ofilename;
+  std::ostringstream out;
   writeFrames(out, SET, ncam);
-  out.close();
-  if (out.fail()) {
-    std::cout << SET.ofilename << ": writing the result file failed"
-              << std::endl;
-    return false;
-  }
-  return true;
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return replaceFile(path, path, out.str());
+  if (!S_ISREG(st.st_mode)) return writeInPlace(path, out.str());
+  char* resolved = realpath(path.c_str(), nullptr);
+  const std::string target = resolved != nullptr ? resolved : path;
+  std::free(resolved);
+  return replaceFile(path, target, out.str());
 }
 
 }  // namespace

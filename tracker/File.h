@@ -16,8 +16,11 @@ constexpr int kMaxDetectionLine = 255;
 bool readFileWithRectangle(CSet& SET, int ncam);
 
 /// Rewrites the result file of every camera, "result_MV_<FILE>_<n>.txt" in
-/// MAIN_DIR. Returns false, after a message, at the first file that cannot
-/// be opened or written; later cameras are then not written.
+/// MAIN_DIR: each is written to a new file beside it and renamed over it,
+/// so that it is never seen half-written (a device or FIFO there is written
+/// as it is). Returns false, after a message naming the file, at the first
+/// file that cannot be opened or written; that file is left as it was, and
+/// later cameras are not written.
 bool writeFileWithRectangle(CSet& SET);
 
 #endif  // TRACKER_FILE_H

@@ -1,11 +1,14 @@
 #include "VU4RU.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cassert>
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <sstream>
+#include <utility>
 
 namespace {
 
@@ -1010,11 +1015,6 @@ bool parseSolutionValue(const std::string& token, double* value) {
   return true;
 }
 
-bool isRegularFile(const char* path) {
-  struct stat st;
-  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // True when column j of subproblem s has the value 1 in the lists.
 bool isChosen(const std::vector<std::string>& names,
               const std::vector<double>& solu, int s, int j) {
@@ -1158,18 +1158,76 @@ void labelLinks(CSet& SET, const CWindowLayout& w, int s,
 
 }  // namespace
 
-SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
-                              std::vector<double>& solu) {
-  std::ifstream in(path);
-  if (!in || !isRegularFile(path)) {
+namespace {
+
+// The solver writes six decimals; an answer within that of 0 or 1 is taken
+// as that value, and anything further off is no answer of the window.
+constexpr double kAnswerTolerance = 1e-6;
+
+// A name from the answer as a message shows it: as it is when it is short
+// and printable, else quoted, cut short and with other bytes as \xNN, so
+// that a binary file cannot fill the console with raw bytes.
+std::string excerpt(const std::string& text) {
+  constexpr size_t kShown = 40;
+  const auto printable = [](unsigned char c) {
+    return c >= 0x20 && c < 0x7f && c != '"' && c != '\\';
+  };
+  if (text.size() <= kShown &&
+      std::all_of(text.begin(), text.end(), printable)) {
+    return text;
+  }
+  std::string out = "\"";
+  for (size_t i = 0; i < text.size() && i < kShown; i++) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (printable(c)) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  if (text.size() > kShown) out += "...";
+  return out + "\"";
+}
+
+// The whole of a regular file. The file is opened without blocking, so
+// that a FIFO in its place is refused instead of waited on.
+bool readWholeFile(const char* path, std::string& content) {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st = {};
+  bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  char buffer[65536];
+  while (ok) {
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      ok = n == 0;
+      break;
+    }
+    content.append(buffer, static_cast<size_t>(n));
+  }
+  close(fd);
+  return ok;
+}
+
+// Reads every pair of the file, the value with its sign, and stops at the
+// first fractional value like readSolutionFile.
+SolutionRead readSolutionPairs(const char* path,
+                               std::vector<std::string>& names,
+                               std::vector<double>& values) {
+  std::string content;
+  if (!readWholeFile(path, content)) {
     std::cout << path << ": cannot open the solution file" << std::endl;
     return SolutionRead::kUnreadable;
   }
+  std::istringstream in(content);
   std::string name, token;
   while (in >> name) {
     double value = 0;
     if (!(in >> token) || !parseSolutionValue(token, &value)) {
-      std::cout << path << ": no number after " << name << std::endl;
+      std::cout << path << ": no number after " << excerpt(name) << std::endl;
       return SolutionRead::kUnreadable;
     }
     const double a = std::fabs(value);
@@ -1177,26 +1235,228 @@ SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
       std::cout << "NON INTEGER SOLUTIONS " << a << std::endl;
       return SolutionRead::kFractional;
     }
+    names.push_back(name);
+    values.push_back(value);
+  }
+  return SolutionRead::kComplete;
+}
+
+// One row of a subproblem as the writer lays it out: every coefficient is
+// +1 or -1 on a column number, the sense is <= or =.
+class AnswerRow {
+ public:
+  std::string prefix;  ///< the row's name without its number
+  std::vector<std::pair<int, int>> terms;  ///< (sign, column number)
+  bool equality = false;
+  int rhs = 0;
+};
+
+// Parses the marked rows of writeSubproblemRows back into AnswerRows, so
+// that the rows checked are exactly the rows written.
+std::vector<AnswerRow> parseMarkedRows(const std::string& text) {
+  std::vector<AnswerRow> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t mark = line.find(kRowMark);
+    const size_t colon = line.find(':');
+    assert(mark != std::string::npos && colon != std::string::npos);
+    AnswerRow row;
+    row.prefix = line.substr(0, mark);
+    std::istringstream tokens(line.substr(colon + 1));
+    int sign = 1;
+    for (std::string token; tokens >> token;) {
+      if (token == "+" || token == "-") {
+        sign = token == "+" ? 1 : -1;
+      } else if (token[0] == kCodeMark) {
+        row.terms.emplace_back(sign, std::atoi(token.c_str() + 1));
+        sign = 1;
+      } else if (token == "<=" || token == "=") {
+        row.equality = token == "=";
+        tokens >> row.rhs;
+      }
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Subproblem and column number of a column name of this window, or false.
+// Only the names the writer gives count: letter code, then the number in
+// plain decimal.
+bool columnOf(const std::string& name, int nObj,
+              const std::vector<char>& present, int* s, int* j) {
+  const size_t digits = name.find_first_of("0123456789");
+  if (digits == 0 || digits == std::string::npos) return false;
+  const std::string code = name.substr(0, digits);
+  const std::string number = name.substr(digits);
+  const auto found = std::find(varname.begin(), varname.begin() + nObj, code);
+  if (found == varname.begin() + nObj) return false;
+  if (number.size() > 9 || (number.size() > 1 && number[0] == '0') ||
+      number.find_first_not_of("0123456789") != std::string::npos) {
+    return false;
+  }
+  *j = std::atoi(number.c_str());
+  *s = static_cast<int>(found - varname.begin());
+  return *j < static_cast<int>(present.size()) && present[*j];
+}
+
+// values[s][j] of every present column; false with the reason when a name
+// is not a column of the window, a column is named twice or missing, or a
+// value is neither 0 nor 1.
+bool answerValues(const std::vector<std::string>& names,
+                  const std::vector<double>& values, int nObj,
+                  const std::vector<char>& present,
+                  std::vector<std::vector<int>>& x, std::string& reason) {
+  if (names.empty()) {
+    reason = "it names no column";
+    return false;
+  }
+  x.assign(nObj, std::vector<int>(present.size(), -1));
+  for (size_t i = 0; i < names.size(); i++) {
+    int s = 0, j = 0;
+    if (!columnOf(names[i], nObj, present, &s, &j)) {
+      reason = excerpt(names[i]) + " is no column of this window";
+      return false;
+    }
+    if (x[s][j] >= 0) {
+      reason = names[i] + " is named twice";
+      return false;
+    }
+    const double v = values[i];
+    if (std::fabs(v) > kAnswerTolerance &&
+        std::fabs(v - 1) > kAnswerTolerance) {
+      std::ostringstream text;
+      text << names[i] << " is " << v << ", not 0 or 1";
+      reason = text.str();
+      return false;
+    }
+    x[s][j] = std::fabs(v - 1) <= kAnswerTolerance ? 1 : 0;
+  }
+  for (int s = 0; s < nObj; s++) {
+    for (int j = 0; j < static_cast<int>(present.size()); j++) {
+      if (present[j] && x[s][j] < 0) {
+        reason = columnName(s, j) + " is missing";
+        return false;
+      }
+    }
+  }
+  return true;
+}
+
+bool rowHolds(const AnswerRow& row, const std::vector<int>& x) {
+  int sum = 0;
+  for (const auto& term : row.terms) sum += term.first * x[term.second];
+  return row.equality ? sum == row.rhs : sum <= row.rhs;
+}
+
+// Every person's rows, numbered as in the files (person s's rows follow
+// those of s - 1), then the linking rows: each present column taken by at
+// most one person.
+bool answerRowsHold(const CWindowLayout& w, const std::vector<char>& present,
+                    const std::vector<std::vector<int>>& x,
+                    std::string& reason) {
+  std::string text;
+  writeSubproblemRows(w, present, 0, text);
+  const std::vector<AnswerRow> rows = parseMarkedRows(text);
+  const int nObj = static_cast<int>(x.size());
+  const int perPerson = static_cast<int>(rows.size());
+  for (int s = 0; s < nObj; s++) {
+    for (int r = 0; r < perPerson; r++) {
+      if (rowHolds(rows[r], x[s])) continue;
+      reason = "row " + rows[r].prefix + std::to_string(s * perPerson + r) +
+               " of subP_" + std::to_string(s) + ".cplex does not hold";
+      return false;
+    }
+  }
+  int k = nObj * perPerson;
+  for (int j = 0; j < static_cast<int>(present.size()); j++) {
+    if (!present[j]) continue;
+    std::vector<std::string> users;
+    for (int s = 0; s < nObj; s++) {
+      if (x[s][j] == 1) users.push_back(columnName(s, j));
+    }
+    if (users.size() > 1) {
+      reason = "row MasterConstr" + std::to_string(k) +
+               " of master.cplex does not hold: " + users[0] + " and " +
+               users[1] + " are both 1";
+      return false;
+    }
+    k++;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
+                              const std::vector<std::string>& names,
+                              const std::vector<double>& values) {
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  // The same costs as the writer's give the same present columns.
+  const std::vector<char> present = computeWindowCosts(SET, w).present;
+  std::vector<std::vector<int>> x;
+  std::string reason;
+  if (!answerValues(names, values, SET.nObj, present, x, reason)) {
+    return reason;
+  }
+  answerRowsHold(w, present, x, reason);
+  return reason;
+}
+
+SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
+                              std::vector<double>& solu) {
+  std::vector<std::string> all;
+  std::vector<double> values;
+  const SolutionRead status = readSolutionPairs(path, all, values);
+  if (status != SolutionRead::kComplete) return status;
+  for (size_t i = 0; i < all.size(); i++) {
+    const double a = std::fabs(values[i]);
     if (1 - a < kSolutionEpsilon) {
-      names.push_back(name);
+      names.push_back(all[i]);
       solu.push_back(a);
     }
   }
-  if (in.bad()) {
-    std::cout << path << ": read error" << std::endl;
-    return SolutionRead::kUnreadable;
-  }
-  return SolutionRead::kComplete;
+  return status;
 }
 
 int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
                       const std::vector<int>& Ncols) {
   std::cout << "Reading CPLEX " << std::endl;
+  std::vector<std::string> all;
+  std::vector<double> values;
+  // The lists are handed on only when the whole file was read and is an
+  // answer of this window, so a rejected window keeps every identity.
+  if (readSolutionPairs(SET.ofilename, all, values) !=
+      SolutionRead::kComplete) {
+    return -1;
+  }
+  assert(Ncols == BuildWindowLayout(SET, fr_ini, fr_end).Ncols);
+  const std::string reason =
+      checkWindowAnswer(SET, fr_ini, fr_end, all, values);
+  if (!reason.empty()) {
+    std::cout << SET.ofilename << ": not an answer of this window: " << reason
+              << std::endl;
+    return -1;
+  }
+  // The check took every value within the tolerance of 1 as 1; so does
+  // the assignment, which looks for exactly 1.
   std::vector<std::string> names;
   std::vector<double> solu;
-  // The lists are handed on only when the whole file was read and integral,
-  // so a rejected window keeps every identity it had.
-  if (readSolutionFile(SET.ofilename, names, solu) != SolutionRead::kComplete) {
+  for (size_t i = 0; i < all.size(); i++) {
+    if (std::fabs(values[i] - 1) <= kAnswerTolerance) {
+      names.push_back(all[i]);
+      solu.push_back(1.0);
+    }
+  }
+  // Each person opens at most two labels per camera: its own, and one in
+  // place of a label an earlier person took. newLabel counts on from
+  // usedColors, which must not pass INT_MAX.
+  const long long most = static_cast<long long>(SET.usedColors) +
+                         2LL * SET.nCam * static_cast<long long>(SET.nObj);
+  if (most > INT_MAX) {
+    std::cout << SET.ofilename << ": not assigned: new labels could pass "
+              << INT_MAX << " (the largest so far is " << SET.usedColors << ")"
+              << std::endl;
     return -1;
   }
   std::cout << "Done reading CPLEX" << std::endl;

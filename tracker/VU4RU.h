@@ -192,11 +192,12 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
 // Reading one window's solution back and assigning identities.
 // ---------------------------------------------------------------------------
 
-/// Reads the solution file named in SET.ofilename and, when every value in it
-/// is 0 or 1, turns the columns at 1 into the identities of frames fr_ini ..
-/// fr_end (WriteToLP) and returns 0. Returns -1, and changes no identity, when
-/// a value is fractional or the file is missing or unreadable; a message says
-/// which value or file.
+/// Reads the solution file named in SET.ofilename and, when it is an answer
+/// of the window (checkWindowAnswer), turns the columns at 1 into the
+/// identities of frames fr_ini .. fr_end (WriteToLP) and returns 0. Returns
+/// -1, and changes no identity, when a value is fractional, the file is
+/// missing or unreadable, or it is no answer of the window; a message says
+/// which value, column, row or file.
 int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
                       const std::vector<int>& Ncols);
 
@@ -234,5 +235,14 @@ enum class SolutionRead { kComplete, kFractional, kUnreadable };
 /// be opened or a pair without a finite number (a message naming the file).
 SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
                               std::vector<double>& solu);
+
+/// Empty when the pairs (names[i], values[i]; every pair of the file, signed)
+/// are an answer of the window fr_ini .. fr_end as the writer laid it out:
+/// every present column of every person named once, each value within 1e-6
+/// of 0 or 1, every row of every subproblem and every linking row of the
+/// master satisfied. Otherwise the first reason, naming the column or row.
+std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
+                              const std::vector<std::string>& names,
+                              const std::vector<double>& values);
 
 #endif  // TRACKER_VU4RU_H

@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cassert>
+#include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,15 +33,19 @@ namespace {
 
 // The LP of a window grows with the square of its detections; beyond this
 // many the solver takes too long, so windows are cut back from their end.
-constexpr int kMaxWindowDetections = 100;
+// --max-window-detections sets another cap, up to a largest one beyond
+// which a window's LP would not fit in memory.
+constexpr int kDefaultWindowDetections = 100;
+constexpr int kLargestWindowDetections = 1000;
+const char kWindowOption[] = "--max-window-detections";
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
 // Every file name is assembled in one of the set's 256-byte buffers.
 constexpr size_t kMaxName = sizeof(CSet::filename) - 1;
 
 const char kUsage[] =
-    "usage: mvtracker MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames "
-    "maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
+    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
 
 // atoi, but with out-of-range values clamped instead of undefined.
 int toInt(const char* text) {
@@ -46,10 +53,33 @@ int toInt(const char* text) {
   return static_cast<int>(std::clamp<long>(v, INT_MIN, INT_MAX));
 }
 
+// A whole number in decimal and nothing else: no blank, no trailing text.
+bool parseWhole(const char* text, long* v) {
+  const char* digits = text + (text[0] == '-' || text[0] == '+');
+  if (!std::isdigit(static_cast<unsigned char>(digits[0]))) return false;
+  char* end = nullptr;
+  errno = 0;
+  *v = std::strtol(text, &end, 10);
+  return *end == '\0' && errno != ERANGE;
+}
+
+// A count: a whole number of at least least. Text that is no number in
+// full (as "abc", "12x" or "") is refused like a number out of range.
 bool checkAtLeast(const char* name, const char* text, int least) {
-  if (toInt(text) >= least) return true;
+  long v = 0;
+  if (parseWhole(text, &v) && v >= least) return true;
   std::cout << name << " is " << text << "; it must be at least " << least
             << std::endl;
+  return false;
+}
+
+// A speed threshold: a finite number in full.
+bool checkNumber(const char* name, const char* text) {
+  char* end = nullptr;
+  const double v = std::strtod(text, &end);
+  const bool blank = std::isspace(static_cast<unsigned char>(text[0]));
+  if (end != text && *end == '\0' && !blank && std::isfinite(v)) return true;
+  std::cout << name << " is " << text << "; it must be a number" << std::endl;
   return false;
 }
 
@@ -61,15 +91,42 @@ bool checkArguments(int argc, char** argv) {
     return false;
   }
   bool ok = checkAtLeast("nCam", argv[4], 1);
-  const int nObj = toInt(argv[5]);
-  if (nObj < 1 || nObj > kMaxPersons) {
+  long nObj = 0;
+  if (!parseWhole(argv[5], &nObj) || nObj < 1 || nObj > kMaxPersons) {
     std::cout << "nObj is " << argv[5] << "; it must be between 1 and "
               << kMaxPersons << std::endl;
     ok = false;
   }
   ok = checkAtLeast("RecoverFrames", argv[6], 0) && ok;
+  ok = checkNumber("maxspeed", argv[7]) && ok;
+  ok = checkNumber("maxspeed3D", argv[8]) && ok;
   ok = checkAtLeast("Nframes", argv[9], 1) && ok;
   return ok;
+}
+
+// The options before the positional arguments: only
+// --max-window-detections N. Sets *shift to the number of arguments they
+// take. False after a message when the option has no value or a bad one;
+// the positional arguments are checked in any case, so that every fault is
+// named at once.
+bool takeOptions(int argc, char** argv, int* cap, int* shift) {
+  if (argc < 2 || std::strcmp(argv[1], kWindowOption) != 0) return true;
+  if (argc < 3) {
+    std::cout << kUsage << std::endl;
+    return false;
+  }
+  *shift = 2;
+  const char* text = argv[2];
+  long v = 0;
+  if (parseWhole(text, &v) && v >= 1 && v <= kLargestWindowDetections) {
+    *cap = static_cast<int>(v);
+    return true;
+  }
+  std::cout << kWindowOption << " is " << text
+            << "; it must be a whole number from 1 to "
+            << kLargestWindowDetections << std::endl;
+  checkArguments(argc - 2, argv + 2);
+  return false;
 }
 
 // Refuses, before anything is written, a MAIN_DIR or FILE that would make
@@ -116,27 +173,58 @@ int windowDetections(const CSet& SET, int fr_ini, int fr_end) {
 }
 
 // A frame over the cap can be in no window at all; say so once, up front.
-void reportCrowdedFrames(const CSet& SET) {
+void reportCrowdedFrames(const CSet& SET, int cap) {
   for (int f = 0; f < static_cast<int>(SET.frames.size()); f++) {
     const int n = frameDetections(SET, f);
-    if (n <= kMaxWindowDetections) continue;
+    if (n <= cap) continue;
     std::cout << "Frame " << f << " holds " << n
-              << " detections, more than a window can hold ("
-              << kMaxWindowDetections << "); it is left unlabelled"
-              << std::endl;
+              << " detections, more than a window can hold (" << cap
+              << "); it is left unlabelled" << std::endl;
   }
 }
 
+// The labels that resetting an overlap cleared, in frame, camera and list
+// order. A window that fails puts them back, so that it changes no label.
+// Only a window that succeeds appends (interpolated) records, so the
+// positions still match when they are put back.
+class ClearedLabels {
+ public:
+  int first = 0;  // frames first .. last
+  int last = -1;
+  std::vector<int> labels;
+};
+
 // Frames fr_ini + 1 .. fr_end (the previous window's end) are solved again.
 // Frame fr_ini keeps its identities and hypotheses: they anchor the window.
-void resetOverlap(CSet& SET, int fr_ini, int fr_end) {
+ClearedLabels resetOverlap(CSet& SET, int fr_ini, int fr_end) {
+  ClearedLabels cleared;
+  cleared.first = fr_ini + 1;
+  cleared.last = fr_end;
   for (int f = fr_ini + 1; f <= fr_end; f++) {
     for (CCamera& camera : SET.frames[f].cam) {
       if (camera.objects2d.empty()) continue;
-      for (CData& d : camera.objects2d) d.autoclass = -1;
+      for (CData& d : camera.objects2d) {
+        cleared.labels.push_back(d.autoclass);
+        d.autoclass = -1;
+      }
       camera.cam2.clear();
     }
   }
+  return cleared;
+}
+
+void restoreLabels(CSet& SET, const ClearedLabels& cleared) {
+  size_t next = 0;
+  for (int f = cleared.first; f <= cleared.last; f++) {
+    for (CCamera& camera : SET.frames[f].cam) {
+      if (camera.objects2d.empty()) continue;
+      for (CData& d : camera.objects2d) {
+        assert(next < cleared.labels.size());
+        d.autoclass = cleared.labels[next++];
+      }
+    }
+  }
+  assert(next == cleared.labels.size());
 }
 
 int windowEnd(int fr_ini, int Nframes, int F) {
@@ -145,9 +233,9 @@ int windowEnd(int fr_ini, int Nframes, int F) {
 
 // Lowers fr_end until the window holds at most the cap; ends below fr_ini
 // when frame fr_ini alone holds more.
-int capWindow(const CSet& SET, int fr_ini, int fr_end) {
+int capWindow(const CSet& SET, int fr_ini, int fr_end, int cap) {
   int total = windowDetections(SET, fr_ini, fr_end);
-  while (total > kMaxWindowDetections) {
+  while (total > cap) {
     total -= frameDetections(SET, fr_end);
     fr_end--;
   }
@@ -286,12 +374,13 @@ bool runSolver(CSet& SET, int fr_ini, int fr_end) {
   return ok;
 }
 
-void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
+// Returns true when the window's answer was read and its identities assigned.
+bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
   // A window without detections would give the solver rows without terms.
   if (windowDetections(SET, fr_ini, fr_end) == 0) {
     std::cout << "No detection from FR " << fr_ini << " to FR " << fr_end
               << ": the window is neither written nor solved" << std::endl;
-    return;
+    return false;
   }
   std::cout << "Create the input file of the LP problem... with NObj = "
             << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
@@ -304,47 +393,94 @@ void solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
               << ": the LP files could not be written; their identities stay"
                  " unchanged"
               << std::endl;
-    return;
+    return false;
   }
   std::cout << Ncols->back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
-  if (!runSolver(SET, fr_ini, fr_end)) return;
+  if (!runSolver(SET, fr_ini, fr_end)) return false;
   std::cout << "Read the output CPLEX file and copy results to SET... "
             << std::endl;
-  // Its result is not needed here: a rejected window has said why and left
-  // every identity as it was.
-  ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols);
+  // A refused answer has been reported by the reader, which assigned
+  // nothing.
+  if (ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols) != 0) {
+    std::cout << "Frames " << fr_ini << " to " << fr_end
+              << ": the solver's answer was refused; their identities stay "
+                 "unchanged"
+              << std::endl;
+    return false;
+  }
+  return true;
 }
 
-void runWindows(CSet& SET, int Nframes) {
+// A start that would leave the frames after last_end in no window (with
+// RecoverFrames / 2 beyond a window's length, or after a window the cap cut
+// short) moves back to the window before's last frame, which then anchors
+// the identities as any overlap does; to the frame after it when that
+// window was a single frame, so that the start still moves on. Said once.
+int keepFramesCovered(int fr_ini, int fr_ini_old, int last_end, int F,
+                      bool* told) {
+  const int start = last_end > fr_ini_old ? last_end : last_end + 1;
+  if (!*told) {
+    std::cout << "Window start " << fr_ini << " would leave frames "
+              << last_end + 1 << " to " << std::min(fr_ini - 1, F - 1)
+              << " in no window; a window starts at the latest at the last "
+                 "frame of the window before (here "
+              << start << ")" << std::endl;
+    *told = true;
+  }
+  return start;
+}
+
+// Returns false when a result file could not be written: the writer has
+// named it, and every later window would fail the same way.
+bool runWindows(CSet& SET, int Nframes, int cap) {
   const int F = static_cast<int>(SET.frames.size());
   std::vector<int> Ncols;
   int fr_ini = 0;
   int fr_end = 0;
   int fr_ini_old = -1;
+  int last_end = -1;  // last frame of the window before, -1 before the first
+  bool told = false;
   while (fr_end < F - 1) {
     // Every window starts after the previous one, even with RecoverFrames
     // below 2 or a window cut down to a single frame.
     if (fr_ini_old >= fr_ini) {
       fr_ini = fr_ini_old + std::max(1, SET.RecoverFrames / 2);
     }
+    if (last_end >= 0 && fr_ini > last_end + 1) {
+      fr_ini = keepFramesCovered(fr_ini, fr_ini_old, last_end, F, &told);
+    }
     if (fr_ini_old >= 0) SET.Erase3DPossibilities(fr_ini_old, fr_ini);
-    if (fr_ini > 0) resetOverlap(SET, fr_ini, fr_end);
+    ClearedLabels cleared;
+    if (fr_ini > 0) cleared = resetOverlap(SET, fr_ini, fr_end);
     fr_end = windowEnd(fr_ini, Nframes, F);
-    if (fr_ini >= fr_end) break;
-    fr_end = capWindow(SET, fr_ini, fr_end);
+    if (fr_ini >= fr_end) {
+      restoreLabels(SET, cleared);
+      break;
+    }
+    fr_end = capWindow(SET, fr_ini, fr_end, cap);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
+      restoreLabels(SET, cleared);
       fr_ini_old = fr_ini;
+      last_end = fr_ini;
       fr_ini++;
       continue;
     }
-    solveWindow(SET, fr_ini, fr_end, &Ncols);
+    if (!solveWindow(SET, fr_ini, fr_end, &Ncols)) {
+      restoreLabels(SET, cleared);
+    }
     fr_ini_old = fr_ini;
+    last_end = fr_end;
     clearCreated(SET, fr_ini, fr_end);
-    writeFileWithRectangle(SET);
+    if (!writeFileWithRectangle(SET)) {
+      std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
+                << ": the result files cannot be written" << std::endl;
+      return false;
+    }
     fr_ini = fr_end - SET.RecoverFrames;
   }
+  return true;
 }
 
 }  // namespace
@@ -377,6 +513,12 @@ int ParseInputs(char** argv, CSet& SET) {
 }
 
 int main(int argc, char** argv) {
+  int cap = kDefaultWindowDetections;
+  int shift = 0;
+  if (!takeOptions(argc, argv, &cap, &shift)) return 1;
+  // From here on argv[1] .. argv[9] are the nine positional arguments.
+  argc -= shift;
+  argv += shift;
   if (!checkArguments(argc, argv) || !checkNameLengths(argv)) return 1;
   CSet SET(toInt(argv[4]));
   const int Nframes = ParseInputs(argv, SET);
@@ -384,9 +526,9 @@ int main(int argc, char** argv) {
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;
   std::cout << "Number of total objects:  " << SET.nObj << std::endl;
   std::cout << "Number of frames:  " << SET.frames.size() << std::endl;
-  reportCrowdedFrames(SET);
-  runWindows(SET, Nframes);
+  reportCrowdedFrames(SET, cap);
+  const bool written = runWindows(SET, Nframes, cap);
   SET.costs.close();
   SET.eraseSet();
-  return 0;
+  return written ? 0 : 1;
 }

@@ -1,13 +1,21 @@
 #include "File.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "scratch_dir.h"
 
@@ -95,7 +103,7 @@ TEST(ReadFileWithRectangle, SkipsCommentsAndLinesBeforeTheFirstHeader) {
 
 TEST(ReadFileWithRectangle, StoresEveryColumnWhereItBelongs) {
   CSet SET(1);
-  ASSERT_TRUE(readFixture(SET, "detections/carry.txt", 0));
+  ASSERT_TRUE(readFixture(SET, "detections/columns.txt", 0));
   const CCamera& cam = SET.frames[0].cam[0];
   ASSERT_EQ(3u, cam.objects2d.size());
   ASSERT_EQ(3u, cam.objects3d.size());
@@ -128,35 +136,42 @@ TEST(ReadFileWithRectangle, StoresEveryColumnWhereItBelongs) {
   EXPECT_EQ(7, SET.usedColors);
 }
 
-TEST(ReadFileWithRectangle, CarriesValuesOverFromLineToLine) {
+// A detection line holds its 13 numbers: one that holds fewer, more, or a
+// token that is no number is refused with the file, the line and what is
+// wrong. (Values used to carry over from the line before, so a line cut
+// short took another detection's position and time without a word.)
+TEST(ReadFileWithRectangle, RefusesDetectionLinesWithoutTheirThirteenNumbers) {
+  const struct {
+    const char* name;  // fixture under detections/
+    const char* message;
+  } kCases[] = {
+      {"carry.txt",
+       ":2: the detection line ends after 1 number; x_pix (column 2) is "
+       "missing"},
+      {"twelve_numbers.txt",
+       ":3: the detection line ends after 12 numbers; timet (column 13) is "
+       "missing"},
+      {"word.txt", ":2: \"abc\" is not a number; column 4 (_x) needs one"},
+      {"glued.txt", ":2: \"20x\" is not a number; column 3 (y_pix) needs one"},
+      {"fraction_id.txt",
+       ":2: \"3.5\" is not a whole number; column 1 (id) needs one"},
+      {"fourteen_numbers.txt",
+       ":2: the detection line goes on after its 13 numbers: \"7\""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    CoutCapture out;
+    const std::string name = std::string("detections/") + c.name;
+    EXPECT_FALSE(readFixture(SET, name, 0));
+    EXPECT_EQ(fixture(name) + c.message + "\n", out.text());
+  }
+  // Line ends of CR LF: the CR is blank space after the last number.
   CSet SET(1);
-  ASSERT_TRUE(readFixture(SET, "detections/carry.txt", 0));
-  const CCamera& cam = SET.frames[0].cam[0];
-  ASSERT_EQ(3u, cam.objects2d.size());
-  // "7" as the first line: the start values -1 for the pixels, 0 elsewhere.
-  const CData& first = cam.objects2d[0];
-  EXPECT_EQ(7, first.id);
-  EXPECT_EQ(-1.0, first.x);
-  EXPECT_EQ(-1.0, first.y);
-  EXPECT_EQ(0.0, first.vx);
-  EXPECT_EQ(0.0, first.width);
-  EXPECT_EQ(0.0, first.timet);
-  EXPECT_EQ(0.0, cam.objects3d[0].x);
-  // "5" after a full line: every other value of that line.
-  const CData& full = cam.objects2d[1];
-  const CData& last = cam.objects2d[2];
-  EXPECT_EQ(5, last.id);
-  EXPECT_EQ(5, last.autoclass);
-  EXPECT_EQ(full.x, last.x);
-  EXPECT_EQ(full.y, last.y);
-  EXPECT_EQ(full.vx, last.vx);
-  EXPECT_EQ(full.vy, last.vy);
-  EXPECT_EQ(full.width, last.width);
-  EXPECT_EQ(full.height, last.height);
-  EXPECT_EQ(full.timet, last.timet);
-  EXPECT_EQ(cam.objects3d[1].x, cam.objects3d[2].x);
-  EXPECT_EQ(cam.objects3d[1].y, cam.objects3d[2].y);
-  EXPECT_EQ(cam.objects3d[1].z, cam.objects3d[2].z);
+  ASSERT_TRUE(readFixture(SET, "detections/crlf.txt", 0));
+  ASSERT_EQ(1u, SET.frames.size());
+  ASSERT_EQ(1u, SET.frames[0].cam[0].objects2d.size());
+  EXPECT_EQ(0.5, SET.frames[0].cam[0].objects2d[0].timet);
 }
 
 TEST(ReadFileWithRectangle, TruncatesWidthAndHeightTowardZero) {
@@ -299,6 +314,61 @@ TEST(ReadFileWithRectangle, RefusesLinesOf256CharactersOrMore) {
             out.text());
 }
 
+// Files the reader cannot use in full: each is refused at once with a line
+// naming the file (and line), instead of losing detections without a word
+// or reading on without end.
+TEST(ReadFileWithRectangle, RefusesWhatItCannotReadInFull) {
+  const struct {
+    const char* name;     // fixture under detections/, or the directory
+    const char* message;  // after "<path>"
+  } kCases[] = {
+      {"",
+       ": a directory, not a file that can be the detection file of "
+       "camera 1"},
+      // No line end at all: refused after 256 characters of the line.
+      {"no_line_end.txt",
+       ":2: line of more than 256 characters; the limit is 255"},
+      {"line_256_at_end.txt", ":2: line of 256 characters; the limit is 255"},
+      // The mark would turn the first header into a detection line before
+      // any header, and frame 0's detections would be dropped.
+      {"bom.txt",
+       ":1: starts with a UTF-8 byte-order mark, which would hide its first "
+       "line; save the file without it"},
+      {"first_header_letter.txt",
+       ":1: the first frame header, \"#X0\", gives no frame number of 0 or "
+       "more"},
+      {"first_header_negative.txt",
+       ":2: the first frame header, \"#F-1\", gives no frame number of 0 or "
+       "more"},
+      // New labels are counted on from the largest id.
+      {"id_max_int.txt",
+       ":3: id 2147483647 is out of range; ids go from -2147483648 to "
+       "999999999"},
+      {"id_beyond_long.txt",
+       ":2: id 99999999999 is out of range; ids go from -2147483648 to "
+       "999999999"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    SET.usedColors = 42;
+    CoutCapture out;
+    const std::string name = std::string("detections/") + c.name;
+    EXPECT_FALSE(readFixture(SET, name, 0));
+    EXPECT_EQ(fixture(name) + c.message + "\n", out.text());
+  }
+}
+
+TEST(ReadFileWithRectangle, AcceptsTheLimitsOfTheIds) {
+  CSet SET(1);
+  ASSERT_TRUE(readFixture(SET, "detections/id_limits.txt", 0));
+  ASSERT_EQ(1u, SET.frames.size());
+  ASSERT_EQ(2u, SET.frames[0].cam[0].objects2d.size());
+  EXPECT_EQ(999999999, SET.frames[0].cam[0].objects2d[0].id);
+  EXPECT_EQ(INT_MIN, SET.frames[0].cam[0].objects2d[1].autoclass);
+  EXPECT_EQ(999999999, SET.usedColors);
+}
+
 TEST(ReadFileWithRectangle, ReportsAFileThatCannotBeOpened) {
   CSet SET(1);
   SET.usedColors = 42;
@@ -414,6 +484,74 @@ TEST_F(WriteFileWithRectangleTest, ReportsAWriteThatFails) {
   CoutCapture out;
   EXPECT_FALSE(writeFileWithRectangle(SET));
   EXPECT_EQ(resultFile(1) + ": writing the result file failed\n", out.text());
+}
+
+// The names in the scratch directory, sorted.
+std::vector<std::string> entriesOf(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return names;
+  for (dirent* e; (e = readdir(d)) != nullptr;) {
+    const std::string name = e->d_name;
+    if (name != "." && name != "..") names.push_back(name);
+  }
+  closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Each result file is replaced, not rewritten: a reader that holds the old
+// file (here through a second link to it) still sees it whole, the name
+// shows the new file with the old file's permissions, a symbolic link stays
+// a link to the replaced file, and no temporary file is left behind.
+TEST_F(WriteFileWithRectangleTest, ReplacesEachFileWhole) {
+  const std::string empty_frames = "#F0\n\n#F1\n\n#F2\n\n";
+  ASSERT_TRUE(writeFile(resultFile(1), "old result\n"));
+  ASSERT_EQ(0, chmod(resultFile(1).c_str(), 0640));
+  ASSERT_EQ(0, link(resultFile(1).c_str(), dir_.file("held").c_str()));
+  ASSERT_TRUE(writeFile(dir_.file("target"), "old target\n"));
+  ASSERT_EQ(0, symlink("target", resultFile(2).c_str()));
+  ASSERT_TRUE(writeFileWithRectangle(SET));
+  EXPECT_EQ(empty_frames, readFile(resultFile(1)));
+  EXPECT_EQ("old result\n", readFile(dir_.file("held")));
+  struct stat st;
+  ASSERT_EQ(0, stat(resultFile(1).c_str(), &st));
+  EXPECT_EQ(0640u, st.st_mode & 07777);
+  ASSERT_EQ(0, lstat(resultFile(2).c_str(), &st));
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(empty_frames, readFile(dir_.file("target")));
+  EXPECT_EQ((std::vector<std::string>{"held", "result_MV_small_1.txt",
+                                      "result_MV_small_2.txt", "target"}),
+            entriesOf(dir_.path()));
+}
+
+// A write that fails (a file-size limit below the new file's size fails it
+// as a full disk would) names the file and keeps the old one whole.
+TEST_F(WriteFileWithRectangleTest, KeepsTheOldFileWhenAWriteFails) {
+  ASSERT_TRUE(writeFile(resultFile(1), "old result\n"));
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+  rlimit low = old_limit;
+  low.rlim_cur = 8;  // the new file has 15 bytes
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &low));
+  bool written;
+  std::string text;
+  {
+    CoutCapture out;
+    written = writeFileWithRectangle(SET);
+    text = out.text();
+  }
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(resultFile(1) + ": writing the result file failed (" +
+                std::strerror(EFBIG) + "); " + resultFile(1) +
+                " is left as it was\n",
+            text);
+  EXPECT_EQ("old result\n", readFile(resultFile(1)));
+  EXPECT_EQ(std::vector<std::string>{"result_MV_small_1.txt"},
+            entriesOf(dir_.path()));
 }
 
 }  // namespace

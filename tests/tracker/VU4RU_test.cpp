@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -1189,6 +1190,10 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initWindow(SET, 2, 3, 1, 1);
+    // The reader checks the answer against the columns the writer would
+    // write, and link columns exist only where the link cost is finite.
+    SET.maxspeed = 400;
+    SET.base_jump = 0.3;
     for (int f = 0; f < 3; f++) {
       for (int c = 0; c < 2; c++) placeDetection(SET, f, c, 100, 200, 1, 1, -1);
     }
@@ -1242,6 +1247,12 @@ TEST_F(ReadCPLEXSolutionTest, AssignsAnIntegralAnswer) {
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
+std::string repeatText(const std::string& text, int n) {
+  std::string out;
+  for (int i = 0; i < n; i++) out += text;
+  return out;
+}
+
 TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
   const std::vector<int> before = labels();
   const struct {
@@ -1257,6 +1268,13 @@ TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
        "Reading CPLEX \n" + path + ": cannot open the solution file\n"},
       {"garbled", true, twoTrackSolution("1.0x"),
        "Reading CPLEX \n" + path + ": no number after a21\n"},
+      // Binary content is shown as a short excerpt, escaped.
+      {"binary", true,
+       "a0\t1.000000\n\x7f"
+       "ELF" +
+           std::string(60, '\x01'),
+       "Reading CPLEX \n" + path + ": no number after \"\\x7fELF" +
+           repeatText("\\x01", 36) + "...\"\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -1269,6 +1287,135 @@ TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
     EXPECT_EQ(4, SET.usedColors);
     EXPECT_EQ(3, SET.frames[0].cam[1].objects2d[0].id);
   }
+}
+
+// Answers that cannot be right: each is refused with its first fault, and
+// the window keeps every label.
+TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
+  const std::vector<int> before = labels();
+  const std::string full = twoTrackSolution("1.000000");
+  const std::string cut = full.substr(0, full.find("a11"));
+  std::string unused = full;  // STATIC of d0 at 0 although its IN is 1
+  unused.replace(unused.find("a12\t1"), 5, "a12\t0");
+  const struct {
+    const char* name;
+    std::string text;
+    std::string reason;
+  } kCases[] = {
+      {"empty", "", "it names no column"},
+      {"cut in half", cut, "a11 is missing"},
+      {"other person", full + "b3\t0.000000\n",
+       "b3 is no column of this window"},
+      {"past the last column", full + "a22\t0.000000\n",
+       "a22 is no column of this window"},
+      {"leading zero", full + "a05\t0.000000\n",
+       "a05 is no column of this window"},
+      {"binary name", full + "a\x01\xff\"\t0\n",
+       "\"a\\x01\\xff\\x22\" is no column of this window"},
+      {"named twice", full + "a3\t0.000000\n", "a3 is named twice"},
+      {"value 2", twoTrackSolution("2"), "a21 is 2, not 0 or 1"},
+      {"value -1", twoTrackSolution("-1"), "a21 is -1, not 0 or 1"},
+      {"flow row", unused, "row INplusSminusST4 of subP_0.cplex does not hold"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    writeSolution(c.text);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+    EXPECT_EQ("Reading CPLEX \n" + path +
+                  ": not an answer of this window: " + c.reason + "\n",
+              ::testing::internal::GetCapturedStdout());
+    EXPECT_EQ(before, labels());
+    EXPECT_EQ(4, SET.usedColors);
+  }
+}
+
+// Labels are opened by counting on from usedColors, up to two per person
+// and camera: a window that could pass INT_MAX is refused, one that cannot
+// is assigned.
+TEST_F(ReadCPLEXSolutionTest, RefusesAWindowThatCouldRunOutOfLabels) {
+  writeSolution(twoTrackSolution("1.000000"));
+  SET.usedColors = INT_MAX - 3;  // 2 cameras, 1 person: up to 4 new labels
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  EXPECT_EQ("Reading CPLEX \n" + path +
+                ": not assigned: new labels could pass 2147483647 (the "
+                "largest so far is 2147483644)\n",
+            ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(INT_MAX - 3, SET.usedColors);
+  EXPECT_EQ(-1, SET.frames[2].cam[1].objects2d[0].autoclass);
+  SET.usedColors = INT_MAX - 4;
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  ::testing::internal::GetCapturedStdout();
+  EXPECT_EQ(std::vector<int>(6, 4), labels());
+}
+
+// A value a little above 1 is 1 (below 1 it would be fractional), and
+// -0 is 0; both are assigned as such.
+TEST_F(ReadCPLEXSolutionTest, TakesValuesWithinTheToleranceAsZeroAndOne) {
+  std::string text = twoTrackSolution("1.0000004");
+  text.replace(text.find("a2\t0.000000"), 11, "a2\t-0.000000");
+  writeSolution(text);
+  ::testing::internal::CaptureStdout();
+  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n",
+            ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(std::vector<int>(6, 4), labels());
+}
+
+// Two persons: the row numbers named are those of the files the writer
+// gives this window, and a column taken by both breaks a linking row.
+TEST_F(ReadCPLEXSolutionTest, ChecksTheLinkingRowsOfTwoPersons) {
+  SET.nObj = 2;
+  const std::string dir = ::testing::TempDir() + "linking_rows/";
+  mkdir(dir.c_str(), 0755);
+  std::string main_dir = dir;
+  SET.MAIN_DIR = &main_dir[0];
+  ::testing::internal::CaptureStdout();
+  ASSERT_EQ(Ncols, CreateDWproblem(SET, 0, 2, 1));
+  ::testing::internal::GetCapturedStdout();
+  std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
+  EXPECT_NE(std::string::npos, readFile(dir + "subP_1.cplex")
+                                   .find("INplusSminusST20: - b12 + b0 = 0\n"));
+  EXPECT_NE(
+      std::string::npos,
+      readFile(dir + "master.cplex").find("MasterConstr32: a0 + b0 <= 1\n"));
+
+  const std::string a = twoTrackSolution("1.000000");
+  std::string b_same = a, b_zero = a;
+  for (std::string* b : {&b_same, &b_zero}) {
+    for (size_t at; (at = b->find("a")) != std::string::npos;)
+      b->replace(at, 1, "b");
+  }
+  for (size_t at; (at = b_zero.find("1.000000")) != std::string::npos;) {
+    b_zero.replace(at, 8, "0.000000");
+  }
+  std::string b_broken = b_zero;  // IN of d0 without its STATIC
+  b_broken.replace(b_broken.find("b0\t0"), 4, "b0\t1");
+  const struct {
+    const char* name;
+    std::string text;
+    std::string output;
+  } kCases[] = {
+      {"same track twice", a + b_same,
+       path + ": not an answer of this window: row MasterConstr32 of "
+              "master.cplex does not hold: a0 and b0 are both 1\n"},
+      {"second person's row", a + b_broken,
+       path + ": not an answer of this window: row INplusSminusST20 of "
+              "subP_1.cplex does not hold\n"},
+      {"second person idle", b_zero + a, "Done reading CPLEX\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    writeSolution(c.text);
+    ::testing::internal::CaptureStdout();
+    EXPECT_EQ(c.output == "Done reading CPLEX\n" ? 0 : -1,
+              ReadCPLEXSolution(SET, 0, 2, Ncols));
+    EXPECT_EQ("Reading CPLEX \n" + c.output,
+              ::testing::internal::GetCapturedStdout());
+  }
+  EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
 }  // namespace

@@ -213,7 +213,8 @@ struct WindowCase {
   int RecoverFrames;
   int Nframes;
   std::vector<std::pair<int, int>> windows;
-  std::vector<int> crowded;  // frames reported as over the cap
+  std::vector<int> crowded;         // frames reported as over the cap
+  const char* uncovered = nullptr;  // the one line about a clamped start
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -237,6 +238,12 @@ TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   }
   EXPECT_EQ(static_cast<int>(c.crowded.size()),
             countLinesStartingWith(r.lines, "Frame "));
+  EXPECT_EQ(c.uncovered != nullptr ? 1 : 0,
+            countLinesStartingWith(r.lines, "Window start "))
+      << r.out;
+  if (c.uncovered != nullptr) {
+    EXPECT_TRUE(hasLine(r.lines, c.uncovered)) << r.out;
+  }
   EXPECT_TRUE(hasLine(r.lines,
                       "Number of frames:  " + std::to_string(c.counts.size())));
   // Result files are rewritten after each window, and only then.
@@ -326,6 +333,40 @@ INSTANTIATE_TEST_SUITE_P(
                    10,
                    {{0, 0}, {2, 2}},  // the last frame alone is no window
                    {1, 3}},
+        // Half of RecoverFrames (8) is more than a window moves on: each
+        // window starts at the last frame of the one before, so that frames
+        // 7, 13 and 19 are not left out.
+        WindowCase{"recover_beyond_window",
+                   repeat(1, 20),
+                   16,
+                   6,
+                   {{0, 6}, {6, 12}, {12, 18}, {18, 19}},
+                   {},
+                   "Window start 8 would leave frames 7 to 7 in no window; a "
+                   "window starts at the latest at the last frame of the "
+                   "window before (here 6)"},
+        // The cap cuts the first window to 0-1; 0 + 10 / 2 would skip
+        // frames 2 to 4.
+        WindowCase{"cap_then_far_start",
+                   join(repeat(50, 2), repeat(1, 10)),
+                   10,
+                   10,
+                   {{0, 1}, {1, 11}},
+                   {},
+                   "Window start 5 would leave frames 2 to 4 in no window; a "
+                   "window starts at the latest at the last frame of the "
+                   "window before (here 1)"},
+        // Windows of one frame each, the start moved on by 5: the next
+        // frame, never a later one.
+        WindowCase{"single_frames_R10",
+                   repeat(60, 4),
+                   10,
+                   10,
+                   {{0, 0}, {1, 1}, {2, 2}},
+                   {},
+                   "Window start 5 would leave frames 1 to 3 in no window; a "
+                   "window starts at the latest at the last frame of the "
+                   "window before (here 1)"},
         // Fewer than two frames: nothing to solve.
         WindowCase{"one_frame", {3}, 4, 10, {}, {}}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
@@ -333,11 +374,12 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // After a window, frame fr_ini keeps its identities and frames fr_ini + 1 to
-// the old end are set back to -1 for the next window. No answer is read
-// back yet, so the result files show exactly which frames were reset.
+// the old end are set back to -1 for the next window. Every answer chooses
+// nothing, so the result files show exactly which frames were reset.
 TEST_F(TrackerRun, ResetsTheOverlapButNotItsFirstFrame) {
   writeCounts(repeat(1, 30));  // detection of frame f has id f
-  const RunResult r = run("true", "1", "1", "4", "10");
+  installSolver("zeros.sh", root_.file("tw.sh"));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "4", "10");
   ASSERT_EQ(0, r.status) << r.out;
   const std::vector<std::string> lines =
       splitLines(readFile(inMain("result_MV_seq_1.txt")));
@@ -351,6 +393,74 @@ TEST_F(TrackerRun, ResetsTheOverlapButNotItsFirstFrame) {
     EXPECT_EQ(std::to_string(id) + " ",
               lines[3 * f + 1].substr(0, 1 + std::to_string(id).size()));
     EXPECT_EQ("", lines[3 * f + 2]);
+  }
+}
+
+// The autoclass column of a result file, frame by frame.
+std::vector<std::vector<std::string>> labelsOf(const std::string& result) {
+  std::vector<std::vector<std::string>> labels;
+  for (const std::string& line : splitLines(result)) {
+    if (line.rfind("#F", 0) == 0) {
+      labels.emplace_back();
+    } else if (!line.empty() && !labels.empty()) {
+      labels.back().push_back(line.substr(0, line.find(' ')));
+    }
+  }
+  return labels;
+}
+
+// One camera, one person, windows 0-3 and 1-4 (RecoverFrames 2, Nframes 3).
+// The first window's answer tracks the first detection of every frame; the
+// second window fails in each way below and must leave every label as the
+// first window left it, those of its overlap (frames 2 and 3) included.
+TEST_F(TrackerRun, AFailedWindowChangesNoLabel) {
+  const struct {
+    const char* what;
+    const char* run2;  // what the fake solver does on its second run
+    const char* reason;
+  } kCases[] = {
+      {"exit status", "exit 3", "the solver ended with exit status 3"},
+      {"signal", "kill -KILL $$", "the solver was ended by signal 9"},
+      {"no answer", "exit 0",
+       "the solver left neither integerized_zeros nor relaxed_solution"},
+      {"unreadable answer", "printf 'a0 x\\n' > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"fractional answer", "printf 'a0 0.5\\n' > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"empty answer", ": > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"answer cut in half",
+       "head -n 17 answer.txt > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"value 2", "sed 's/^a0.*/a0 2/' answer.txt > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      // Opening a FIFO for reading would wait for a writer for ever.
+      {"FIFO answer", "mkfifo integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+      {"another person's names",
+       "sed 's/^a/b/' answer.txt > integerized_zeros; exit 0",
+       "the solver's answer was refused"},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    useMainDir("case" + std::to_string(n++));
+    copyDetections("runs/walk/seq_1.txt", 1);
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"), std::string(c.run2) + "\n"));
+    installSolver("scripted.sh", inMain("tw.sh"));
+    const RunResult r = run(inMain("tw.sh"), "1", "1", "2", "3");
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ("0-3 1-4 ", describe(windowsOf(r)));
+    EXPECT_TRUE(hasLine(r.lines, std::string("Frames 1 to 4: ") + c.reason +
+                                     "; their identities stay unchanged"))
+        << r.out;
+    const std::string before = readFile(inMain("before_2"));
+    const std::vector<std::vector<std::string>> want = {
+        {"0", "-1"}, {"0", "-1"}, {"0", "-1"}, {"0", "-1"}, {"-1", "-1"}};
+    ASSERT_EQ(want, labelsOf(before)) << before;
+    EXPECT_EQ(before, readFile(inMain("result_MV_seq_1.txt")));
   }
 }
 
@@ -377,8 +487,8 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames "
-    "maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
+    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -430,6 +540,74 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"Nframes_0",
                      {"DIR", "seq", "true", "1", "1", "4", "50", "2", "0"},
                      {"Nframes is 0; it must be at least 1"}},
+        // Numbers in full: text after a number, a blank before it, or no
+        // number at all is refused like a value out of range.
+        ArgumentCase{"nCam_trailing_text",
+                     {"DIR", "seq", "true", "2x", "1", "4", "50", "2", "10"},
+                     {"nCam is 2x; it must be at least 1"}},
+        ArgumentCase{"nObj_leading_blank",
+                     {"DIR", "seq", "true", "1", " 3", "4", "50", "2", "10"},
+                     {"nObj is  3; it must be between 1 and 96"}},
+        ArgumentCase{"RecoverFrames_text",
+                     {"DIR", "seq", "true", "1", "1", "abc", "50", "2", "10"},
+                     {"RecoverFrames is abc; it must be at least 0"}},
+        ArgumentCase{"RecoverFrames_fraction",
+                     {"DIR", "seq", "true", "1", "1", "2.5", "50", "2", "10"},
+                     {"RecoverFrames is 2.5; it must be at least 0"}},
+        ArgumentCase{"Nframes_empty",
+                     {"DIR", "seq", "true", "1", "1", "4", "50", "2", ""},
+                     {"Nframes is ; it must be at least 1"}},
+        ArgumentCase{"speeds_not_numbers",
+                     {"DIR", "seq", "true", "1", "1", "4", "fast", "2m", "10"},
+                     {"maxspeed is fast; it must be a number",
+                      "maxspeed3D is 2m; it must be a number"}},
+        ArgumentCase{"speeds_empty_and_nan",
+                     {"DIR", "seq", "true", "1", "1", "4", "", "nan", "10"},
+                     {"maxspeed is ; it must be a number",
+                      "maxspeed3D is nan; it must be a number"}},
+        // The window cap: a whole number from 1 to 1000, before the nine.
+        ArgumentCase{
+            "cap_without_value", {"--max-window-detections"}, {kUsage}},
+        ArgumentCase{"cap_and_eight",
+                     {"--max-window-detections", "50", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2"},
+                     {kUsage}},
+        ArgumentCase{"cap_0",
+                     {"--max-window-detections", "0", "DIR", "seq", "true", "1",
+                      "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is 0; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_1001",
+                     {"--max-window-detections", "1001", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is 1001; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_text",
+                     {"--max-window-detections", "many", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is many; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_trailing_text",
+                     {"--max-window-detections", "50x", "DIR", "seq", "true",
+                      "1", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is 50x; it must be a whole "
+                      "number from 1 to 1000"}},
+        ArgumentCase{"cap_empty",
+                     {"--max-window-detections", "", "DIR", "seq", "true", "1",
+                      "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is ; it must be a whole number "
+                      "from 1 to 1000"}},
+        ArgumentCase{"cap_negative_and_nCam_0",
+                     {"--max-window-detections", "-5", "DIR", "seq", "true",
+                      "0", "1", "4", "50", "2", "10"},
+                     {"--max-window-detections is -5; it must be a whole "
+                      "number from 1 to 1000",
+                      "nCam is 0; it must be at least 1"}},
+        // After the nine it is no option, just a tenth argument.
+        ArgumentCase{"cap_last",
+                     {"DIR", "seq", "true", "1", "1", "4", "50", "2", "10",
+                      "--max-window-detections", "50"},
+                     {kUsage}},
         ArgumentCase{"all_at_once",
                      {"DIR", "seq", "true", "0", "100", "-2", "50", "2", "-5"},
                      {"nCam is 0; it must be at least 1",
@@ -439,6 +617,46 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ArgumentCase>& info) {
       return std::string(info.param.name);
     });
+
+// --max-window-detections replaces the cap of 100 everywhere: in cutting
+// windows back and in the message about a frame over the cap.
+TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
+  const struct {
+    const char* cap;  // nullptr: the option is not given
+    std::vector<int> counts;
+    std::string windows;
+    std::vector<std::string> crowded;  // the lines about frames over the cap
+  } kCases[] = {
+      {nullptr, join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
+      {"100", join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
+      // 50 per window: 0-1 (50), then 2-2 since 25 + 26 is over.
+      {"50", join({25, 25, 25, 26}, repeat(1, 8)), "0-1 2-2 3-11 ", {}},
+      {"5",
+       {1, 6, 1, 1},
+       "0-0 2-3 ",
+       {"Frame 1 holds 6 detections, more than a window can hold (5); it is "
+        "left unlabelled"}},
+      // 1000 is allowed: one window holds all 103 detections.
+      {"1000", join({25, 25, 25, 26}, repeat(1, 8)), "0-10 6-11 ", {}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.cap == nullptr ? "none" : c.cap);
+    writeCounts(c.counts);
+    std::vector<std::string> args = {main_, "seq", "true", "1", "1",
+                                     "4",   "50",  "2",    "10"};
+    if (c.cap != nullptr) {
+      args.insert(args.begin(), {"--max-window-detections", c.cap});
+    }
+    const RunResult r = runTracker(args, cwd());
+    ASSERT_EQ(0, r.status) << r.out;
+    EXPECT_EQ(c.windows, describe(windowsOf(r)));
+    std::vector<std::string> crowded;
+    for (const std::string& line : r.lines) {
+      if (line.rfind("Frame ", 0) == 0) crowded.push_back(line);
+    }
+    EXPECT_EQ(c.crowded, crowded);
+  }
+}
 
 TEST_F(TrackerRun, AcceptsTheLimitsOfTheCounts) {
   copyDetections("runs/walk/seq_1.txt", 1);
@@ -529,6 +747,12 @@ TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
        nullptr,
        1,
        {"MAIN/seq_1.txt:3: line of 256 characters; the limit is 255"}},
+      {"short line in camera 2",
+       "detections/cams_1.txt",
+       "detections/twelve_numbers.txt",
+       2,
+       {"MAIN/seq_2.txt:3: the detection line ends after 12 numbers; timet "
+        "(column 13) is missing"}},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -548,6 +772,43 @@ TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
     EXPECT_TRUE(windowsOf(r).empty());
     EXPECT_FALSE(fileExists(inMain("result_MV_seq_1.txt")));
   }
+}
+
+// Detection files that are not regular files, and one far too large to
+// read as a line: refused at once with status 1, before any window. (A FIFO
+// used to block the open, a directory to read as a file without frames,
+// and a file without line ends to be read whole into one line.)
+TEST_F(TrackerRun, RefusesDetectionFilesItCannotReadInFull) {
+  const std::string file = inMain("seq_1.txt");
+  const struct {
+    const char* what;
+    int (*make)(const std::string& path);
+    std::string message;
+  } kCases[] = {
+      {"FIFO", [](const std::string& p) { return mkfifo(p.c_str(), 0644); },
+       ": a FIFO, not a file that can be the detection file of camera 1"},
+      {"directory", [](const std::string& p) { return mkdir(p.c_str(), 0755); },
+       ": a directory, not a file that can be the detection file of camera "
+       "1"},
+      {"64 GiB without a line end",
+       [](const std::string& p) {
+         const int made = writeFile(p, "") ? 0 : -1;
+         return made == 0 ? truncate(p.c_str(), 64LL << 30) : made;
+       },
+       ":1: line of more than 256 characters; the limit is 255"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    rmdir(file.c_str());
+    std::remove(file.c_str());
+    ASSERT_EQ(0, c.make(file));
+    const RunResult r = run("true", "1", "1", "4", "10");
+    EXPECT_EQ(1, r.status);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(file + c.message, r.lines.back());
+    EXPECT_TRUE(windowsOf(r).empty());
+  }
+  std::remove(file.c_str());
 }
 
 // A window without any detection is reported, and neither written nor
@@ -809,6 +1070,26 @@ TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
       << r.out;
   EXPECT_FALSE(fileExists(inMain("calls.log")));
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
+}
+
+// A result file that cannot be written ends the run with status 1 after
+// that window: every later window would fail the same way.
+TEST_F(TrackerRun, EndsTheRunWhenAResultFileCannotBeWritten) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("zeros.sh", root_.file("tw.sh"));
+  ASSERT_EQ(0, mkdir(inMain("result_MV_seq_1.txt").c_str(), 0755));
+  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  EXPECT_EQ(1, r.status) << r.out;
+  EXPECT_EQ("0-2 ", describe(windowsOf(r)));
+  const std::vector<std::string> tail = {
+      "No Output File",
+      inMain("result_MV_seq_1.txt") +
+          ": cannot open the result file for writing",
+      "The run stops after frames 0 to 2: the result files cannot be "
+      "written"};
+  ASSERT_GE(r.lines.size(), tail.size());
+  EXPECT_EQ(tail, std::vector<std::string>(r.lines.end() - tail.size(),
+                                           r.lines.end()));
 }
 
 // Every window's LP files and guide file are in the main directory when the

@@ -17,6 +17,9 @@
     done < guide_file
   fi
 } >> calls.log
-printf "a0 1.000000\na1 0.000000\n" > relaxed_solution
-printf "a0 1.000000\na1 0.000000\n" > integerized_zeros
+# Every column of every subproblem at 0: an answer that chooses nothing.
+for f in subP_*.cplex; do
+  sed -n 's/^0 <= \([^ ]*\) <= 1 $/\1\t0.000000/p' "$f"
+done > relaxed_solution
+cp relaxed_solution integerized_zeros
 echo "fake solver: integer answer written"
