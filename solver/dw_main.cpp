@@ -73,6 +73,7 @@ static int build_master(main_state* st) {
   init_master_simplex_params();
   const int m = glp_get_num_rows(original_master_lp);
   const int cols = glp_get_num_cols(original_master_lp);
+  alloc_column_owners(cols);
   st->ind = (int*)calloc(cols + 1, sizeof(int));
   st->val = (double*)calloc(cols + 1, sizeof(double));
   prepare_D(m, st->ind, st->val);
@@ -91,6 +92,7 @@ static int build_master(main_state* st) {
  * the process: the others may already be running. */
 static void start_workers(main_state* st) {
   alloc_saved_col_names(st->globals->num_clients);
+  alloc_capped_columns(st->globals->num_clients);
   alloc_block_groups(st->globals->num_clients);
   for (int s = 0; s < st->globals->num_clients; s++) {
     int rc = pthread_create(&st->threads[s], &attr, subproblem_thread,
@@ -384,6 +386,7 @@ static int end_run(main_state* st, int status, int verbose) {
     release_globals(st->globals, st->md);
   }
   if (st->globals != NULL) free_block_groups(st->globals->num_clients);
+  free_column_owners();
   free(st->globals);
   free(st->ind);
   free(st->val);

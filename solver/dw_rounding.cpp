@@ -14,6 +14,7 @@
 
 #include "dw_blas.h"
 #include "dw_constants.h"
+#include "dw_subprob.h"
 #include "dw_support.h"
 
 int pre_round_zeros = 0;
@@ -96,6 +97,11 @@ static void drop_combined(int_thread_data* my_data) {
   slots[signals->current_iteration] = NULL;
 }
 
+/* Per subproblem, the names of the columns that the answer puts at the
+ * upper bound that only the solver gave them; entry s is written by the
+ * printing thread of s alone and read by main after the join. */
+static std::vector<std::vector<std::string>> capped_at_bound;
+
 void* solution_printing_thread(void* arg) {
   int_thread_data* my_data = (int_thread_data*)arg;
   attach_terminal_hook();
@@ -106,6 +112,13 @@ void* solution_printing_thread(void* arg) {
     const char* name = glp_get_col_name(lp, j);
     fprintf(my_data->zero_file, "%s\t%f\n", name ? name : "", combined[j]);
   }
+  if (capped_columns != NULL && my_data->id < (int)capped_at_bound.size())
+    for (int j : capped_columns[my_data->id]) {
+      const char* name = glp_get_col_name(lp, j);
+      if (j <= my_data->sub_data.num_cols &&
+          combined[j] >= DW_LOWER_ONLY_UB - dw_zero_tolerance)
+        capped_at_bound[my_data->id].push_back(name ? name : "");
+    }
   pthread_mutex_unlock(&glpk_mutex);
   drop_combined(my_data);
   glp_free_env();
@@ -230,6 +243,7 @@ static int run_threads(subprob_struct* sub_data, int mode, FILE* file,
     exit(DW_EXIT_SYSTEM);
   }
   int ok = 1;
+  capped_at_bound.assign(n, std::vector<std::string>());
   for (int i = 0; i < n; i++) {
     data[i].si = heads[i];
     data[i].num_si = counts[i];
@@ -305,6 +319,15 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
   } else {
     dw_printf(15, "Going into client for loop...\n");
     int ok = run_threads(sub_data, mode, file, heads, counts);
+    /* Nobody should take an answer held down by that bound for the
+     * optimum of the problem as written. */
+    for (const auto& names : capped_at_bound)
+      for (const std::string& name : names)
+        dw_printf(0,
+                  "%s: %s is at %g, the upper bound given to a column that "
+                  "has only a lower bound: the answer may be capped there.\n",
+                  out_file_name, name.c_str(), DW_LOWER_ONLY_UB);
+    capped_at_bound.clear();
     if (mode == DW_MODE_ROUND && dw_verbosity >= 5) print_rounding_report(fg);
     ok = fflush(file) == 0 && !ferror(file) && ok;
     ok = fclose(file) == 0 && ok;

@@ -7,6 +7,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "dw_blas.h"
@@ -15,6 +16,8 @@
 
 int worker_setup_failures = 0;
 std::vector<double>* block_keys = NULL;
+int* column_owner = NULL;
+std::vector<int>* capped_columns = NULL;
 int* block_leader = NULL;
 /* The exit status that the failed workers ask for: DW_EXIT_INPUT, or
  * DW_EXIT_NO_ANSWER when a subproblem has no feasible solution at all;
@@ -79,9 +82,11 @@ static int read_subproblem(subprob_struct* data) {
   }
   int n = glp_get_num_cols(data->lp);
   for (int j = 1; j <= n; j++) {
-    if (glp_get_col_type(data->lp, j) == GLP_LO)
+    if (glp_get_col_type(data->lp, j) == GLP_LO) {
       glp_set_col_bnds(data->lp, j, GLP_DB, glp_get_col_lb(data->lp, j),
                        DW_LOWER_ONLY_UB);
+      capped_columns[data->my_id].push_back(j);
+    }
   }
   return 1;
 }
@@ -167,6 +172,8 @@ static int append_block(subprob_struct* data, worker_scratch* ws, int j,
  * reported before the result 0 ends the worker. */
 static int translate_columns(subprob_struct* data, worker_scratch* ws) {
   int ok = 1;
+  int shared = 0, other = -1;
+  std::string first_shared;
   pthread_mutex_lock(&master_mutex);
   for (int j = 1; j <= data->num_cols; j++) {
     const char* name = glp_get_col_name(data->lp, j);
@@ -182,10 +189,30 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
       ok = 0;
       continue;
     }
+    /* A variable in two blocks would get two values, one from each. */
+    if (column_owner[k] >= 0) {
+      if (shared++ == 0) {
+        first_shared = name;
+        other = column_owner[k];
+      }
+      ok = 0;
+      continue;
+    }
+    column_owner[k] = data->my_id;
     data->c[j] = glp_get_obj_coef(original_master_lp, k);
     if (ok && !append_block(data, ws, j, k)) ok = 0;
   }
   pthread_mutex_unlock(&master_mutex);
+  if (shared > 0)
+    dw_printf(0,
+              "Column %s is in %s and in %s (%d of the columns of %s are "
+              "already in another subproblem): every variable belongs to one "
+              "subproblem only.\n",
+              first_shared.c_str(),
+              other == data->my_id
+                  ? data->infile_name
+                  : data->globals->subproblem_names[other],
+              data->infile_name, shared, data->infile_name);
   return ok;
 }
 
@@ -297,6 +324,21 @@ typedef struct shared_pricing {
 } shared_pricing;
 
 static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
+
+void alloc_column_owners(int master_cols) {
+  column_owner = (int*)dw_alloc(master_cols + 1, sizeof(int),
+                                "the owners of the master's columns");
+  for (int k = 0; k <= master_cols; k++) column_owner[k] = -1;
+}
+
+void alloc_capped_columns(int n) { capped_columns = new std::vector<int>[n]; }
+
+void free_column_owners(void) {
+  free(column_owner);
+  column_owner = NULL;
+  delete[] capped_columns;
+  capped_columns = NULL;
+}
 
 void alloc_block_groups(int n) {
   block_keys = new std::vector<double>[n];

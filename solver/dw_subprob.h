@@ -43,6 +43,18 @@ void free_block_groups(int n);
 /// Main, once every worker has posted its first offer.
 void group_identical_blocks(int n);
 
+/* column_owner[k]: the worker whose subproblem holds master-file column k,
+ * -1 while none does ([1..master cols]); written by the workers while they
+ * map their columns, under master_mutex. capped_columns[s]: the columns of
+ * worker s that had only a lower bound and got the upper bound
+ * DW_LOWER_ONLY_UB; written by worker s alone, read by main after the join.
+ * Main allocates both before any worker starts and frees them at the end. */
+extern int* column_owner;
+extern std::vector<int>* capped_columns;
+void alloc_column_owners(int master_cols); /* before the release */
+void alloc_capped_columns(int n);          /* before the workers start */
+void free_column_owners(void);
+
 /// Thread entry of worker arg (a subprob_struct*); ends with a null result.
 void* subproblem_thread(void* arg);
 /// Posts the worker's offer and waits for the next release; 1 = stop.

@@ -9,6 +9,7 @@
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <vector>
@@ -304,9 +305,20 @@ static int open_guide_file(const char* name, cmdline_state* st) {
   if (st->guide != NULL) fclose(st->guide);
   st->guide = fopen(name, "r");
   st->guide_name = name;
-  if (st->guide != NULL) return 1;
-  dw_printf(0, "Problem opening the guide file: %s\n", name);
-  return 0;
+  if (st->guide == NULL) {
+    dw_printf(0, "Problem opening the guide file: %s\n", name);
+    return 0;
+  }
+  /* A directory opens, but every read of it fails: say so instead of
+   * reporting the empty lines that would follow. */
+  struct stat info;
+  if (fstat(fileno(st->guide), &info) == 0 && S_ISDIR(info.st_mode)) {
+    dw_printf(0, "%s is a directory, not a guide file.\n", name);
+    fclose(st->guide);
+    st->guide = NULL;
+    return 0;
+  }
+  return 1;
 }
 
 static int is_value_option(const char* arg) {
@@ -380,10 +392,11 @@ static int apply_argument(int argc, char** argv, int* i, faux_globals* fg,
   return parse_go_on;
 }
 
-/* Reads line line_no of the guide file into buf without its line end ('\n'
- * only: a carriage return stays part of the text). A missing line reads as
- * an empty one, so that the checks of the caller report it. Returns 0, with
- * a message, when the line does not fit the buffer. */
+/* Reads line line_no of the guide file into buf without its line end, '\n'
+ * or "\r\n" (a guide file written on another system must not put an
+ * invisible '\r' into every name). A missing line reads as an empty one, so
+ * that the checks of the caller report it. Returns 0, with a message, when
+ * the line does not fit the buffer. */
 static int read_guide_line(FILE* guide, const char* guide_name, int line_no,
                            char* buf) {
   if (fgets(buf, dw_line_size, guide) == NULL) {
@@ -392,11 +405,15 @@ static int read_guide_line(FILE* guide, const char* guide_name, int line_no,
   }
   size_t len = strlen(buf);
   if (len > 0 && buf[len - 1] == '\n') {
-    buf[len - 1] = '\0';
+    buf[--len] = '\0';
+    if (len > 0 && buf[len - 1] == '\r') buf[--len] = '\0';
     return 1;
   }
   int c = getc(guide);
-  if (c == EOF) return 1; /* a last line without a line end that fits */
+  if (c == EOF) { /* a last line without a line end that fits */
+    if (len > 0 && buf[len - 1] == '\r') buf[len - 1] = '\0';
+    return 1;
+  }
   size_t total = len;
   while (c != EOF) {
     total++;
@@ -440,6 +457,17 @@ static int read_subproblem_count(FILE* guide, const char* guide_name,
   int in_range = 0;
   int n = read_int(line, &in_range);
   fg->num_clients = n;
+  /* The count ends at a blank or the line's end: "1e9" or "2.5" would
+   * otherwise read as 1 or 2. */
+  const char* end = line + strspn(line, " \t");
+  end += strspn(end, "+-");
+  const size_t digits = strspn(end, "0123456789");
+  end += digits;
+  if (digits > 0 && *end != '\0' && *end != ' ' && *end != '\t') {
+    dw_printf(0, "%s:1: the subproblem count \"%s\" is not a whole number\n",
+              guide_name, line);
+    return 0;
+  }
   if (!in_range || n < 1 || n > max_subproblems) {
     dw_printf(0, "Exiting: There is an strange number of subproblems: %d\n", n);
     return 0;

@@ -6,6 +6,8 @@
 #include <glpk.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -47,7 +49,7 @@ class MainTest : public ::testing::Test {
     dir_ = tmpl;
     Copy("three_rows.cplex", "master.cplex");
     Copy("sub.cplex", "subP_0.cplex");
-    Copy("sub.cplex", "subP_1.cplex");
+    Copy("sub_x3.cplex", "subP_1.cplex");
     Write("guide_file",
           "2\nsubP_0.cplex\nsubP_1.cplex\nmaster.cplex\nmaster.cplex\n12.5\n");
   }
@@ -988,6 +990,121 @@ TEST(Tarnwell, DualSmoothingKeepsTheOptimum) {
         << run.out;
     fs::remove_all(run.dir);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Runs tarnwell in a copy of the fixture whose guide file is replaced.
+SolveRun runWithGuide(const std::string& fixture, const std::string& guide) {
+  char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
+  if (mkdtemp(tmpl) == nullptr) {
+    ADD_FAILURE() << "mkdtemp failed";
+    return SolveRun();
+  }
+  fs::copy(fs::path(TEST_DATA_DIR) / fixture, tmpl);
+  std::ofstream(fs::path(tmpl) / "guide_file") << guide;
+  return runTarnwellIn(tmpl, {"-g", "guide_file", "--no-timing"});
+}
+
+// A variable may belong to one subproblem only: a file listed twice, or the
+// master listed as a subproblem, would give one variable two values.
+TEST(Tarnwell, RefusesAVariableInTwoSubproblems) {
+  const struct {
+    const char* what;
+    const char* guide;
+    const char* message;
+  } kCases[] = {
+      {"a subproblem listed twice",
+       "3\nsubP_0.cplex\nsubP_0.cplex\nsubP_2.cplex\nmaster.cplex\n"
+       "master.cplex\n0.0\n",
+       "Column take(s0,e12) is in subP_0.cplex and in subP_0.cplex (4 of the "
+       "columns of subP_0.cplex are already in another subproblem): every "
+       "variable belongs to one subproblem only.\n"},
+      {"the master listed as a subproblem",
+       "2\nmaster.cplex\nsubP_1.cplex\nmaster.cplex\nmaster.cplex\n0.0\n",
+       "(4 of the columns of "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    SolveRun run = runWithGuide("triangle", c.guide);
+    EXPECT_EQ(1, run.status) << run.out;
+    EXPECT_NE(std::string::npos, run.out.find(c.message)) << run.out;
+    EXPECT_FALSE(fs::exists(run.dir / "relaxed_solution"));
+    EXPECT_FALSE(fs::exists(run.dir / "integerized_zeros"));
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+// A column with only a lower bound is solved with the upper bound 3000; an
+// answer that puts it there says so, since the problem as written may have
+// a better one (here x = 5000).
+TEST(Tarnwell, SaysWhenAnAnswerSitsAtTheAddedUpperBound) {
+  SolveRun run = runTarnwell("capped", {"-g", "guide_file", "--no-timing"});
+  ASSERT_EQ(0, run.status) << run.out;
+  for (const char* file : {"relaxed_solution", "integerized_zeros"})
+    EXPECT_NE(std::string::npos,
+              run.out.find(std::string(file) +
+                           ": x is at 3000, the upper bound given to a column "
+                           "that has only a lower bound: the answer may be "
+                           "capped there.\n"))
+        << run.out;
+  EXPECT_EQ("x\t3000.000000\ny\t1.000000\n",
+            ReadFile(run.dir / "integerized_zeros"));
+  if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+// A disk that fills up while an answer is written: the run ends with status
+// 255, names the file and leaves no partial answer under the real name. A
+// limit on the size of every file the process writes stands in for the
+// full disk (with SIGXFSZ ignored, a write past it fails with EFBIG).
+TEST(Tarnwell, AnAnswerThatCannotBeWrittenWholeIsNotLeft) {
+  char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
+  ASSERT_NE(nullptr, mkdtemp(tmpl));
+  const fs::path dir = tmpl;
+  fs::copy(fs::path(TEST_DATA_DIR) / "gap1_1", dir);
+  pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    if (std::freopen("tarnwell.stdout", "w", stdout) == nullptr) _exit(126);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {600, 600};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    execl(TARNWELL_PATH, TARNWELL_PATH, "-g", "guide_file", "-q",
+          "--no-timing", (char*)nullptr);
+    _exit(127);
+  }
+  int wstatus = 0;
+  waitpid(pid, &wstatus, 0);
+  ASSERT_TRUE(WIFEXITED(wstatus));
+  EXPECT_EQ(255, WEXITSTATUS(wstatus));
+  const std::string out = ReadFile(dir / "tarnwell.stdout");
+  EXPECT_NE(std::string::npos,
+            out.find("relaxed_solution could not be written completely"))
+      << out;
+  for (const char* name : {"relaxed_solution", "relaxed_solution.part",
+                           "integerized_zeros", "integerized_zeros.part"})
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  if (!HasFailure()) fs::remove_all(dir);
+}
+
+}  // namespace
+
+namespace {
+
+// Iteration limits as large as an int holds ask for more memory than there
+// is: the run says what the memory was for and ends with status 1.
+TEST(Tarnwell, IterationLimitsBeyondMemoryEndWithAMessage) {
+  SolveRun run = runTarnwell("linking_kinds", {"-g", "guide_file", "-q",
+                                               "--no-timing", "--phase1_max",
+                                               "2147483647"});
+  EXPECT_EQ(1, run.status) << run.out;
+  EXPECT_NE(std::string::npos,
+            run.out.find("Out of memory: 4294967294 entries of 8 bytes for "
+                         "the Phase I column names.\n"))
+      << run.out;
+  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 }  // namespace

@@ -645,6 +645,16 @@ struct GuideCase {
   const char* monolithic;          // nullptr: no name stored
 };
 
+// A directory opens like a file but reads as nothing: it is named as a
+// directory instead of being reported as a count of 0.
+TEST_F(FrontEndTest, RefusesADirectoryAsTheGuideFile) {
+  ScopedChdir in(kGuideDir);
+  ParseResult r = Parse({"-g", "."}, &fg_);
+  EXPECT_EQ(1, r.result);
+  EXPECT_EQ(0u, r.out.find(". is a directory, not a guide file.\nUsage: "))
+      << r.out;
+}
+
 TEST_F(FrontEndTest, ReadsEveryGuideFileForm) {
   const GuideCase kCases[] = {
       // The tracker's form: count, names, master twice, constant.
@@ -707,15 +717,37 @@ TEST_F(FrontEndTest, ReadsEveryGuideFileForm) {
        0.0,
        {},
        nullptr},
-      // The carriage return stays part of the name.
+      // A carriage return before the line end is part of the line end,
+      // whether one line has it or every line.
       {"cr_name.guide",
        false,
+       0,
+       "",
        1,
-       "Problem opening file: sub_a.cplex\r\n",
+       0.0,
+       {"sub_a.cplex"},
+       "master.cplex"},
+      {"crlf.guide", false, 0, "", 1, 2.5, {"sub_a.cplex"}, "master.cplex"},
+      // A count that is not a whole number is refused, not cut short.
+      {"count_exponent.guide",
+       false,
+       1,
+       "count_exponent.guide:1: the subproblem count \"1e9\" is not a whole "
+       "number\n",
        1,
        0.0,
        {},
        nullptr},
+      {"count_fraction.guide",
+       false,
+       1,
+       "count_fraction.guide:1: the subproblem count \"2.5\" is not a whole "
+       "number\n",
+       2,
+       0.0,
+       {},
+       nullptr},
+
       {"missing_sub.guide",
        false,
        1,
