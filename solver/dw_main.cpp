@@ -3,6 +3,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <float.h>
+#include <math.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -25,6 +27,7 @@ typedef struct main_state {
   char** phase1_vars; /* names of the y columns, [0..num_phase1_vars-1] */
   int num_phase1_vars;
   int need_phase_one;
+  double relaxed_objective; /* of the relaxed master, perturbation removed */
   time_t t0;  /* wall-clock start of the current timing span */
   clock_t c0; /* CPU-clock start of the current timing span */
 } main_state;
@@ -296,6 +299,7 @@ static phase_outcome run_phase2(main_state* st) {
                 "The master objective %.8e meets the proven bound %.8e: "
                 "no column can improve it.\n",
                 glp_get_obj_val(master_lp), lagrangian_bound);
+      phase2_converged = 1;
       break;
     }
     dw_printf(15, "### Master added %d columns.\n", rc);
@@ -338,6 +342,7 @@ static int finish_relaxation(main_state* st) {
               glp_get_obj_val(master_lp));
     dw_printf(5, "#########################################\n");
   }
+  st->relaxed_objective = glp_get_obj_val(master_lp);
   dw_printf(5, "Done with solving the relaxation...\n");
   if (fg->print_timing_data) restart_timing(st);
   if (fg->print_final_master) {
@@ -500,6 +505,26 @@ static void write_solution_files(main_state* st) {
   write_answer(st, integerized, DW_MODE_PRINT);
 }
 
+/* The line that says what the answer is worth, for people and programs:
+ * the objective of the answer written, the best lower bound the run has
+ * proven (the relaxed master when Phase II converged, else the best
+ * Lagrangian bound) and their relative gap. */
+static void report_result(const main_state* st) {
+  const double objective = glp_get_obj_val(master_lp);
+  /* The Lagrangian bounds belong to the perturbed master: never above the
+   * relaxed objective without the perturbation. */
+  double bound = phase2_converged ? st->relaxed_objective
+                                  : fmin(lagrangian_bound, st->relaxed_objective);
+  if (bound == -DBL_MAX) {
+    dw_printf(0, "result objective %.12g bound -inf gap inf\n", objective);
+    return;
+  }
+  double gap = (objective - bound) / fmax(1.0, fabs(objective));
+  if (gap < 0) gap = 0; /* the bound is exact up to rounding */
+  dw_printf(0, "result objective %.12g bound %.12g gap %.3g\n", objective,
+            bound, gap);
+}
+
 int main(int argc, char** argv) {
   main_state st;
   memset(&st, 0, sizeof st);
@@ -555,6 +580,7 @@ int main(int argc, char** argv) {
   }
   join_workers(&st, 1);
   write_solution_files(&st);
+  report_result(&st);
   const int status = end_run(&st, 0, 1);
   dw_printf(5,
             "Master made it to the end. Exiting gracefully, dignity intact.\n");

@@ -22,6 +22,7 @@ static int phase2_simplex_iterations = 0;
 
 int master_simplex_rc = 0;
 double lagrangian_bound = -DBL_MAX;
+int phase2_converged = 0;
 
 /* Phase II prices each pass at a point of dual space: the master's own
  * duals, or, with dual smoothing, a mix of them and the duals that gave the
@@ -301,6 +302,7 @@ static int progress_result(int added) {
     return 0;
   }
   dw_printf(5, "I think we've converged on an optimum.\n");
+  phase2_converged = 1;
   return 0;
 }
 

@@ -34,6 +34,10 @@ int master_optimal(int rc, const char* step);
 /// objective behind a pass's duals plus, for every block, its reduced cost
 /// when negative (-DBL_MAX before the first complete pass).
 extern double lagrangian_bound;
+/// Set when Phase II ended because no block had an improving column at the
+/// master's own duals, or because the master met lagrangian_bound: the
+/// master's objective is then a proven bound (within dw_bound_tolerance).
+extern int phase2_converged;
 /// 1 when the master objective lies within dw_bound_tolerance (relative)
 /// of lagrangian_bound: no column can improve it further by more.
 int bound_reached(void);

@@ -549,14 +549,15 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
   SolveRun clean =
       runTarnwell("single", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, clean.status);
-  EXPECT_EQ("", clean.out);
+  EXPECT_EQ("result objective -6 bound -6 gap 0\n", clean.out);
   SolveRun warned =
       runTarnwell("no_integer", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, warned.status);
   EXPECT_EQ(
       "The integer re-solve of the master found no integer solution "
       "(glp_intopt returned 0, MIP status 4); integerized_zeros holds the "
-      "relaxed solution.\n",
+      "relaxed solution.\n"
+      "result objective -0.5 bound -0.5 gap 0\n",
       warned.out);
   if (!HasFailure()) {
     fs::remove_all(clean.dir);
@@ -904,6 +905,18 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
       double integer =
           objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0);
       EXPECT_GE(integer, c.optimum - kTol);
+      // The closing line: the answer's objective, the proven bound (the
+      // Dantzig-Wolfe bound itself) and their relative gap.
+      double objective = NAN, bound = NAN, gap = NAN;
+      size_t at = run.out.find("result objective ");
+      ASSERT_NE(std::string::npos, at) << run.out;
+      ASSERT_EQ(3, std::sscanf(run.out.c_str() + at,
+                               "result objective %lf bound %lf gap %lf",
+                               &objective, &bound, &gap));
+      EXPECT_NEAR(integer, objective, 1e-4);
+      EXPECT_NEAR(c.bound, bound, kTol);
+      // The gap is printed with three significant digits.
+      EXPECT_NEAR((objective - bound) / objective, gap, 5e-3 * gap + 1e-9);
       Monolithic mono;
       buildMonolithic(run.dir, 5, &mono);
       ASSERT_FALSE(HasFatalFailure());
