@@ -69,6 +69,29 @@ static int has_solution(subprob_struct* data) {
   return 1;
 }
 
+/* 1 when x = 0 satisfies every bound and row of lp. */
+static int zero_is_feasible(glp_prob* lp) {
+  for (int j = 1; j <= glp_get_num_cols(lp); j++) {
+    int type = glp_get_col_type(lp, j);
+    if ((type == GLP_LO || type == GLP_DB || type == GLP_FX) &&
+        glp_get_col_lb(lp, j) > 0.0)
+      return 0;
+    if ((type == GLP_UP || type == GLP_DB || type == GLP_FX) &&
+        glp_get_col_ub(lp, j) < 0.0)
+      return 0;
+  }
+  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
+    int type = glp_get_row_type(lp, i);
+    if ((type == GLP_LO || type == GLP_DB || type == GLP_FX) &&
+        glp_get_row_lb(lp, i) > 0.0)
+      return 0;
+    if ((type == GLP_UP || type == GLP_DB || type == GLP_FX) &&
+        glp_get_row_ub(lp, i) < 0.0)
+      return 0;
+  }
+  return 1;
+}
+
 /* Reads the worker's LP file; the reader is not run by two threads at once.
  * Returns 0 (message printed) when GLPK rejects the file. */
 static int read_subproblem(subprob_struct* data) {
@@ -480,7 +503,15 @@ void* subproblem_thread(void* arg) {
   init_params(data, &ws);
   int ok = read_subproblem(data);
   int status = DW_EXIT_INPUT;
-  if (ok) {
+  const int zero_start =
+      ok && data->globals->zero_start && zero_is_feasible(data->lp);
+  if (ok && zero_start) {
+    /* The block's empty solution (a person who is not in the window) is a
+     * column at no cost that every master can use; no solve is needed for
+     * it, and the first real pricing starts from the master's prices. */
+    glp_create_index(data->lp);
+    data->obj = glp_get_obj_coef(data->lp, 0);
+  } else if (ok) {
     solve_subproblem(data, &ws);
     glp_create_index(data->lp);
     if (!has_solution(data)) {
@@ -503,7 +534,10 @@ void* subproblem_thread(void* arg) {
     return NULL;
   }
   if (data->globals->share_blocks) make_block_key(data, &block_keys[data->my_id]);
-  organize_solution(data, ws.solution, data->num_cols_plus);
+  if (zero_start)
+    std::fill(ws.solution, ws.solution + data->num_cols_plus, 0.0);
+  else
+    organize_solution(data, ws.solution, data->num_cols_plus);
   dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
   prepare_column(ws.solution, ws.y, data);
   int stop = signal_availability(data);

@@ -79,6 +79,7 @@ void init_globals(faux_globals* fg) {
   fg->enforce_sub_integrality = 1;
   fg->pricing_pump = 0;
   fg->share_blocks = 1;
+  fg->zero_start = 1;
   fg->dual_smoothing = 0.5;
   fg->verbosity = 5;
   fg->print_timing_data = 1;
@@ -151,6 +152,10 @@ static const char* const usage_pricing[] = {
     "                         that are identical up to the names of their",
     "                         variables (by default one pricing serves them",
     "                         all; the columns are the same either way).",
+    " --no-zero-start         Make every subproblem's first offer the solution",
+    "                         of its own file's costs (by default a",
+    "                         subproblem that x = 0 satisfies offers that",
+    "                         first, which needs no solve).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -274,6 +279,7 @@ static const flag_option flag_options[] = {
      offsetof(faux_globals, get_monolithic_file), 0},
     {NULL, "--feasibility-pump", offsetof(faux_globals, pricing_pump), 1},
     {NULL, "--no-block-sharing", offsetof(faux_globals, share_blocks), 0},
+    {NULL, "--no-zero-start", offsetof(faux_globals, zero_start), 0},
 };
 
 /* Parse state between arguments. */
