@@ -21,6 +21,12 @@ enum {
   DW_EXIT_SYSTEM = 255
 };
 
+/* Exit status of a run whose time limit ran out: it wrote an answer, but
+ * could not prove it optimal (the closing line gives the gap). */
+enum { DW_EXIT_TIME_LIMIT = 3 };
+/* Values of subprob_struct.priced_early. */
+enum { DW_PRICED_EARLY = 1, DW_PRICED_NONE = 2 };
+
 /* Values of subprob_struct.command. */
 enum { DW_CMD_STOP = 2, DW_CMD_RUN = 3 };
 /* Modes of process_solution. */

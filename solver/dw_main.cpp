@@ -28,6 +28,8 @@ typedef struct main_state {
   int num_phase1_vars;
   int need_phase_one;
   double relaxed_objective; /* of the relaxed master, perturbation removed */
+  int out_of_time; /* the time limit stopped the column generation or the
+                      integer re-solve */
   time_t t0;  /* wall-clock start of the current timing span */
   clock_t c0; /* CPU-clock start of the current timing span */
 } main_state;
@@ -154,6 +156,13 @@ typedef struct phase1_costs {
  * that failed its set-up, or with no answer (message printed). */
 enum phase_outcome { PHASE_DONE, PHASE_SETUP_FAILED, PHASE_NO_ANSWER };
 
+/* The time limit has run out, or a pricing of the last pass was stopped
+ * by it. */
+static int out_of_time(const faux_globals* fg) {
+  return pricing_ran_out || dw_time_left(fg) <= 0.0;
+}
+
+
 /* Phase I iterations until the auxiliary objective is zero, no column is
  * added or the limit is reached. The workers are released into the next
  * pass only when Phase I goes on: after its last iteration main first
@@ -178,6 +187,13 @@ static phase_outcome run_phase1_loop(main_state* st, phase1_costs* pc) {
       dw_printf(10, "Rows moved by at most %g to drop the auxiliary columns.\n",
                 moved);
       return PHASE_DONE;
+    }
+    if (out_of_time(fg)) {
+      dw_printf(0,
+                "The time limit of %g s ran out in Phase I iteration %d: no "
+                "feasible master yet, so no answer is written.\n",
+                fg->time_limit, k);
+      return PHASE_NO_ANSWER;
     }
     if (rc == 0) {
       dw_printf(0, "No new columns added and did not reach zero.\n");
@@ -300,6 +316,15 @@ static phase_outcome run_phase2(main_state* st) {
                 "no column can improve it.\n",
                 glp_get_obj_val(master_lp), lagrangian_bound);
       phase2_converged = 1;
+      break;
+    }
+    if (out_of_time(fg)) {
+      dw_printf(0,
+                "The time limit of %g s ran out after %d Phase II "
+                "iterations; the answer is the best over the columns found "
+                "so far.\n",
+                fg->time_limit, k + 1);
+      st->out_of_time = 1;
       break;
     }
     dw_printf(15, "### Master added %d columns.\n", rc);
@@ -437,10 +462,13 @@ static void integerize_master(main_state* st) {
   int_parm.br_tech = GLP_BR_PCH;
   int_parm.fp_heur = GLP_ON;
   int_parm.mip_gap = st->globals->mip_gap;
+  int_parm.tm_lim = dw_time_left_ms(st->globals);
   int rc = glp_intopt(master_lp, &int_parm);
   int status = glp_mip_status(master_lp);
-  /* Stopping at the gap still leaves a usable integer solution. */
-  if ((rc != 0 && rc != GLP_EMIPGAP) ||
+  if (rc == GLP_ETMLIM) st->out_of_time = 1;
+  /* Stopping at the gap, or at the time limit with an incumbent, still
+   * leaves a usable integer solution. */
+  if ((rc != 0 && rc != GLP_EMIPGAP && rc != GLP_ETMLIM) ||
       (status != GLP_OPT && status != GLP_FEAS)) {
     dw_printf(0,
               "The integer re-solve of the master found no integer solution "
@@ -528,6 +556,7 @@ static void report_result(const main_state* st) {
 int main(int argc, char** argv) {
   main_state st;
   memset(&st, 0, sizeof st);
+  dw_start_clock();
   st.t0 = time(NULL);
   st.c0 = clock();
   st.globals = (faux_globals*)calloc(1, sizeof(faux_globals));
@@ -581,7 +610,8 @@ int main(int argc, char** argv) {
   join_workers(&st, 1);
   write_solution_files(&st);
   report_result(&st);
-  const int status = end_run(&st, 0, 1);
+  const int status =
+      end_run(&st, st.out_of_time ? (int)DW_EXIT_TIME_LIMIT : (int)DW_EXIT_OK, 1);
   dw_printf(5,
             "Master made it to the end. Exiting gracefully, dignity intact.\n");
   return status;

@@ -23,6 +23,7 @@ static int phase2_simplex_iterations = 0;
 int master_simplex_rc = 0;
 double lagrangian_bound = -DBL_MAX;
 int phase2_converged = 0;
+int pricing_ran_out = 0;
 
 /* Phase II prices each pass at a point of dual space: the master's own
  * duals, or, with dual smoothing, a mix of them and the duals that gave the
@@ -160,9 +161,11 @@ typedef struct phase1_book {
 static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
   int t = signals->current_iteration;
   print_offer(s);
-  const int accepted = priced_smoothed && !p1 && s->unbounded != GLP_UNBND
-                           ? master_reduced_cost(s) < -dw_zero_tolerance
-                           : offer_accepted(s);
+  const int accepted =
+      s->priced_early == DW_PRICED_NONE ? 0
+      : priced_smoothed && !p1 && s->unbounded != GLP_UNBND
+          ? master_reduced_cost(s) < -dw_zero_tolerance
+          : offer_accepted(s);
   if (!accepted) {
     fg->x[s->my_id][t] = NULL;
     return 0;
@@ -213,9 +216,11 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
   for (int index = 0; index < fg->num_clients; index++) {
     if (!posted[index]) continue;
     pthread_mutex_lock(&sub_data_mutex[index]);
+    if (sub_data[index].priced_early) pricing_ran_out = 1;
     if (pb) {
       const subprob_struct* o = &sub_data[index];
-      if (o->r >= DW_NO_DUAL_YET || o->phase_one || o->unbounded == GLP_UNBND)
+      if (o->r >= DW_NO_DUAL_YET || o->phase_one ||
+          o->unbounded == GLP_UNBND || o->priced_early)
         pb->valid = 0;
       pb->pricing_sum += o->obj - o->obj_constant;
     }
@@ -323,6 +328,15 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
       centre = priced_duals;
       dw_printf(10, "Lagrangian bound %.8e.\n", lagrangian_bound);
     }
+  }
+  if (pricing_ran_out) {
+    /* Some block was not priced to the end: the pass proves nothing, and
+     * main stops on the time limit after this solve. */
+    master_simplex_rc = resolve_master();
+    phase2_iteration_count++;
+    glp_create_index(master_lp);
+    report_infeasible();
+    return -1;
   }
   if (priced_smoothed && added == 0) {
     /* Nothing improves at the smoothed prices: that proves nothing about

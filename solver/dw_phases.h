@@ -42,6 +42,9 @@ extern int phase2_converged;
 /// of lagrangian_bound: no column can improve it further by more.
 int bound_reached(void);
 
+/// Set when a served offer came from a pricing stopped by the time limit.
+extern int pricing_ran_out;
+
 /// Main, between Phase II passes: publishes the duals the next pass prices
 /// with (the master's, or smoothed towards the best-bound duals) and
 /// releases the workers.

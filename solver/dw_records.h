@@ -24,6 +24,7 @@ typedef struct faux_globals {
   int share_blocks; /* one pricing for each group of identical blocks */
   int zero_start;   /* first offer x = 0 where that is feasible */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
+  double time_limit;     /* seconds for the whole run; 0 = none */
   int verbosity; /* copied into dw_verbosity after a successful parse */
   int print_timing_data;
   int print_final_master;
@@ -109,6 +110,10 @@ typedef struct subprob_struct {
   double obj; /* objective of the latest pricing solve */
   double new_obj_coeff;
   double obj_constant; /* constant term of the subproblem file's objective */
+  /* The latest solve ran out of time: DW_PRICED_EARLY with a solution
+   * (a valid column, but no proof that none is better), DW_PRICED_NONE
+   * without one (nothing to offer); 0 for a finished solve. */
+  int priced_early;
   int unbounded; /* GLPK status of the latest LP solve */
   faux_globals* globals;
   master_data* md;

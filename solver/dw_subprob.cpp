@@ -43,15 +43,33 @@ typedef struct worker_scratch {
  * integer for this call only. Returns the simplex return code. */
 static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
   glp_prob* lp = data->lp;
+  const faux_globals* fg = data->globals;
+  data->priced_early = 0;
+  if (dw_time_left(fg) <= 0.0) {
+    data->priced_early = DW_PRICED_NONE;
+    return GLP_ETMLIM;
+  }
+  data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
-  if (data->globals->enforce_sub_integrality) {
+  if (rc == GLP_ETMLIM) {
+    data->priced_early = DW_PRICED_NONE;
+    return rc;
+  }
+  if (fg->enforce_sub_integrality) {
     int n = glp_get_num_cols(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
-    glp_intopt(lp, &ws->bnb_params);
-    (void)glp_mip_status(lp);
+    ws->bnb_params.tm_lim = dw_time_left_ms(fg);
+    int mip_rc = glp_intopt(lp, &ws->bnb_params);
+    int status = glp_mip_status(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
     data->obj = glp_mip_obj_val(lp);
+    /* Out of time, the best solution found so far is still a column; but
+     * without one there is nothing to offer, and no proof either way. */
+    if (mip_rc == GLP_ETMLIM)
+      data->priced_early = status == GLP_FEAS || status == GLP_OPT
+                               ? DW_PRICED_EARLY
+                               : DW_PRICED_NONE;
   }
   return rc;
 }
@@ -344,6 +362,7 @@ typedef struct shared_pricing {
   std::vector<double> solution; /* [1..num_cols] */
   double obj;
   int status;
+  int priced_early;
 } shared_pricing;
 
 static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
@@ -395,6 +414,7 @@ static void publish_pricing(subprob_struct* data, const double* solution) {
   sp->solution.assign(solution, solution + data->num_cols_plus);
   sp->obj = data->obj;
   sp->status = data->unbounded;
+  sp->priced_early = data->priced_early;
   sp->phase_one = data->phase_one;
   sp->pass = data->local_iteration;
   pthread_cond_broadcast(&sp->cv);
@@ -413,6 +433,7 @@ static int take_pricing(subprob_struct* data, double* solution) {
     std::copy(sp->solution.begin(), sp->solution.end(), solution);
     data->obj = sp->obj;
     data->unbounded = sp->status;
+    data->priced_early = sp->priced_early;
   }
   pthread_mutex_unlock(&sp->mutex);
   return same;
@@ -514,7 +535,12 @@ void* subproblem_thread(void* arg) {
   } else if (ok) {
     solve_subproblem(data, &ws);
     glp_create_index(data->lp);
-    if (!has_solution(data)) {
+    if (data->priced_early == DW_PRICED_NONE) {
+      dw_printf(0, "Subproblem %s: no solution found within the time limit.\n",
+                data->infile_name);
+      ok = 0;
+      status = DW_EXIT_NO_ANSWER;
+    } else if (!has_solution(data)) {
       dw_printf(0, "Subproblem %s has no feasible solution.\n",
                 data->infile_name);
       ok = 0;

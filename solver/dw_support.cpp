@@ -7,9 +7,11 @@
 #include <limits.h>
 #include <stdarg.h>
 #include <stdint.h>
+#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <time.h>
 
 #include <cmath>
 #include <vector>
@@ -51,6 +53,29 @@ void dw_printf(int importance_level, const char* format_string, ...) {
   va_start(ap, format_string);
   vprintf(format_string, ap);
   va_end(ap);
+}
+
+static struct timespec run_start;
+
+void dw_start_clock(void) { clock_gettime(CLOCK_MONOTONIC, &run_start); }
+
+double dw_seconds(void) {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return (double)(now.tv_sec - run_start.tv_sec) +
+         (double)(now.tv_nsec - run_start.tv_nsec) * 1e-9;
+}
+
+double dw_time_left(const faux_globals* fg) {
+  if (fg->time_limit <= 0.0) return HUGE_VAL;
+  return fg->time_limit - dw_seconds();
+}
+
+int dw_time_left_ms(const faux_globals* fg) {
+  const double left = dw_time_left(fg);
+  if (left >= (double)INT_MAX / 1000.0) return INT_MAX;
+  if (left <= 0.001) return 1;
+  return (int)(left * 1000.0);
 }
 
 void* dw_alloc(size_t count, size_t size, const char* what) {
@@ -152,6 +177,11 @@ static const char* const usage_pricing[] = {
     "                         that are identical up to the names of their",
     "                         variables (by default one pricing serves them",
     "                         all; the columns are the same either way).",
+    " --time-limit <s>        Stop the column generation when s seconds have",
+    "                         passed, re-solve the master over the columns",
+    "                         found within what is left, write the answer and",
+    "                         end with status 3; the closing \"result\" line",
+    "                         gives the answer's gap to the proven bound.",
     " --no-zero-start         Make every subproblem's first offer the solution",
     "                         of its own file's costs (by default a",
     "                         subproblem that x = 0 satisfies offers that",
@@ -331,7 +361,24 @@ static int is_value_option(const char* arg) {
   return is_arg(arg, "-g", "--guidefile") ||
          is_arg(arg, "--mip_gap", "--mip-gap") ||
          is_arg(arg, "--phase1_max", "--phase2_max") ||
-         strcmp(arg, "--dual-smoothing") == 0;
+         strcmp(arg, "--dual-smoothing") == 0 ||
+         strcmp(arg, "--time-limit") == 0;
+}
+
+/* A positive number of seconds, in full. */
+static int read_time_limit(const char* text, double* seconds) {
+  char* end = NULL;
+  errno = 0;
+  double v = strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(v > 0.0) ||
+      !std::isfinite(v)) {
+    dw_printf(0, "--time-limit %s: the limit must be a positive number of "
+                 "seconds.\n",
+              text);
+    return 0;
+  }
+  *seconds = v;
+  return 1;
 }
 
 /* A weight from 0 (no smoothing) up to but not including 1, in full. */
@@ -363,6 +410,11 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   const char* value = argv[++*i];
   if (is_arg(arg, "-g", "--guidefile")) {
     if (open_guide_file(value, st)) return parse_go_on;
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  if (strcmp(arg, "--time-limit") == 0) {
+    if (read_time_limit(value, &fg->time_limit)) return parse_go_on;
     print_usage(argc, argv);
     return parse_error;
   }

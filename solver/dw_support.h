@@ -86,6 +86,16 @@ extern pthread_attr_t attr;
 
 /* Prints like printf when dw_verbosity >= importance_level. */
 void dw_printf(int importance_level, const char* format_string, ...);
+/* Seconds since the run started (a monotonic clock; main starts it). */
+void dw_start_clock(void);
+double dw_seconds(void);
+/* Seconds left of fg->time_limit; HUGE_VAL without a limit. */
+double dw_time_left(const faux_globals* fg);
+/* The time left as a GLPK time limit in milliseconds: INT_MAX without a
+ * limit, and at least 1 once it has run out, so that a solve stops at
+ * once. */
+int dw_time_left_ms(const faux_globals* fg);
+
 /* calloc that never returns NULL: when the memory is not there it reports
  * what it was for and ends the run with DW_EXIT_INPUT. */
 void* dw_alloc(size_t count, size_t size, const char* what);

@@ -867,12 +867,18 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
 // could cycle for ever on "numerical instability"; whether it did depended
 // on the order in which the workers' columns arrived, so the window is
 // solved several times.
+// Offers are served in block order, so every run also writes the same
+// answer, byte for byte.
 TEST(Tarnwell, SolvesADegenerateTrackerWindowEveryTime) {
+  std::string first;
   for (int attempt = 0; attempt < 8; attempt++) {
     SCOPED_TRACE(attempt);
     SolveRun run = runTarnwell("tracker_window",
                                {"-g", "guide_file", "-q", "--no-timing"});
     ASSERT_EQ(0, run.status) << run.out;
+    const std::string answer = ReadFile(run.dir / "integerized_zeros");
+    if (attempt == 0) first = answer;
+    EXPECT_EQ(first, answer);
     fs::remove_all(run.dir);
   }
 }
@@ -1118,6 +1124,51 @@ TEST(Tarnwell, IterationLimitsBeyondMemoryEndWithAMessage) {
                          "the Phase I column names.\n"))
       << run.out;
   if (!HasFailure()) fs::remove_all(run.dir);
+}
+
+}  // namespace
+
+namespace {
+
+// A budget that runs out at once: the run still stops cleanly, writes an
+// answer that is feasible and binary (the empty paths, at worst), ends with
+// status 3, and its closing line gives a bound that is a true lower bound.
+TEST(Tarnwell, TimeLimitGivesAFeasibleAnswerAndATrueBound) {
+  SolveRun run = runTarnwell("tracker_window", {"-g", "guide_file", "-q",
+                                                "--time-limit", "0.001"});
+  ASSERT_EQ(3, run.status) << run.out;
+  EXPECT_NE(std::string::npos, run.out.find("The time limit of 0.001 s ran out"))
+      << run.out;
+  Monolithic mono;
+  buildMonolithic(run.dir, 3, &mono);
+  solveMonolithic(&mono);
+  ASSERT_FALSE(HasFatalFailure());
+  expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+  double objective = NAN, gap = NAN;
+  char bound_text[64] = "";
+  size_t at = run.out.find("result objective ");
+  ASSERT_NE(std::string::npos, at) << run.out;
+  ASSERT_EQ(3, std::sscanf(run.out.c_str() + at,
+                           "result objective %lf bound %63s gap %lf",
+                           &objective, bound_text, &gap));
+  EXPECT_NEAR(objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0),
+              objective, 1e-4);
+  EXPECT_GE(objective, mono.mip_opt - kTol);
+  const double bound = std::strtod(bound_text, nullptr);  // "-inf" too
+  EXPECT_LE(bound, mono.mip_opt + kTol);
+  if (!HasFailure()) fs::remove_all(run.dir);
+  for (const char* bad : {"0", "-1", "abc", "2s", "inf"}) {
+    SCOPED_TRACE(bad);
+    SolveRun refused =
+        runTarnwell("single", {"-g", "guide_file", "--time-limit", bad});
+    EXPECT_EQ(1, refused.status);
+    EXPECT_NE(std::string::npos,
+              refused.out.find(std::string("--time-limit ") + bad +
+                               ": the limit must be a positive number of "
+                               "seconds.\n"))
+        << refused.out;
+    fs::remove_all(refused.dir);
+  }
 }
 
 }  // namespace
