@@ -1,7 +1,40 @@
-/* Fixed values of the decomposition engine and the post-processing (the
- * tolerances they share with the front end are in dw_support.h). */
+/* The solver's fixed values in one place: tolerances, option defaults,
+ * output levels, exit statuses and the codes its records carry. */
 #ifndef SOLVER_DW_CONSTANTS_H
 #define SOLVER_DW_CONSTANTS_H
+
+/* Tolerances shared by the solver's units. */
+/* Below this a value counts as zero; also the pricing test's margin. */
+const double dw_zero_tolerance = 0.000001;
+/* At or above this a value counts as one. */
+const double dw_one_tolerance = 0.999999;
+/* Rounding threshold of the rounded solution. */
+const double dw_round_threshold = 0.5;
+/* Right-hand side shift of linking row j is j times this step, so that no
+ * two rows are shifted alike (breaks ties between degenerate bases). */
+const double dw_perturb_step = 1e-8;
+/* Bound feasibility tolerance of the master's simplex: two orders below
+ * dw_perturb_step, so that the shifted right-hand sides stay distinct. */
+const double dw_master_bound_tolerance = 1e-10;
+
+/* Phase II stops once the master objective is within this fraction of the
+ * proven Lagrangian bound (of 1 when the objective is smaller than 1). */
+const double dw_bound_tolerance = 1e-9;
+
+/* Option defaults; init_globals, the usage text and the fallbacks for a
+ * value that cannot be used all read them from here. */
+static const double DW_DEFAULT_MIP_GAP = 0.01;
+enum { DW_DEFAULT_PHASE1_MAX = 100, DW_DEFAULT_PHASE2_MAX = 5000 };
+static const double DW_DEFAULT_DUAL_SMOOTHING = 0.5;
+
+/* Output levels of dw_printf: errors and warnings, normal progress, and
+ * two levels of diagnostics. */
+enum {
+  DW_LEVEL_ERROR = 0,
+  DW_LEVEL_NORMAL = 5,
+  DW_LEVEL_VERBOSE = 10,
+  DW_LEVEL_ALL = 15
+};
 
 /* Convexity dual of a worker before the master has published any: large, so
  * that every first offer is taken. */

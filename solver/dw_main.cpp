@@ -52,10 +52,10 @@ static void prepare_workers(main_state* st) {
   for (int s = 0; s < st->globals->num_clients; s++) {
     subprob_struct* sd = &st->sub_data[s];
     sd->infile_name = strdup(st->globals->subproblem_names[s]);
-    sd->r = 1000000.0;
-    sd->obj = 1000000.0;
+    sd->r = DW_NO_DUAL_YET;
+    sd->obj = DW_NO_DUAL_YET;
     sd->my_id = s;
-    sd->command = 3;
+    sd->command = DW_CMD_RUN;
     sd->local_iteration = 0;
     sd->phase_one = 0;
     sd->globals = st->globals;

@@ -16,7 +16,7 @@
 #include <cmath>
 #include <vector>
 
-int dw_verbosity = 5;
+int dw_verbosity = DW_LEVEL_NORMAL;
 
 glp_prob* original_master_lp = NULL;
 glp_prob* master_lp = NULL;
@@ -98,21 +98,21 @@ void* dw_alloc(size_t count, size_t size, const char* what) {
 void init_globals(faux_globals* fg) {
   memset(fg, 0, sizeof *fg);
   fg->shift = 0.0;
-  fg->mip_gap = 0.01;
+  fg->mip_gap = DW_DEFAULT_MIP_GAP;
   fg->integerize_flag = 1;
   fg->rounding_flag = 0;
   fg->enforce_sub_integrality = 1;
   fg->pricing_pump = 0;
   fg->share_blocks = 1;
   fg->zero_start = 1;
-  fg->dual_smoothing = 0.5;
-  fg->verbosity = 5;
+  fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
+  fg->verbosity = DW_LEVEL_NORMAL;
   fg->print_timing_data = 1;
   fg->print_final_master = 1;
   fg->print_relaxed_sol = 1;
   fg->perturb = 1;
-  fg->max_phase1_iterations = 100;
-  fg->max_phase2_iterations = 5000;
+  fg->max_phase1_iterations = DW_DEFAULT_PHASE1_MAX;
+  fg->max_phase2_iterations = DW_DEFAULT_PHASE2_MAX;
   fg->head_service_queue = 0;
   fg->tail_service_queue = 0;
   fg->write_bases = 0;
@@ -224,16 +224,16 @@ void print_usage(int argc, char** argv) {
   printf(
       " --mip-gap <f>           Set the mip gap to f. Only used if -i used as "
       "well.\n");
-  printf("                         Default %f.\n", 0.01);
+  printf("                         Default %f.\n", DW_DEFAULT_MIP_GAP);
   print_lines(usage_rounding);
   printf(
       " --phase1_max <n>        Allow at most n phase I iterations. Default "
       "%d.\n",
-      100);
+      DW_DEFAULT_PHASE1_MAX);
   printf(
       " --phase2_max <n>        Allow at most n phase II iterations. Default "
       "%d.\n",
-      5000);
+      DW_DEFAULT_PHASE2_MAX);
   print_lines(usage_pricing);
   print_lines(usage_guide);
 }
@@ -272,7 +272,7 @@ static double read_mip_gap(const char* text) {
   double value = atof(text);
   if (value > 0) return value;
   dw_printf(0, "%s is not a valid number for mip_gap. Ignoring.\n", text);
-  return 0.01;
+  return DW_DEFAULT_MIP_GAP;
 }
 
 /* The options without a value: each sets one int field of faux_globals. */
@@ -287,10 +287,10 @@ typedef struct flag_option {
  * while the usage text says "--output-normal": scripts use these spellings,
  * so they stay as they are. */
 static const flag_option flag_options[] = {
-    {NULL, "--output-all", offsetof(faux_globals, verbosity), 15},
-    {NULL, "--verbose", offsetof(faux_globals, verbosity), 10},
-    {"-q", "--quiet", offsetof(faux_globals, verbosity), 0},
-    {"-n", "--normal-output", offsetof(faux_globals, verbosity), 5},
+    {NULL, "--output-all", offsetof(faux_globals, verbosity), DW_LEVEL_ALL},
+    {NULL, "--verbose", offsetof(faux_globals, verbosity), DW_LEVEL_VERBOSE},
+    {"-q", "--quiet", offsetof(faux_globals, verbosity), DW_LEVEL_ERROR},
+    {"-n", "--normal-output", offsetof(faux_globals, verbosity), DW_LEVEL_NORMAL},
     {"-p", "--perturb", offsetof(faux_globals, perturb), 1},
     {NULL, "--print-timing", offsetof(faux_globals, print_timing_data), 1},
     {NULL, "--no-timing", offsetof(faux_globals, print_timing_data), 0},
@@ -426,9 +426,9 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   if (is_arg(arg, "--mip_gap", "--mip-gap"))
     fg->mip_gap = read_mip_gap(value);
   else if (strcmp(arg, "--phase1_max") == 0)
-    fg->max_phase1_iterations = read_iteration_limit(value, 100);
+    fg->max_phase1_iterations = read_iteration_limit(value, DW_DEFAULT_PHASE1_MAX);
   else
-    fg->max_phase2_iterations = read_iteration_limit(value, 5000);
+    fg->max_phase2_iterations = read_iteration_limit(value, DW_DEFAULT_PHASE2_MAX);
   return parse_go_on;
 }
 

@@ -9,25 +9,8 @@
 #include <stdio.h>
 #include <time.h>
 
+#include "dw_constants.h"
 #include "dw_records.h"
-
-/* Tolerances shared by the solver's units. */
-/* Below this a value counts as zero; also the pricing test's margin. */
-const double dw_zero_tolerance = 0.000001;
-/* At or above this a value counts as one. */
-const double dw_one_tolerance = 0.999999;
-/* Rounding threshold of the rounded solution. */
-const double dw_round_threshold = 0.5;
-/* Right-hand side shift of linking row j is j times this step, so that no
- * two rows are shifted alike (breaks ties between degenerate bases). */
-const double dw_perturb_step = 1e-8;
-/* Bound feasibility tolerance of the master's simplex: two orders below
- * dw_perturb_step, so that the shifted right-hand sides stay distinct. */
-const double dw_master_bound_tolerance = 1e-10;
-
-/* Phase II stops once the master objective is within this fraction of the
- * proven Lagrangian bound (of 1 when the objective is smaller than 1). */
-const double dw_bound_tolerance = 1e-9;
 
 /* Size of every name and guide-file line buffer: a line holds at most
  * dw_line_size - 1 bytes with its line end. */
