@@ -28,10 +28,10 @@ while [ $# -gt 0 ]; do
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
-root=$PWD
 for prog in solver/tarnwell tracker/mvtracker tools/scenegen tools/blocks_to_mip; do
   [ -x "$build/$prog" ] || { echo "missing $build/$prog: build first" >&2; exit 1; }
 done
+build=$(cd "$build" && pwd)
 command -v cbc >/dev/null || { echo "cbc not found (Debian package coinor-cbc)" >&2; exit 1; }
 pin=()
 [ -n "$cpus" ] && pin=(taskset -c "$cpus")
@@ -69,20 +69,20 @@ for spec in $all_cases; do
   if [ -n "$cases" ] && [[ ",$cases," != *",$name,"* ]]; then continue; fi
   d="$work/$name"
   mkdir -p "$d"
-  "$root/$build/tools/scenegen" --out "$d/" --name s --cameras "$cams" \
+  "$build/tools/scenegen" --out "$d/" --name s --cameras "$cams" \
     --people "$people" --frames "$frames" --seed "$seed" > /dev/null
-  (cd "$d" && "$root/$build/tracker/mvtracker" "$d/" s "$work/capture.sh" \
+  (cd "$d" && "$build/tracker/mvtracker" "$d/" s "$work/capture.sh" \
      "$cams" "$nobj" 3 400 5 6 > tracker.log 2>&1 || true)
   w="$d/first"
   [ -f "$w/guide_file" ] || { echo "$name: no window was written" >&2; continue; }
   last=$(grep -m1 "Create the input" "$d/tracker.log" | awk '{print $NF}')
   dets=$(cat "$d"/s_*.txt | awk -v e="$last" '/^#F/{f=substr($1,3)+0; next} /^-?[0-9]/{if (f<=e) n++} END{print n+0}')
   cols=$(grep -o ' a[0-9]*' "$w/subP_0.cplex" | sort -u | wc -l)
-  "$root/$build/tools/blocks_to_mip" "$w/guide_file" "$w/whole.lp"
-  t_dw=$(cd "$w" && timed "$root/$build/solver/tarnwell" -g guide_file -q)
+  "$build/tools/blocks_to_mip" "$w/guide_file" "$w/whole.lp"
+  t_dw=$(cd "$w" && timed "$build/solver/tarnwell" -g guide_file -q)
   dw_obj="-"; viol="-"
   if [ "$t_dw" != limit ] && [ -f "$w/integerized_zeros" ]; then
-    read -r _ dw_obj _ viol _ < <("$root/$build/tools/blocks_to_mip" "$w/guide_file" --evaluate "$w/integerized_zeros")
+    read -r _ dw_obj _ viol _ < <("$build/tools/blocks_to_mip" "$w/guide_file" --evaluate "$w/integerized_zeros")
   fi
   t_mip=$(timed cbc "$w/whole.lp" sec "$limit" solve quit)
   cbc_obj=$(awk '/^Objective value:/ {print $3}' "$work/last.out")

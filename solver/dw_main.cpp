@@ -536,21 +536,25 @@ static void write_solution_files(main_state* st) {
 /* The line that says what the answer is worth, for people and programs:
  * the objective of the answer written, the best lower bound the run has
  * proven (the relaxed master when Phase II converged, else the best
- * Lagrangian bound) and their relative gap. */
+ * Lagrangian bound), their relative gap, and whether the answer is integer
+ * in the master's weights. */
 static void report_result(const main_state* st) {
   const double objective = glp_get_obj_val(master_lp);
   /* The Lagrangian bounds belong to the perturbed master: never above the
    * relaxed objective without the perturbation. */
   double bound = phase2_converged ? st->relaxed_objective
                                   : fmin(lagrangian_bound, st->relaxed_objective);
+  /* An integer re-solve that found nothing leaves the relaxed weights. */
+  const char* kind = check_col_integrality() > 0 ? "fractional" : "integer";
   if (bound == -DBL_MAX) {
-    dw_printf(0, "result objective %.12g bound -inf gap inf\n", objective);
+    dw_printf(0, "result objective %.12g bound -inf gap inf answer %s\n",
+              objective, kind);
     return;
   }
   double gap = (objective - bound) / fmax(1.0, fabs(objective));
   if (gap < 0) gap = 0; /* the bound is exact up to rounding */
-  dw_printf(0, "result objective %.12g bound %.12g gap %.3g\n", objective,
-            bound, gap);
+  dw_printf(0, "result objective %.12g bound %.12g gap %.3g answer %s\n",
+            objective, bound, gap, kind);
 }
 
 int main(int argc, char** argv) {

@@ -549,7 +549,7 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
   SolveRun clean =
       runTarnwell("single", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, clean.status);
-  EXPECT_EQ("result objective -6 bound -6 gap 0\n", clean.out);
+  EXPECT_EQ("result objective -6 bound -6 gap 0 answer integer\n", clean.out);
   SolveRun warned =
       runTarnwell("no_integer", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, warned.status);
@@ -557,7 +557,7 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
       "The integer re-solve of the master found no integer solution "
       "(glp_intopt returned 0, MIP status 4); integerized_zeros holds the "
       "relaxed solution.\n"
-      "result objective -0.5 bound -0.5 gap 0\n",
+      "result objective -0.5 bound -0.5 gap 0 answer fractional\n",
       warned.out);
   if (!HasFailure()) {
     fs::remove_all(clean.dir);
