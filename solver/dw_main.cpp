@@ -240,6 +240,7 @@ static int restore_costs(main_state* st, phase1_costs* pc) {
   for (int i = 0; i < pc->obj_count; i++) {
     int col = glp_find_col(master_lp, pc->obj_names[i]);
     if (col == 0) {
+      /* Printed whatever the verbosity. */
       printf("Didn't find a column I expected to find.\n");
       printf("Things are probably broken.\n");
       continue;
@@ -429,7 +430,7 @@ static int end_run(main_state* st, int status, int verbose) {
  * where the convexity weights begin while the auxiliary columns are all
  * there; the solution files do not depend on it (they scan by name). */
 static void list_master_columns(void) {
-  if (dw_verbosity < 15) return;
+  if (dw_verbosity < DW_LEVEL_ALL) return;
   int cols = glp_get_num_cols(master_lp);
   for (int j = D->rows; j <= cols; j++) {
     const char* name = glp_get_col_name(master_lp, j);
@@ -443,6 +444,7 @@ static void list_master_columns(void) {
 static void test_open_integerized(main_state* st) {
   FILE* f = fopen("integerized_zeros", "w");
   if (f == NULL) {
+    /* Printed whatever the verbosity. */
     printf("Problem opening file: %s\n", "integerized_zeros");
     exit(end_run(st, 255, 0));
   }

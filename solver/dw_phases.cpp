@@ -100,6 +100,7 @@ static double* copy_solution(const subprob_struct* s) {
 static int add_offer_column(const subprob_struct* s) {
   int col = glp_add_cols(master_lp, 1);
   if (s->unbounded == GLP_UNBND) {
+    /* Printed whatever the verbosity. */
     printf("Unbounded subproblems are not supported.\n");
     glp_set_col_bnds(master_lp, col, GLP_LO, 0.0, 0.0);
     glp_set_col_kind(master_lp, col, GLP_CV);
@@ -182,6 +183,7 @@ static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
     p1->obj_coefs[*p1->obj_count] = s->new_obj_coeff;
     (*p1->obj_count)++;
     if (s->unbounded == GLP_UNBND) {
+      /* Printed whatever the verbosity. */
       printf("Unbounded subproblem %d is not going to be handled correctly.\n",
              s->my_id);
       fflush(stdout);
@@ -260,10 +262,11 @@ static int simplex_progress(int* simplex_iterations) {
 }
 
 static void list_row_duals(void) {
-  if (dw_verbosity < 15) return;
+  if (dw_verbosity < DW_LEVEL_ALL) return;
   int rows = glp_get_num_rows(master_lp);
   for (int i = 1; i <= rows; i++)
-    printf("Row %d has dual value %3.1f\n", i, glp_get_row_dual(master_lp, i));
+    dw_printf(DW_LEVEL_ALL, "Row %d has dual value %3.1f\n", i,
+              glp_get_row_dual(master_lp, i));
 }
 
 int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,

@@ -219,11 +219,10 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
   for (int j = 1; j <= data->num_cols; j++) {
     const char* name = glp_get_col_name(data->lp, j);
     int k = name ? glp_find_col(original_master_lp, name) : 0;
-    if (dw_verbosity >= 15)
-      printf(
-          "  %d:  %s (index = %d) in my problem maps to column %d in "
-          "original.  col_translate[%d] = %d\n.",
-          data->my_id, name ? name : "", j, k, j, k);
+    dw_printf(DW_LEVEL_ALL,
+              "  %d:  %s (index = %d) in my problem maps to column %d in "
+              "original.  col_translate[%d] = %d\n.",
+              data->my_id, name ? name : "", j, k, j, k);
     data->col_translate[j] = k;
     if (k == 0) {
       report_missing_column(data, j, name ? name : "");
@@ -632,7 +631,7 @@ static void dump_offer(double* solution, double* y, subprob_struct* data) {
 }
 
 void prepare_column(double* solution, double* y, subprob_struct* data) {
-  if (dw_verbosity >= 15) dump_solution(data);
+  if (dw_verbosity >= DW_LEVEL_ALL) dump_solution(data);
   dw_dcoogemv(D->rows, data->num_cols, data->D_vals, data->D_row_coords,
               data->D_col_coords, data->D_nnz, solution + 1, y);
   int count = 0;
@@ -642,12 +641,11 @@ void prepare_column(double* solution, double* y, subprob_struct* data) {
     count++;
     data->val[count] = v;
     data->ind[count] = row;
-    if (dw_verbosity >= 15)
-      printf("Thread %d: val[%d] = %f, ind[%d] = %d\n", data->my_id, count, v,
-             count, row);
+    dw_printf(DW_LEVEL_ALL, "Thread %d: val[%d] = %f, ind[%d] = %d\n",
+              data->my_id, count, v, count, row);
   }
   data->len = count;
-  if (dw_verbosity >= 15) dump_offer(solution, y, data);
+  if (dw_verbosity >= DW_LEVEL_ALL) dump_offer(solution, y, data);
   data->new_obj_coeff = dw_ddot(data->num_cols, data->c + 1, solution + 1);
   dw_printf(15, "Thread %d: my_data->new_obj_coeff = %3.2f\n", data->my_id,
             data->new_obj_coeff);
