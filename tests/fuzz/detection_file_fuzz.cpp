@@ -36,7 +36,15 @@ void checkFrames(const CSet& SET, size_t cameras) {
   }
 }
 
+std::string twoFramesPath;
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  twoFramesPath =
+      fuzz::writeScratch("first.txt", kTwoFrames, sizeof kTwoFrames - 1);
+  return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string path = fuzz::writeScratch("cam.txt", data, size);
@@ -57,9 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   {
     CSet SET(2);
-    const std::string first =
-        fuzz::writeScratch("first.txt", kTwoFrames, sizeof kTwoFrames - 1);
-    FUZZ_CHECK(readAs(SET, first, 0));
+    FUZZ_CHECK(readAs(SET, twoFramesPath, 0));
     FUZZ_CHECK(SET.frames.size() == 2);
     if (readAs(SET, path, 1)) checkFrames(SET, 2);
     FUZZ_CHECK(SET.frames.size() == 2);

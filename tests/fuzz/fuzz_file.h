@@ -14,7 +14,9 @@
 
 namespace fuzz {
 
-// A directory of its own under TMPDIR (else /tmp), made once per process;
+// A directory of its own, made once per process in /dev/shm where there is
+// one (a file rewritten for every run costs far less in memory), else under
+// TMPDIR or /tmp;
 // every file a harness writes lives in it, and it is removed with them at
 // exit (the harnesses make no subdirectories). The names live on the heap
 // and are never freed: the clean-up runs from atexit, after static
@@ -36,7 +38,12 @@ class Scratch {
  private:
   Scratch() {
     const char* tmp = std::getenv("TMPDIR");
-    dir_ = std::string(tmp != nullptr && *tmp ? tmp : "/tmp") + "/fuzz_XXXXXX";
+    if (access("/dev/shm", W_OK | X_OK) == 0) {
+      tmp = "/dev/shm";
+    } else if (tmp == nullptr || *tmp == '\0') {
+      tmp = "/tmp";
+    }
+    dir_ = std::string(tmp) + "/fuzz_XXXXXX";
     if (mkdtemp(&dir_[0]) == nullptr) {
       std::perror(dir_.c_str());
       std::abort();
