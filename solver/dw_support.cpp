@@ -1020,10 +1020,11 @@ static void free_one_subproblem(subprob_struct* sd, int s, faux_globals* fg) {
   free(sd->D_col_coords);
   free(sd->D_vals);
   if (fg->x != NULL && fg->x[s] != NULL) {
-    /* Iterations 0 .. current_iteration - 2 stored solutions; the slot of
-     * the final counter value is the post-processing scratch, which that
-     * step frees itself. */
-    const int last = signals != NULL ? signals->current_iteration - 2 : -1;
+    /* Iterations 0 .. current_iteration - 1 may have stored solutions
+     * (the master does not release the workers into a pass that nobody
+     * serves); the slot of the final counter value is the post-processing
+     * scratch, which that step frees and clears itself. */
+    const int last = signals != NULL ? signals->current_iteration - 1 : -1;
     for (int k = 0; k <= last; k++) free(fg->x[s][k]);
     free(fg->x[s]);
     fg->x[s] = NULL;

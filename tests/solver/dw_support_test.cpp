@@ -1422,10 +1422,14 @@ TEST_F(FrontEndTest, FreesSubproblemDataWhateverIsFilledIn) {
   sub_data[1].infile_name = strdup("sub_b.cplex");
   for (int s = 0; s < 2; s++)
     fg_.x[s] = (double**)calloc(slots, sizeof(double*));
-  // Iterations 0 and 2 took a column from subproblem 0; after the stop the
-  // counter is 4 and slot 4 belongs to the post-processing, which frees it.
+  // Iterations 0, 2 and 3 took a column from subproblem 0 (the last one
+  // just before the stop: the workers are not released into a pass nobody
+  // serves); after the stop the counter is 4 and slot 4 belongs to the
+  // post-processing, which frees it. A slot left unfreed is a leak that the
+  // sanitizer build reports.
   fg_.x[0][0] = Doubles(3);
   fg_.x[0][2] = Doubles(3);
+  fg_.x[0][3] = Doubles(3);
   double* scratch = Doubles(3);
   fg_.x[0][4] = scratch;
   signals->current_iteration = 4;
