@@ -72,8 +72,8 @@ inline const std::string& scratchDir() { return Scratch::get().dir(); }
 inline std::string writeScratch(const std::string& name, const void* data,
                                 size_t size) {
   const std::string path = Scratch::get().path(name);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
-                      0600);
+  const int fd =
+      open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (fd < 0) {
     std::perror(path.c_str());
     std::abort();
@@ -93,17 +93,17 @@ inline std::string writeScratch(const std::string& name, const void* data,
   return path;
 }
 
+}  // namespace fuzz
+
 // A broken invariant: reported like a crash, so that libFuzzer keeps the
 // input.
-#define FUZZ_CHECK(cond)                                                  \
-  do {                                                                    \
-    if (!(cond)) {                                                        \
+#define FUZZ_CHECK(cond)                                                    \
+  do {                                                                      \
+    if (!(cond)) {                                                          \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, \
-                   #cond);                                                \
-      std::abort();                                                       \
-    }                                                                     \
+                   #cond);                                                  \
+      std::abort();                                                         \
+    }                                                                       \
   } while (0)
-
-}  // namespace fuzz
 
 #endif  // TESTS_FUZZ_FUZZ_FILE_H
