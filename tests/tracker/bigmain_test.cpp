@@ -54,36 +54,54 @@ struct RunResult {
   int status = -1;  // exit status; 128 + signal; -1 when it did not end
   std::string out;
   std::vector<std::string> lines;
+  std::string err;  // standard error: progress, summary and outcome
+  std::vector<std::string> err_lines;
 };
 
 // A child that runs longer than this has lost its way; it is killed so that
 // a loop that never ends fails the test instead of hanging it.
 constexpr int kGiveUpSeconds = 30;
 
-void readUntilEof(int fd, pid_t pid, RunResult* result) {
+// Reads the child's standard output and standard error until both end.
+void readUntilEof(int out_fd, int err_fd, pid_t pid, RunResult* result) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
   char buffer[4096];
-  for (;;) {
+  pollfd p[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {&result->out, &result->err};
+  while (p[0].fd >= 0 || p[1].fd >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd p = {fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+    if (left.count() <= 0 || poll(p, 2, static_cast<int>(left.count())) == 0) {
       kill(pid, SIGKILL);
       ADD_FAILURE() << "mvtracker did not end within " << kGiveUpSeconds
                     << " s";
       return;
     }
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    result->out.append(buffer, static_cast<size_t>(n));
+    for (int i = 0; i < 2; i++) {
+      if (p[i].fd < 0 || p[i].revents == 0) continue;
+      const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        p[i].fd = -1;
+        continue;
+      }
+      into[i]->append(buffer, static_cast<size_t>(n));
+    }
   }
 }
 
-// Runs mvtracker with args in the directory cwd; path, if not empty,
-// replaces PATH in its environment.
-RunResult runTracker(const std::vector<std::string>& args,
+// A started mvtracker whose output is still to be read.
+struct Started {
+  pid_t pid = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+};
+
+// Starts mvtracker with args in the directory cwd; path, if not empty,
+// replaces PATH in its environment. The stop signals get their default
+// action, whatever the test runner left them.
+Started startTracker(const std::vector<std::string>& args,
                      const std::string& cwd, const std::string& path = "") {
   std::vector<char*> argv = {const_cast<char*>(MVTRACKER_PATH)};
   for (const std::string& a : args)
@@ -100,35 +118,55 @@ RunResult runTracker(const std::vector<std::string>& args,
   for (std::string& e : env_strings) envp.push_back(&e[0]);
   envp.push_back(nullptr);
 
-  RunResult result;
-  int fds[2];
-  if (pipe(fds) != 0) {
+  Started started;
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
     ADD_FAILURE() << "pipe failed";
-    return result;
+    return started;
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
+    dup2(out[1], 1);
+    dup2(err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(fds[1]);
+  close(out[1]);
+  close(err[1]);
   if (pid < 0) {
-    close(fds[0]);
+    close(out[0]);
+    close(err[0]);
     ADD_FAILURE() << "fork failed";
-    return result;
+    return started;
   }
-  readUntilEof(fds[0], pid, &result);
-  close(fds[0]);
+  started.pid = pid;
+  started.out_fd = out[0];
+  started.err_fd = err[0];
+  return started;
+}
+
+RunResult finishTracker(const Started& started) {
+  RunResult result;
+  if (started.pid < 0) return result;
+  readUntilEof(started.out_fd, started.err_fd, started.pid, &result);
+  close(started.out_fd);
+  close(started.err_fd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
   result.lines = splitLines(result.out);
+  result.err_lines = splitLines(result.err);
   return result;
+}
+
+RunResult runTracker(const std::vector<std::string>& args,
+                     const std::string& cwd, const std::string& path = "") {
+  return finishTracker(startTracker(args, cwd, path));
 }
 
 // The windows of a run, as the driver announces them.
@@ -182,6 +220,13 @@ class TrackerRun : public ::testing::Test {
                      mode_t mode = 0755) {
     ASSERT_TRUE(copyFile(fixture("solvers/" + name), path, mode));
   }
+  // A solver that answers every window validly, choosing nothing: for
+  // tests about the windows themselves, whose runs must succeed.
+  std::string answeringSolver() {
+    const std::string path = root_.file("zeros.sh");
+    installSolver("zeros.sh", path);
+    return path;
+  }
   // One detection file in which frame f holds counts[f] detections.
   void writeCounts(const std::vector<int>& counts) {
     std::string text;
@@ -215,6 +260,7 @@ struct WindowCase {
   std::vector<std::pair<int, int>> windows;
   std::vector<int> crowded;         // frames reported as over the cap
   const char* uncovered = nullptr;  // the one line about a clamped start
+  int status = 0;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -225,9 +271,10 @@ class WindowSequence : public TrackerRun,
 TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   const WindowCase& c = GetParam();
   writeCounts(c.counts);
-  const RunResult r = run("true", "1", "1", std::to_string(c.RecoverFrames),
-                          std::to_string(c.Nframes));
-  ASSERT_EQ(0, r.status) << r.out;
+  const RunResult r =
+      run(answeringSolver(), "1", "1", std::to_string(c.RecoverFrames),
+          std::to_string(c.Nframes));
+  ASSERT_EQ(c.status, r.status) << r.out;
   EXPECT_EQ(describe(c.windows), describe(windowsOf(r))) << r.out;
   for (int f : c.crowded) {
     EXPECT_TRUE(hasLine(r.lines, "Frame " + std::to_string(f) + " holds " +
@@ -367,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Window start 5 would leave frames 1 to 3 in no window; a "
                    "window starts at the latest at the last frame of the "
                    "window before (here 1)"},
-        // Fewer than two frames: nothing to solve.
-        WindowCase{"one_frame", {3}, 4, 10, {}, {}}),
+        // Fewer than two frames: nothing to solve, said with status 3.
+        WindowCase{"one_frame", {3}, 4, 10, {}, {}, nullptr, 3}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
       return std::string(info.param.name);
     });
@@ -467,7 +514,7 @@ TEST_F(TrackerRun, AFailedWindowChangesNoLabel) {
 TEST_F(TrackerRun, PrintsTheStartUpLines) {
   copyDetections("runs/walk/seq_1.txt", 1);
   copyDetections("runs/walk/seq_2.txt", 2);
-  const RunResult r = run("true", "2", "3", "4", "2");
+  const RunResult r = run(answeringSolver(), "2", "3", "4", "2");
   ASSERT_EQ(0, r.status) << r.out;
   ASSERT_GE(r.lines.size(), 6u);
   EXPECT_EQ("Base jump 0.3", r.lines[0]);
@@ -487,8 +534,9 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
-    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
+    "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
+    "Nframes";
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -642,8 +690,8 @@ TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.cap == nullptr ? "none" : c.cap);
     writeCounts(c.counts);
-    std::vector<std::string> args = {main_, "seq", "true", "1", "1",
-                                     "4",   "50",  "2",    "10"};
+    std::vector<std::string> args = {
+        main_, "seq", answeringSolver(), "1", "1", "4", "50", "2", "10"};
     if (c.cap != nullptr) {
       args.insert(args.begin(), {"--max-window-detections", c.cap});
     }
@@ -660,7 +708,7 @@ TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
 
 TEST_F(TrackerRun, AcceptsTheLimitsOfTheCounts) {
   copyDetections("runs/walk/seq_1.txt", 1);
-  const RunResult r = run("true", "1", "96", "0", "1");
+  const RunResult r = run(answeringSolver(), "1", "96", "0", "1");
   ASSERT_EQ(0, r.status) << r.out;
   EXPECT_TRUE(hasLine(r.lines, "Number of total objects:  96"));
   EXPECT_TRUE(hasLine(r.lines, "Maximum recovery frames:  0"));
@@ -701,7 +749,8 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
                          dir + c.file.substr(0, 200) + "_1.txt") ||
                 !c.accepted);
     const RunResult r = runTracker(
-        {dir, c.file, "true", "1", "1", "4", "50", "2", "10"}, cwd());
+        {dir, c.file, answeringSolver(), "1", "1", "4", "50", "2", "10"},
+        cwd());
     if (c.accepted) {
       EXPECT_EQ(0, r.status) << r.out;
       EXPECT_TRUE(fileExists(dir + "result_MV_seq_1.txt"));
@@ -847,6 +896,7 @@ struct SolverCase {
   const char* script;  // fake solver under solvers/; nullptr: none there
   mode_t mode;
   std::string reason;  // "" when the window's answer is there
+  int status;          // 2 when no window could be solved
 };
 
 void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
@@ -865,7 +915,7 @@ TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
   const std::string solver = root_.file("tarnwell");
   if (c.script != nullptr) installSolver(c.script, solver, c.mode);
   const RunResult r = run(solver, "2", "2", "0", "2");
-  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_EQ(c.status, r.status) << r.out;
   EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
   const std::string command = "cd " + main_ + "; " + solver + " -g guide_file";
   EXPECT_EQ(2, countLinesStartingWith(r.lines, command)) << r.out;
@@ -896,20 +946,22 @@ TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     Driver, SolverRun,
     ::testing::Values(
-        SolverCase{"integer_answer", "integer.sh", 0755, ""},
-        SolverCase{"relaxed_answer_only", "relaxed.sh", 0755, ""},
+        SolverCase{"integer_answer", "integer.sh", 0755, "", 0},
+        SolverCase{"relaxed_answer_only", "relaxed.sh", 0755, "", 0},
         SolverCase{"fails", "fails.sh", 0755,
-                   "the solver ended with exit status 3"},
+                   "the solver ended with exit status 3", 2},
         SolverCase{"writes_nothing", "silent.sh", 0755,
                    "the solver left neither integerized_zeros nor "
-                   "relaxed_solution"},
+                   "relaxed_solution",
+                   2},
         SolverCase{"killed", "killed.sh", 0755,
-                   "the solver was ended by signal 9"},
+                   "the solver was ended by signal 9", 2},
         SolverCase{"not_executable", "integer.sh", 0644,
-                   "the solver could not be started: TW: Permission denied"},
+                   "the solver could not be started: TW: Permission denied", 2},
         SolverCase{"missing", nullptr, 0755,
                    "the solver could not be started: TW: No such file or "
-                   "directory"}),
+                   "directory",
+                   2}),
     [](const ::testing::TestParamInfo<SolverCase>& info) {
       return std::string(info.param.name);
     });
@@ -1005,7 +1057,10 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
 TEST_F(TrackerRun, KeepsTheSolverOutputInOrder) {
   copyDetections("runs/walk/seq_1.txt", 1);
   installSolver("integer.sh", root_.file("tw.sh"));
-  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
+  const RunResult r =
+      runTracker({"--show-solver-output", main_, "seq", root_.file("tw.sh"),
+                  "1", "1", "0", "50", "2", "4"},
+                 cwd());
   ASSERT_EQ(0, r.status) << r.out;
   const std::vector<std::string> want = {
       "Solve LP problem... ",
@@ -1045,7 +1100,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
   ASSERT_EQ(0, mkdir(inMain("relaxed_solution").c_str(), 0755));
   ASSERT_TRUE(writeFile(inMain("relaxed_solution/keep"), "x"));
   const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
-  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_EQ(2, r.status) << r.out;  // its only window failed
   EXPECT_TRUE(hasLine(r.lines, "Frames 0 to 4: cannot remove the old " +
                                    inMain("relaxed_solution") +
                                    ": Is a directory; their identities stay "
@@ -1063,7 +1118,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
   ASSERT_EQ(0, mkdir(inMain("subP_1.cplex").c_str(), 0755));
   ASSERT_TRUE(writeFile(inMain("subP_1.cplex/keep"), "x"));
   const RunResult r = run(root_.file("tw.sh"), "1", "2", "0", "4");
-  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_EQ(2, r.status) << r.out;  // its only window failed
   EXPECT_TRUE(hasLine(r.lines,
                       "Frames 0 to 4: the LP files could not be "
                       "written; their identities stay unchanged"))
