@@ -828,6 +828,11 @@ std::string duration(double s) {
   return text;
 }
 
+// "1 frame", "2 frames".
+std::string counted(long n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string frames(int first, int last) {
   return std::to_string(first) + "-" + std::to_string(last);
 }
@@ -995,8 +1000,12 @@ void printSummary(const CSet& SET, const RunReport& report) {
   std::cerr << "  labels in use:       " << counts.labels << std::endl;
   std::cerr << "  result files:        ";
   if (report.results_written) {
-    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE
-              << "_<camera>.txt, cameras 1 to " << SET.nCam << std::endl;
+    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE << "_<camera>.txt";
+    if (SET.nCam == 1) {
+      std::cerr << " for camera 1" << std::endl;
+    } else {
+      std::cerr << " for cameras 1 to " << SET.nCam << std::endl;
+    }
   } else {
     std::cerr << "none written" << std::endl;
   }
@@ -1203,12 +1212,14 @@ int finishRun(const CSet& SET, const RunReport& report, RunEnd end) {
 // The line that opens the run on standard error: what it will do and where
 // the solver is.
 void printStart(const CSet& SET, const RunReport& report, int Nframes) {
-  std::cerr << "mvtracker: " << report.F << " frames, " << SET.nCam
-            << " cameras, " << SET.nObj << " persons; windows of up to "
-            << Nframes + 1 << " frames, each " << report.step
-            << " frames on from the one before (about "
-            << report.aboutWindows(1, std::min(Nframes, report.F - 1))
-            << " windows); solver ";
+  std::cerr << "mvtracker: " << counted(report.F, "frame") << " from "
+            << counted(SET.nCam, "camera") << ", "
+            << counted(SET.nObj, "person") << " per window; windows of up to "
+            << counted(Nframes + 1, "frame") << ", advancing by "
+            << report.step << " (about "
+            << counted(report.aboutWindows(1, std::min(Nframes, report.F - 1)),
+                       "window")
+            << "); solver ";
   if (report.solver.problem.empty()) {
     std::cerr << report.solver.found;
   } else {

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1174,6 +1176,572 @@ TEST_F(TrackerRun, WritesTheWindowFilesBeforeStartingTheSolver) {
   EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_0.cplex"));
   EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_1.cplex"));
   EXPECT_EQ(4, countLinesStartingWith(log, "present=master.cplex"));
+}
+
+// "{ROOT}", "{MAIN}" (with its separator) and "{CWD}" in text stand for the
+// directories of a TrackerRun.
+std::string expand(std::string text, const std::string& root,
+                   const std::string& main_dir, const std::string& cwd) {
+  const std::pair<const char*, const std::string*> kNames[] = {
+      {"{ROOT}", &root}, {"{MAIN}", &main_dir}, {"{CWD}", &cwd}};
+  for (const auto& name : kNames) {
+    for (size_t at; (at = text.find(name.first)) != std::string::npos;) {
+      text.replace(at, std::strlen(name.first), *name.second);
+    }
+  }
+  return text;
+}
+
+struct OutcomeCase {
+  const char* name;
+  const char* detections;  // seq_1.txt; nullptr: runs/walk/seq_1.txt
+  const char* solver;      // fake under solvers/; nullptr: none installed
+  mode_t mode;
+  const char* installed_at;  // where the fake goes
+  const char* tarnwell;      // argument 3
+  const char* path;          // PATH of the run; "" keeps the test's
+  const char* run2;          // scripted.sh: what its second run does
+  const char* cap;           // --max-window-detections; nullptr: none
+  int status;
+  bool results;                    // whether a result file is written
+  std::vector<std::string> lines;  // standard output holds these
+  std::string outcome;             // the last line of standard error
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class RunOutcome : public TrackerRun,
+                   public ::testing::WithParamInterface<OutcomeCase> {
+ protected:
+  std::string expanded(const std::string& text) const {
+    return expand(text, root_.path(), main_, cwd());
+  }
+};
+
+const char kNoSolution[] =
+    "Outcome: no window could be solved, nothing was labelled";
+
+// One camera, one person, windows 0-3 and 1-4 (RecoverFrames 2, Nframes 3)
+// unless the detections say otherwise.
+TEST_P(RunOutcome, EndsWithItsOutcomeAndExitStatus) {
+  const OutcomeCase& c = GetParam();
+  if (c.detections == nullptr) {
+    copyDetections("runs/walk/seq_1.txt", 1);
+  } else {
+    ASSERT_TRUE(writeFile(inMain("seq_1.txt"), c.detections));
+  }
+  if (c.solver != nullptr) {
+    const std::string at = expanded(c.installed_at);
+    mkdir(at.substr(0, at.rfind('/')).c_str(), 0755);
+    installSolver(c.solver, at, c.mode);
+  }
+  if (c.run2 != nullptr) {
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"), std::string(c.run2) + "\n"));
+  }
+  std::vector<std::string> args = {
+      main_, "seq", expanded(c.tarnwell), "1", "1", "2", "50", "2", "3"};
+  if (c.cap != nullptr) {
+    args.insert(args.begin(), {"--max-window-detections", c.cap});
+  }
+  const RunResult r = runTracker(args, cwd(), expanded(c.path));
+  EXPECT_EQ(c.status, r.status) << r.out << r.err;
+  for (const std::string& line : c.lines) {
+    EXPECT_TRUE(hasLine(r.lines, expanded(line))) << expanded(line) << "\n"
+                                                  << r.out;
+  }
+  ASSERT_FALSE(r.err_lines.empty());
+  EXPECT_EQ(expanded(c.outcome), r.err_lines.back()) << r.err;
+  EXPECT_EQ(c.results, fileExists(inMain("result_MV_seq_1.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, RunOutcome,
+    ::testing::Values(
+        OutcomeCase{"every_window_solved",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    0,
+                    true,
+                    {},
+                    "Outcome: every window with detections was solved; exit "
+                    "status 0"},
+        // Some windows failed: the run still succeeds, and says so.
+        OutcomeCase{"second_window_fails",
+                    nullptr,
+                    "scripted.sh",
+                    0755,
+                    "{MAIN}tw.sh",
+                    "{MAIN}tw.sh",
+                    "",
+                    "exit 3",
+                    nullptr,
+                    0,
+                    true,
+                    {"Frames 1 to 4: the solver ended with exit status 3; "
+                     "their identities stay unchanged"},
+                    "Outcome: 1 of 2 windows failed; their frames keep the "
+                    "labels of the windows before; exit status 0"},
+        // The solver's own status for "no answer", in every window.
+        OutcomeCase{"no_answer_anywhere",
+                    nullptr,
+                    "no_answer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"Frames 0 to 3: the solver ended with exit status 2: no "
+                     "answer (the window's problem is infeasible, or its "
+                     "master could not be solved); their identities stay "
+                     "unchanged"},
+                    std::string(kNoSolution) + "; exit status 2"},
+        // Solvers that cannot be started are named with how the path was
+        // taken, once before the first window.
+        OutcomeCase{"missing",
+                    nullptr,
+                    nullptr,
+                    0755,
+                    "",
+                    "{ROOT}/no/such/tarnwell",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/no/such/tarnwell: No such file or directory"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR {ROOT}/no/such/tarnwell: No such file "
+                        "or directory); exit status 2"},
+        OutcomeCase{"relative_to_the_working_directory",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{CWD}/solvers/tw.sh",
+                    "solvers/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "solvers/tw.sh is a relative path, counted from MAIN_DIR "
+                     "(not from the working directory), that is "
+                     "{MAIN}solvers/tw.sh: No such file or directory"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR solvers/tw.sh is a relative path, "
+                        "counted from MAIN_DIR (not from the working "
+                        "directory), that is {MAIN}solvers/tw.sh: No such "
+                        "file or directory); exit status 2"},
+        OutcomeCase{"a_directory",
+                    nullptr,
+                    nullptr,
+                    0755,
+                    "",
+                    "{ROOT}/elsewhere",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/elsewhere: a directory, not an executable file",
+                     "Frames 0 to 3: the solver could not be started: "
+                     "{ROOT}/elsewhere: Permission denied; their identities "
+                     "stay unchanged"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR {ROOT}/elsewhere: a directory, not an "
+                        "executable file); exit status 2"},
+        OutcomeCase{"not_executable",
+                    nullptr,
+                    "integer.sh",
+                    0644,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/tw.sh: not executable (Permission denied)"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR {ROOT}/tw.sh: not executable "
+                        "(Permission denied)); exit status 2"},
+        OutcomeCase{"bare_name_not_on_PATH",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "tw.sh",
+                    "{ROOT}/bin",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR tw.sh is a "
+                     "bare name, looked up on PATH ({ROOT}/bin), and no "
+                     "directory there holds an executable file of that name"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR tw.sh is a bare name, looked up on "
+                        "PATH ({ROOT}/bin), and no directory there holds an "
+                        "executable file of that name); exit status 2"},
+        // Every frame over the cap: no window at all.
+        OutcomeCase{"every_frame_crowded",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    "1",
+                    2,
+                    false,
+                    {"Frame 0 holds 2 detections, more than a window can hold "
+                     "(1); it is left unlabelled"},
+                    "Outcome: no window could be solved: every frame with "
+                    "detections holds more than a window may; exit status 2"},
+        // Detection files without a frame header, or with one frame only.
+        OutcomeCase{"no_frame",
+                    "",
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    3,
+                    false,
+                    {"Number of frames:  0"},
+                    "mvtracker: no frame was read (the detection files hold no "
+                    "frame header), and a window spans at least two frames: "
+                    "nothing to track; exit status 3"},
+        OutcomeCase{"one_frame",
+                    "#F0\n-1 100 300 1 2 0 0 0 0 40 90 0 100.0\n",
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    3,
+                    false,
+                    {"Number of frames:  1"},
+                    "mvtracker: only 1 frame was read, and a window spans at "
+                    "least two frames: nothing to track; exit status 3"},
+        // Frames without detections: nothing to label, and nothing wrong.
+        OutcomeCase{"no_detection",
+                    "#F0\n#F1\n#F2\n",
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    0,
+                    true,
+                    {},
+                    "Outcome: no frame holds a detection, so there was nothing "
+                    "to label; exit status 0"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// Durations vary from run to run; they become "T".
+std::string withoutTimes(const std::string& line) {
+  static const std::regex kDuration(
+      R"(\d+\.\d s|\d+ min \d\d s|\d+ h \d\d min)");
+  return std::regex_replace(line, kDuration, "T");
+}
+
+// A progress line per window and the closing summary. The first window
+// labels the first detection of each of its frames; the second fails.
+TEST_F(TrackerRun, ReportsEveryWindowAndSumsUpTheRun) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                       inMain("answer.txt")));
+  ASSERT_TRUE(writeFile(inMain("run_2.sh"), "exit 3\n"));
+  installSolver("scripted.sh", inMain("tw.sh"));
+  const RunResult r = run(inMain("tw.sh"), "1", "1", "2", "3");
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  std::vector<std::string> err;
+  for (const std::string& line : r.err_lines) err.push_back(withoutTimes(line));
+  const std::vector<std::string> want = {
+      "mvtracker: 5 frames from 1 camera, 1 person per window; windows of up "
+      "to 4 frames, advancing by 1 (about 2 windows); solver " +
+          inMain("tw.sh") + ", its output in " + inMain("solver_output.log"),
+      "window 1 of about 2, frames 0-3, 8 detections, solved in T (T "
+      "elapsed, about T remaining)",
+      "window 2 of about 2, frames 1-4, 8 detections, failed after T: the "
+      "solver ended with exit status 3 (T elapsed, about T remaining)",
+      "Summary",
+      "  windows solved:      1 of 2",
+      "  windows failed:      1",
+      "    1 x the solver ended with exit status 3 (frames 1-4)",
+      "  detections labelled: 4 of 10 (10 read, 0 interpolated by the "
+      "tracker)",
+      "  labels in use:       1",
+      "  result files:        " + inMain("result_MV_seq_<camera>.txt") +
+          " for camera 1",
+      "  solver output:       " + inMain("solver_output.log"),
+      "  time:                T in all; per window T on average, T at most",
+  };
+  ASSERT_GE(err.size(), want.size()) << r.err;
+  EXPECT_EQ(want,
+            std::vector<std::string>(err.begin(), err.begin() + want.size()))
+      << r.err;
+  // What the summary counts, and how that differs from the scorer's count.
+  EXPECT_NE(std::string::npos,
+            r.err.find("\"Detections labelled\" counts the labelled lines"));
+  EXPECT_NE(std::string::npos, r.err.find("interpolated lines and the false "
+                                          "detections"));
+  // The result file agrees with the summary: four labelled lines.
+  int labelled = 0;
+  for (const auto& frame : labelsOf(readFile(inMain("result_MV_seq_1.txt")))) {
+    for (const std::string& label : frame) labelled += label != "-1";
+  }
+  EXPECT_EQ(4, labelled);
+}
+
+// How far a window's start moves on, as the first line of standard error
+// announces it, is what the windows then do.
+TEST_F(TrackerRun, AnnouncesTheStepItsWindowsTake) {
+  const struct {
+    int RecoverFrames;
+    int Nframes;
+    int step;
+  } kCases[] = {
+      {4, 10, 6},  // Nframes - RecoverFrames
+      {0, 3, 3},   // each window starts on the last frame of the one before
+      {4, 4, 2},   // would not move: RecoverFrames / 2
+      {1, 1, 1},   // RecoverFrames / 2 is 0: at least 1
+      {6, 2, 3},   // RecoverFrames / 2 is Nframes + 1: windows meet
+      {16, 6, 6},  // beyond that: at the last frame of the window before
+  };
+  writeCounts(repeat(1, 30));
+  const std::string solver = answeringSolver();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.RecoverFrames) + " " +
+                 std::to_string(c.Nframes));
+    const RunResult r = run(solver, "1", "1", std::to_string(c.RecoverFrames),
+                            std::to_string(c.Nframes));
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_FALSE(r.err_lines.empty());
+    EXPECT_NE(
+        std::string::npos,
+        r.err_lines[0].find(", advancing by " + std::to_string(c.step) + " ("))
+        << r.err_lines[0];
+    const std::vector<std::pair<int, int>> windows = windowsOf(r);
+    ASSERT_GE(windows.size(), 3u);
+    // Every window but the last (cut at frame 29) moves on by the step.
+    for (size_t i = 1; i + 1 < windows.size(); i++) {
+      EXPECT_EQ(c.step, windows[i].first - windows[i - 1].first)
+          << describe(windows);
+    }
+  }
+}
+
+TEST_F(TrackerRun, ExplainsItselfOnHelp) {
+  const std::vector<std::vector<std::string>> kArgs = {
+      {"-h"},
+      {"--help"},
+      // Help wins over any other argument, good or bad.
+      {"--max-window-detections", "0", "--help"},
+      {"DIR", "seq", "true", "0", "1", "4", "50", "2", "10", "-h"},
+  };
+  const char* const kKeyLines[] = {
+      "  MAIN_DIR       directory of the detection files; every file of the "
+      "run",
+      "  TARNWELL_DIR   the solver executable. A relative path counts from",
+      "  maxspeed       pixels per second: image speed at which a link "
+      "between",
+      "  maxspeed3D     world units (metres) per second: the same for links",
+      "Nframes - RecoverFrames frames. When RecoverFrames >= Nframes that "
+      "would",
+      "  nObj        the most people in view at once in any window. A person",
+      "  --max-window-detections N  the most detections of a window, 1 to",
+      "  --show-solver-output       let the solver write to the terminal",
+      "  appends  solver_output.log: the solver's output, after a header line",
+      "Exit status:",
+      "  2         no window could be solved",
+      "  3         nothing to track: fewer than two frames were read",
+      "  130, 143  ended by SIGINT or SIGTERM (128 + signal): the solver is",
+  };
+  for (std::vector<std::string> args : kArgs) {
+    SCOPED_TRACE(args[0]);
+    for (std::string& a : args) {
+      if (a == "DIR") a = main_;
+    }
+    const RunResult r = runTracker(args, cwd());
+    EXPECT_EQ(0, r.status);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(kUsage, r.lines[0]);
+    for (const char* line : kKeyLines) {
+      EXPECT_TRUE(hasLine(r.lines, line)) << line;
+    }
+    EXPECT_EQ("", r.err);
+    EXPECT_FALSE(fileExists(inMain("costs.txt")));
+  }
+}
+
+// An existing directory named without its separator gets one: no file of
+// the run lands beside it. Other text stays a prefix of the file names.
+TEST_F(TrackerRun, TakesAMainDirectoryWithoutItsSlash) {
+  const struct {
+    const char* what;
+    std::string main_dir;  // argument 1, below main_
+    const char* prefix;    // of every file name in main_
+    int status;
+  } kCases[] = {
+      {"with its slash", "", "", 0},
+      {"without", "NOSLASH", "", 0},
+      // A prefix: the files are found and written, but the solver cannot
+      // run in a directory that is not there.
+      {"a prefix", "run7_", "run7_", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    const std::string dir = scratch.path() + "/main/";
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+    const std::string arg =
+        c.main_dir == "NOSLASH" ? scratch.path() + "/main" : dir + c.main_dir;
+    ASSERT_TRUE(
+        copyFile(fixture("runs/walk/seq_1.txt"), dir + c.prefix + "seq_1.txt"));
+    installSolver("integer.sh", scratch.file("tw.sh"));
+    const RunResult r = runTracker(
+        {arg, "seq", scratch.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
+        cwd());
+    EXPECT_EQ(c.status, r.status) << r.out << r.err;
+    for (const char* name : {"costs.txt", "result_MV_seq_1.txt"}) {
+      EXPECT_TRUE(fileExists(dir + c.prefix + name)) << name;
+      EXPECT_FALSE(fileExists(scratch.file(std::string("main") + name)))
+          << name;
+    }
+    const std::string command = "cd " + dir + c.prefix + "; " +
+                                scratch.file("tw.sh") + " -g guide_file";
+    EXPECT_TRUE(hasLine(r.lines, command)) << r.out;
+    EXPECT_EQ(c.status == 0, fileExists(dir + "master.cplex"));
+    if (c.status != 0) {
+      EXPECT_TRUE(hasLine(r.lines, "The solver cannot be started: MAIN_DIR " +
+                                       dir + c.prefix +
+                                       " is no directory (it is taken as a "
+                                       "prefix of the file names), and the "
+                                       "solver runs in MAIN_DIR"))
+          << r.out;
+    }
+  }
+}
+
+// The solver's own output goes to the log in MAIN_DIR, appended after a
+// header per window, unless --show-solver-output asks to see it.
+TEST_F(TrackerRun, KeepsTheSolverOutputInItsLog) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const std::string log = inMain("solver_output.log");
+  for (int run_number = 1; run_number <= 2; run_number++) {
+    SCOPED_TRACE(run_number);
+    const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_FALSE(hasLine(r.lines, "fake solver: integer answer written"));
+    const std::vector<std::string> lines = splitLines(readFile(log));
+    ASSERT_EQ(4u * run_number, lines.size()) << readFile(log);
+    const std::regex header(
+        "=== mvtracker window ([12]) of about 2, frames ([0-9]) to ([0-9]), "
+        "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: cd " +
+        std::regex_replace(main_, std::regex(R"([.^$|()\[\]{}*+?\\])"),
+                           R"(\$&)") +
+        "; .*tw\\.sh -g guide_file");
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      std::smatch m;
+      ASSERT_TRUE(std::regex_match(lines[i], m, header)) << lines[i];
+      const bool first = i % 4 == 0;
+      EXPECT_EQ(first ? "1" : "2", m[1].str());
+      EXPECT_EQ(first ? "0" : "2", m[2].str());
+      EXPECT_EQ(first ? "2" : "4", m[3].str());
+      EXPECT_EQ("fake solver: integer answer written", lines[i + 1]);
+    }
+  }
+  ASSERT_EQ(0, std::remove(log.c_str()));
+  const RunResult r =
+      runTracker({"--show-solver-output", main_, "seq", root_.file("tw.sh"),
+                  "1", "1", "0", "50", "2", "2"},
+                 cwd());
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  EXPECT_EQ(2, countLinesStartingWith(r.lines,
+                                      "fake solver: integer answer written"));
+  EXPECT_FALSE(fileExists(log));
+}
+
+// SIGTERM or SIGINT while the solver runs ends the solver too, leaves the
+// result files as the last finished window wrote them, and ends the run
+// with 128 + the signal. The second solver run records its process id and
+// waits far longer than the test.
+TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
+  const struct {
+    int signal;
+    const char* name;
+  } kCases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    useMainDir("case" + std::to_string(n++));
+    copyDetections("runs/walk/seq_1.txt", 1);
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"),
+                          "echo $$ > solver.pid.new\n"
+                          "mv solver.pid.new solver.pid\n"
+                          "exec sleep 300\n"));
+    installSolver("scripted.sh", inMain("tw.sh"));
+    const Started started = startTracker(
+        {main_, "seq", inMain("tw.sh"), "1", "1", "2", "50", "2", "3"}, cwd());
+    ASSERT_GT(started.pid, 0);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+    while (!fileExists(inMain("solver.pid")) &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    const pid_t solver = std::atoi(readFile(inMain("solver.pid")).c_str());
+    EXPECT_GT(solver, 0) << "the solver's second run did not start";
+    kill(started.pid, c.signal);
+    const RunResult r = finishTracker(started);
+    EXPECT_EQ(128 + c.signal, r.status) << r.out << r.err;
+    if (solver > 0) {
+      const bool gone = kill(solver, 0) != 0 && errno == ESRCH;
+      EXPECT_TRUE(gone) << "the solver still runs";
+      if (!gone) kill(solver, SIGKILL);
+    }
+    EXPECT_EQ(readFile(inMain("before_2")),
+              readFile(inMain("result_MV_seq_1.txt")));
+    EXPECT_TRUE(
+        hasLine(r.err_lines, std::string("window 2 of about 2, frames 1-4, 8 "
+                                         "detections, stopped by ") +
+                                 c.name))
+        << r.err;
+    ASSERT_FALSE(r.err_lines.empty());
+    EXPECT_EQ(std::string("Outcome: stopped by ") + c.name +
+                  ", the solver with it; the result files are as window 1 "
+                  "(frames 0-3) left them; exit status " +
+                  std::to_string(128 + c.signal),
+              r.err_lines.back());
+  }
 }
 
 }  // namespace
