@@ -1215,8 +1215,8 @@ void printStart(const CSet& SET, const RunReport& report, int Nframes) {
   std::cerr << "mvtracker: " << counted(report.F, "frame") << " from "
             << counted(SET.nCam, "camera") << ", "
             << counted(SET.nObj, "person") << " per window; windows of up to "
-            << counted(Nframes + 1, "frame") << ", advancing by "
-            << report.step << " (about "
+            << counted(Nframes + 1, "frame") << ", advancing by " << report.step
+            << " (about "
             << counted(report.aboutWindows(1, std::min(Nframes, report.F - 1)),
                        "window")
             << "); solver ";
