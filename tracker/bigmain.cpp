@@ -417,13 +417,19 @@ void clearCreated(CSet& SET, int fr_ini, int fr_end) {
 // ---------------------------------------------------------------------------
 
 volatile sig_atomic_t g_stop_signal = 0;
-volatile sig_atomic_t g_solver_pid = 0;  // 0 while no solver runs
+volatile sig_atomic_t g_solver_pid = 0;      // 0 while no solver runs
+volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void stopRun(int signal_number) {
+  const int saved_errno = errno;  // the interrupted code may be reading it
   g_stop_signal = signal_number;
   const pid_t solver = g_solver_pid;
-  if (solver > 0) kill(solver, signal_number);
+  if (solver > 0) {
+    kill(solver, signal_number);
+    g_solver_stopped = 1;
+  }
+  errno = saved_errno;
 }
 
 // A signal ignored when the run started (as a background job's SIGINT)
@@ -639,6 +645,8 @@ class SolverOutput {
   std::string header;  // the window's header line, without its line end
 };
 
+// Returns the log's descriptor after writing the header to it; -1 when the
+// output is shown live; -2 after setting *reason.
 int openSolverLog(const SolverOutput& output, std::string* reason) {
   if (output.live) return -1;
   const int fd =
@@ -1177,7 +1185,7 @@ int finishRun(const CSet& SET, const RunReport& report, RunEnd end) {
   } else if (end == RunEnd::kStopped) {
     status = kExitSignalBase + g_stop_signal;
     outcome = std::string("stopped by ") + signalName(g_stop_signal) +
-              ", the solver with it; ";
+              (g_solver_stopped ? ", the solver with it; " : "; ");
     const WindowRecord* last = nullptr;
     for (const WindowRecord& w : report.windows) last = &w;
     outcome += last == nullptr
