@@ -9,10 +9,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -1462,11 +1462,49 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// The length of the duration ("1.5 s", "2 min 05 s", "1 h 02 min") that
+// starts at line[at], or 0.
+size_t durationAt(const std::string& line, size_t at) {
+  const auto digits = [&](size_t from) {
+    size_t to = from;
+    while (to < line.size() &&
+           std::isdigit(static_cast<unsigned char>(line[to])))
+      to++;
+    return to - from;
+  };
+  const auto follows = [&](size_t from, const char* text) {
+    return line.compare(from, std::strlen(text), text) == 0;
+  };
+  const size_t whole = digits(at);
+  if (whole == 0) return 0;
+  size_t p = at + whole;
+  if (follows(p, ".") && digits(p + 1) == 1 && follows(p + 2, " s")) {
+    return p + 4 - at;
+  }
+  if (follows(p, " min ") && digits(p + 5) == 2 && follows(p + 7, " s")) {
+    return p + 9 - at;
+  }
+  if (follows(p, " h ") && digits(p + 3) == 2 && follows(p + 5, " min")) {
+    return p + 9 - at;
+  }
+  return 0;
+}
+
 // Durations vary from run to run; they become "T".
 std::string withoutTimes(const std::string& line) {
-  static const std::regex kDuration(
-      R"(\d+\.\d s|\d+ min \d\d s|\d+ h \d\d min)");
-  return std::regex_replace(line, kDuration, "T");
+  std::string out;
+  for (size_t i = 0; i < line.size();) {
+    const bool starts =
+        i == 0 || !std::isdigit(static_cast<unsigned char>(line[i - 1]));
+    const size_t n = starts ? durationAt(line, i) : 0;
+    if (n > 0) {
+      out += "T";
+      i += n;
+    } else {
+      out += line[i++];
+    }
+  }
+  return out;
 }
 
 // A progress line per window and the closing summary. The first window
@@ -1661,19 +1699,24 @@ TEST_F(TrackerRun, KeepsTheSolverOutputInItsLog) {
     EXPECT_FALSE(hasLine(r.lines, "fake solver: integer answer written"));
     const std::vector<std::string> lines = splitLines(readFile(log));
     ASSERT_EQ(4u * run_number, lines.size()) << readFile(log);
-    const std::regex header(
-        "=== mvtracker window ([12]) of about 2, frames ([0-9]) to ([0-9]), "
-        "[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}: cd " +
-        std::regex_replace(main_, std::regex(R"([.^$|()\[\]{}*+?\\])"),
-                           R"(\$&)") +
-        "; .*tw\\.sh -g guide_file");
+    // "=== mvtracker window k of about 2, frames a to b, date time: cd
+    // MAIN_DIR; TARNWELL_DIR -g guide_file", then what the solver printed.
+    const std::string command =
+        ": cd " + main_ + "; " + root_.file("tw.sh") + " -g guide_file";
     for (size_t i = 0; i < lines.size(); i += 2) {
-      std::smatch m;
-      ASSERT_TRUE(std::regex_match(lines[i], m, header)) << lines[i];
+      SCOPED_TRACE(lines[i]);
+      int k = 0, about = 0, a = -1, b = -1, date[6], end = 0;
+      ASSERT_EQ(10, std::sscanf(lines[i].c_str(),
+                                "=== mvtracker window %d of about %d, frames "
+                                "%d to %d, %4d-%2d-%2d %2d:%2d:%2d%n",
+                                &k, &about, &a, &b, &date[0], &date[1],
+                                &date[2], &date[3], &date[4], &date[5], &end));
       const bool first = i % 4 == 0;
-      EXPECT_EQ(first ? "1" : "2", m[1].str());
-      EXPECT_EQ(first ? "0" : "2", m[2].str());
-      EXPECT_EQ(first ? "2" : "4", m[3].str());
+      EXPECT_EQ(first ? 1 : 2, k);
+      EXPECT_EQ(2, about);
+      EXPECT_EQ(first ? 0 : 2, a);
+      EXPECT_EQ(first ? 2 : 4, b);
+      EXPECT_EQ(command, lines[i].substr(static_cast<size_t>(end)));
       EXPECT_EQ("fake solver: integer answer written", lines[i + 1]);
     }
   }
