@@ -1290,11 +1290,10 @@ int main(int argc, char** argv) {
   RunReport report;
   report.F = static_cast<int>(SET.frames.size());
   if (report.F < 2) {
-    std::cerr << "mvtracker: "
-              << (report.F == 0 ? std::string("no frame was read (the "
-                                              "detection files hold no frame "
-                                              "header)")
-                                : std::string("only 1 frame was read"))
+    std::cerr << "Outcome: "
+              << (report.F == 0 ? "no frame was read (the detection files "
+                                  "hold no frame header)"
+                                : "only 1 frame was read")
               << ", and a window spans at least two frames: nothing to track; "
                  "exit status "
               << kExitNoFrames << std::endl;

@@ -1426,7 +1426,7 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     false,
                     {"Number of frames:  0"},
-                    "mvtracker: no frame was read (the detection files hold no "
+                    "Outcome: no frame was read (the detection files hold no "
                     "frame header), and a window spans at least two frames: "
                     "nothing to track; exit status 3"},
         OutcomeCase{"one_frame",
@@ -1441,7 +1441,7 @@ INSTANTIATE_TEST_SUITE_P(
                     3,
                     false,
                     {"Number of frames:  1"},
-                    "mvtracker: only 1 frame was read, and a window spans at "
+                    "Outcome: only 1 frame was read, and a window spans at "
                     "least two frames: nothing to track; exit status 3"},
         // Frames without detections: nothing to label, and nothing wrong.
         OutcomeCase{"no_detection",
