@@ -139,7 +139,9 @@ const char kHelp[] =
     "  appends  solver_output.log: the solver's output, after a header line\n"
     "           per window\n"
     "Standard output follows the run step by step; standard error has one\n"
-    "progress line per window and a closing summary.\n"
+    "progress line per window and a closing summary. When standard error is\n"
+    "a terminal and standard output is not, the line of the window being\n"
+    "solved is shown and then rewritten with its result.\n"
     "\n"
     "Exit status:\n"
     "  0         at least one window was solved (the summary lists any that\n"
@@ -864,6 +866,7 @@ class RunReport {
   std::vector<WindowRecord> windows;  // in run order
   int crowded_frames = 0;
   bool results_written = false;
+  bool in_place = false;  // a window's line is shown while it is solved
   SolverLocation solver;
   SolverOutput output;
   std::vector<std::vector<int>> read_counts;  // [frame][camera]: as read
@@ -889,12 +892,21 @@ std::string timeOfDay() {
   return text;
 }
 
+// "window k of about N, frames a-b, d detections, ": how every progress
+// line of window k begins.
+std::string windowTitle(int k, const WindowRecord& w) {
+  return "window " + std::to_string(k) + " of about " +
+         std::to_string(w.about) + ", frames " + frames(w.first, w.last) +
+         ", " + std::to_string(w.detections) + " detections, ";
+}
+
+// On a terminal of its own, standard error shows a window while it is being
+// solved, and the line is then rewritten with the result.
+const char kRewriteLine[] = "\r\033[K";
+
 void printProgress(const RunReport& report, const WindowRecord& w) {
   const int k = static_cast<int>(report.windows.size());
-  std::string line = "window " + std::to_string(k) + " of about " +
-                     std::to_string(w.about) + ", frames " +
-                     frames(w.first, w.last) + ", " +
-                     std::to_string(w.detections) + " detections, ";
+  std::string line = (report.in_place ? kRewriteLine : "") + windowTitle(k, w);
   if (w.outcome == WindowOutcome::kSolved) {
     line += "solved in " + duration(w.seconds);
   } else if (w.outcome == WindowOutcome::kEmpty) {
@@ -1072,16 +1084,16 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
                   std::to_string(fr_ini) + " to " + std::to_string(fr_end) +
                   ", " + timeOfDay() + ": cd " + SET.MAIN_DIR + "; " +
                   SET.TARNWELL_DIR + " -g guide_file";
+  if (report->in_place)
+    std::cerr << windowTitle(k, w) << "solving..." << std::flush;
   const Clock::time_point start = Clock::now();
   const WindowResult result = solveWindow(SET, fr_ini, fr_end, Ncols, output);
   w.seconds = secondsSince(start);
   w.outcome = result.outcome;
   w.reason = result.reason;
   if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
-    std::cerr << "window " << k << " of about " << w.about << ", frames "
-              << frames(fr_ini, fr_end) << ", " << w.detections
-              << " detections, stopped by " << signalName(g_stop_signal)
-              << std::endl;
+    std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(k, w)
+              << "stopped by " << signalName(g_stop_signal) << std::endl;
     return WindowOutcome::kFailed;
   }
   report->windows.push_back(w);
@@ -1304,6 +1316,9 @@ int main(int argc, char** argv) {
   report.read_counts = readCounts(SET);
   report.output.live = options.show_solver_output;
   report.output.log = std::string(SET.MAIN_DIR) + kSolverLog;
+  // Only where nothing else writes to the same terminal meanwhile.
+  report.in_place = isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO) &&
+                    !options.show_solver_output;
   report.crowded_frames = reportCrowdedFrames(SET, options.cap);
   report.solver = locateSolver(SET);
   if (!report.solver.problem.empty()) {

@@ -1,5 +1,6 @@
 // Runs the mvtracker program on detection files copied into a fresh
 // directory and checks its console lines, exit status and files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -101,10 +102,12 @@ struct Started {
 };
 
 // Starts mvtracker with args in the directory cwd; path, if not empty,
-// replaces PATH in its environment. The stop signals get their default
-// action, whatever the test runner left them.
+// replaces PATH in its environment. Its standard error goes to stderr_to
+// when that is given, else to a pipe read by finishTracker. The stop
+// signals get their default action, whatever the test runner left them.
 Started startTracker(const std::vector<std::string>& args,
-                     const std::string& cwd, const std::string& path = "") {
+                     const std::string& cwd, const std::string& path = "",
+                     int stderr_to = -1) {
   std::vector<char*> argv = {const_cast<char*>(MVTRACKER_PATH)};
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
@@ -129,7 +132,7 @@ Started startTracker(const std::vector<std::string>& args,
   const pid_t pid = fork();
   if (pid == 0) {
     dup2(out[1], 1);
-    dup2(err[1], 2);
+    dup2(stderr_to >= 0 ? stderr_to : err[1], 2);
     for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
     signal(SIGTERM, SIG_DFL);
     signal(SIGINT, SIG_DFL);
@@ -156,7 +159,7 @@ RunResult finishTracker(const Started& started) {
   if (started.pid < 0) return result;
   readUntilEof(started.out_fd, started.err_fd, started.pid, &result);
   close(started.out_fd);
-  close(started.err_fd);
+  if (started.err_fd >= 0) close(started.err_fd);
   int status = 0;
   waitpid(started.pid, &status, 0);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
@@ -1729,6 +1732,39 @@ TEST_F(TrackerRun, KeepsTheSolverOutputInItsLog) {
   EXPECT_EQ(2, countLinesStartingWith(r.lines,
                                       "fake solver: integer answer written"));
   EXPECT_FALSE(fileExists(log));
+}
+
+// On a terminal of its own, standard error shows each window while it is
+// solved, and then rewrites that line with the result.
+TEST_F(TrackerRun, RewritesTheProgressLineOnATerminal) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, grantpt(master));
+  ASSERT_EQ(0, unlockpt(master));
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  Started started = startTracker(
+      {main_, "seq", root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"}, cwd(),
+      "", terminal);
+  close(terminal);
+  // The end of the terminal's output shows as an error once mvtracker has
+  // ended; what it wrote before is read first.
+  started.err_fd = master;
+  const RunResult r = finishTracker(started);
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  const std::string err = withoutTimes(r.err);
+  for (const char* window :
+       {"window 1 of about 2, frames 0-2, 6 detections, ",
+        "window 2 of about 2, frames 2-4, 6 detections, "}) {
+    // The terminal turns each line end into a carriage return and a line
+    // end.
+    const std::string want = std::string(window) + "solving...\r\033[K" +
+                             window +
+                             "solved in T (T elapsed, about T remaining)\r\n";
+    EXPECT_NE(std::string::npos, err.find(want)) << err;
+  }
 }
 
 // SIGTERM or SIGINT while the solver runs ends the solver too, leaves the
