@@ -496,10 +496,59 @@ class SolverLocation {
   std::string problem;  // why it cannot be started, with how it was looked up
 };
 
-SolverLocation locateSolver(const CSet& SET) {
+// A bare name: the first directory of PATH that holds it as an executable
+// file; relative directories of PATH count from MAIN_DIR, as for execvp.
+SolverLocation lookOnPath(const std::string& dir, const std::string& name) {
   SolverLocation where;
+  const std::string path = searchPath();
+  for (size_t from = 0;;) {
+    const size_t to = path.find(':', from);
+    std::string entry = path.substr(from, to - from);
+    if (entry.empty()) entry = ".";
+    if (entry[0] != '/') entry = dir + entry;
+    const std::string candidate = entry + "/" + name;
+    if (notRunnable(candidate).empty()) {
+      where.found = candidate;
+      return where;
+    }
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+  where.problem = "TARNWELL_DIR " + name +
+                  " is a bare name, looked up on PATH (" + path +
+                  "), and no directory there holds an executable file of "
+                  "that name";
+  return where;
+}
+
+// A path: absolute, or counted from MAIN_DIR.
+SolverLocation checkSolverPath(const std::string& dir,
+                               const std::string& name) {
+  SolverLocation where;
+  const std::string resolved = name[0] == '/' ? name : dir + name;
+  const std::string problem = notRunnable(resolved);
+  if (problem.empty()) {
+    where.found = resolved;
+  } else if (name[0] == '/') {
+    where.problem = "TARNWELL_DIR " + name + ": " + problem;
+  } else if (dir.empty()) {
+    where.problem = "TARNWELL_DIR " + name +
+                    " is a relative path, counted from the working directory "
+                    "(MAIN_DIR is empty): " +
+                    problem;
+  } else {
+    where.problem = "TARNWELL_DIR " + name +
+                    " is a relative path, counted from MAIN_DIR (not from the "
+                    "working directory), that is " +
+                    resolved + ": " + problem;
+  }
+  return where;
+}
+
+SolverLocation locateSolver(const CSet& SET) {
   const std::string dir = SET.MAIN_DIR;
   const std::string name = SET.TARNWELL_DIR;
+  SolverLocation where;
   struct stat st;
   if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
     where.problem = "MAIN_DIR " + dir +
@@ -511,51 +560,8 @@ SolverLocation locateSolver(const CSet& SET) {
     where.problem = "TARNWELL_DIR is empty";
     return where;
   }
-  if (name.find('/') == std::string::npos) {
-    const std::string path = searchPath();
-    size_t from = 0;
-    for (;;) {
-      const size_t to = path.find(':', from);
-      std::string entry = path.substr(from, to - from);
-      if (entry.empty()) entry = ".";
-      if (entry[0] != '/') entry = dir + entry;  // counted from MAIN_DIR
-      const std::string candidate = entry + "/" + name;
-      if (notRunnable(candidate).empty()) {
-        where.found = candidate;
-        return where;
-      }
-      if (to == std::string::npos) break;
-      from = to + 1;
-    }
-    where.problem = "TARNWELL_DIR " + name +
-                    " is a bare name, looked up on PATH (" + path +
-                    "), and no directory there holds an executable file of "
-                    "that name";
-    return where;
-  }
-  if (name[0] == '/') {
-    where.problem = notRunnable(name);
-    if (where.problem.empty()) {
-      where.found = name;
-    } else {
-      where.problem = "TARNWELL_DIR " + name + ": " + where.problem;
-    }
-    return where;
-  }
-  const std::string resolved = dir + name;
-  where.problem = notRunnable(resolved);
-  if (where.problem.empty()) {
-    where.found = resolved;
-    return where;
-  }
-  where.problem = "TARNWELL_DIR " + name +
-                  (dir.empty() ? " is a relative path, counted from the "
-                                 "working directory (MAIN_DIR is empty): "
-                               : " is a relative path, counted from MAIN_DIR "
-                                 "(not from the working directory), that is " +
-                                     resolved + ": ") +
-                  where.problem;
-  return where;
+  if (name.find('/') == std::string::npos) return lookOnPath(dir, name);
+  return checkSolverPath(dir, name);
 }
 
 // ---------------------------------------------------------------------------
@@ -668,6 +674,28 @@ int openSolverLog(const SolverOutput& output, std::string* reason) {
   return fd;
 }
 
+// Waits for the started solver; fd is the read end of the pipe on which
+// the child reports a failed exec. True when the solver ended with 0.
+bool awaitSolver(const CSet& SET, pid_t pid, int fd, std::string* reason) {
+  StartFailure failure;
+  ssize_t got;
+  do {
+    got = read(fd, &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_solver_pid = 0;
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    *reason = describeFailure(SET, failure);
+    return false;
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  *reason = describeStatus(status);
+  return false;
+}
+
 // Runs TARNWELL_DIR -g guide_file in MAIN_DIR without a shell, so that no
 // character of either name is interpreted, and waits for it. A stop signal
 // that arrives meanwhile is passed on to it.
@@ -711,23 +739,7 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
               std::strerror(fork_error);
     return false;
   }
-  StartFailure failure;
-  ssize_t got;
-  do {
-    got = read(fds[0], &failure, sizeof failure);
-  } while (got < 0 && errno == EINTR);
-  close(fds[0]);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  g_solver_pid = 0;
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    *reason = describeFailure(SET, failure);
-    return false;
-  }
-  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
-  *reason = describeStatus(status);
-  return false;
+  return awaitSolver(SET, pid, fds[0], reason);
 }
 
 // The integer answer is preferred; the relaxed one is what is left when the
@@ -991,15 +1003,13 @@ void printTimes(const RunReport& report) {
   std::cerr << std::endl;
 }
 
-void printSummary(const CSet& SET, const RunReport& report) {
+void printWindowCounts(const RunReport& report) {
   int solved = 0, failed = 0, empty = 0;
   for (const WindowRecord& w : report.windows) {
     solved += w.outcome == WindowOutcome::kSolved;
     failed += w.outcome == WindowOutcome::kFailed;
     empty += w.outcome == WindowOutcome::kEmpty;
   }
-  const LabelCounts counts = countLabels(SET, report);
-  std::cerr << "Summary" << std::endl;
   std::cerr << "  windows solved:      " << solved << " of " << solved + failed
             << std::endl;
   std::cerr << "  windows failed:      " << failed << std::endl;
@@ -1013,27 +1023,37 @@ void printSummary(const CSet& SET, const RunReport& report) {
                  "hold): "
               << report.crowded_frames << std::endl;
   }
-  std::cerr << "  detections labelled: " << counts.labelled << " of "
-            << counts.lines << " (" << counts.read << " read, "
-            << counts.interpolated << " interpolated by the tracker)"
-            << std::endl;
-  std::cerr << "  labels in use:       " << counts.labels << std::endl;
+}
+
+void printFiles(const CSet& SET, const RunReport& report) {
   std::cerr << "  result files:        ";
-  if (report.results_written) {
-    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE << "_<camera>.txt";
-    if (SET.nCam == 1) {
-      std::cerr << " for camera 1" << std::endl;
-    } else {
-      std::cerr << " for cameras 1 to " << SET.nCam << std::endl;
-    }
-  } else {
+  if (!report.results_written) {
     std::cerr << "none written" << std::endl;
+  } else if (SET.nCam == 1) {
+    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE
+              << "_<camera>.txt for camera 1" << std::endl;
+  } else {
+    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE
+              << "_<camera>.txt for cameras 1 to " << SET.nCam << std::endl;
   }
   std::cerr << "  solver output:       "
             << (report.output.live ? std::string("shown as it came")
                                    : report.output.log)
             << std::endl;
+}
+
+void printSummary(const CSet& SET, const RunReport& report) {
+  std::cerr << "Summary" << std::endl;
+  printWindowCounts(report);
+  const LabelCounts counts = countLabels(SET, report);
+  std::cerr << "  detections labelled: " << counts.labelled << " of "
+            << counts.lines << " (" << counts.read << " read, "
+            << counts.interpolated << " interpolated by the tracker)"
+            << std::endl;
+  std::cerr << "  labels in use:       " << counts.labels << std::endl;
+  printFiles(SET, report);
   printTimes(report);
+  // The scorer's figure is the one users compare with; say why it differs.
   std::cerr
       << "  \"Detections labelled\" counts the labelled lines of the result "
          "files:\n  the detections read, false detections among them, and "
