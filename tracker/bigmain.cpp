@@ -1269,6 +1269,30 @@ void printStart(const CSet& SET, const RunReport& report, int Nframes) {
   std::cerr << std::endl;
 }
 
+// What the report needs before the first window; says once what is known
+// to go wrong (frames over the cap, a solver that cannot be started) and
+// opens the run on standard error.
+RunReport prepareReport(const CSet& SET, const RunOptions& options,
+                        int Nframes) {
+  RunReport report;
+  report.F = static_cast<int>(SET.frames.size());
+  report.step = windowStep(Nframes, SET.RecoverFrames);
+  report.read_counts = readCounts(SET);
+  report.output.live = options.show_solver_output;
+  report.output.log = std::string(SET.MAIN_DIR) + kSolverLog;
+  // Only where nothing else writes to the same terminal meanwhile.
+  report.in_place = isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO) &&
+                    !options.show_solver_output;
+  report.crowded_frames = reportCrowdedFrames(SET, options.cap);
+  report.solver = locateSolver(SET);
+  if (!report.solver.problem.empty()) {
+    std::cout << "The solver cannot be started: " << report.solver.problem
+              << std::endl;
+  }
+  printStart(SET, report, Nframes);
+  return report;
+}
+
 }  // namespace
 
 // Fills the set from the command line and reads every camera's detection
@@ -1319,33 +1343,19 @@ int main(int argc, char** argv) {
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;
   std::cout << "Number of total objects:  " << SET.nObj << std::endl;
   std::cout << "Number of frames:  " << SET.frames.size() << std::endl;
-  RunReport report;
-  report.F = static_cast<int>(SET.frames.size());
-  if (report.F < 2) {
+  const int F = static_cast<int>(SET.frames.size());
+  if (F < 2) {
     std::cerr << "Outcome: "
-              << (report.F == 0 ? "no frame was read (the detection files "
-                                  "hold no frame header)"
-                                : "only 1 frame was read")
+              << (F == 0 ? "no frame was read (the detection files hold no "
+                           "frame header)"
+                         : "only 1 frame was read")
               << ", and a window spans at least two frames: nothing to track; "
                  "exit status "
               << kExitNoFrames << std::endl;
     SET.costs.close();
     return kExitNoFrames;
   }
-  report.step = windowStep(Nframes, SET.RecoverFrames);
-  report.read_counts = readCounts(SET);
-  report.output.live = options.show_solver_output;
-  report.output.log = std::string(SET.MAIN_DIR) + kSolverLog;
-  // Only where nothing else writes to the same terminal meanwhile.
-  report.in_place = isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO) &&
-                    !options.show_solver_output;
-  report.crowded_frames = reportCrowdedFrames(SET, options.cap);
-  report.solver = locateSolver(SET);
-  if (!report.solver.problem.empty()) {
-    std::cout << "The solver cannot be started: " << report.solver.problem
-              << std::endl;
-  }
-  printStart(SET, report, Nframes);
+  RunReport report = prepareReport(SET, options, Nframes);
   catchStopSignals();
   const RunEnd end = runWindows(SET, Nframes, options.cap, &report);
   const int status = finishRun(SET, report, end);
