@@ -138,6 +138,7 @@ const char kHelp[] =
     "           integerized_zeros and side files\n"
     "  appends  solver_output.log: the solver's output, after a header line\n"
     "           per window\n"
+    "\n"
     "Standard output follows the run step by step; standard error has one\n"
     "progress line per window and a closing summary. When standard error is\n"
     "a terminal and standard output is not, the line of the window being\n"
