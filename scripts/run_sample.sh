@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs mvtracker with tarnwell on the bundled sample scene (examples/sample):
 # installs what is missing, builds, runs the tracker in a fresh directory
-# under build/, and ends with a short summary of what happened.
+# under build/ (which prints its progress and a summary of the run), then
+# scores the result against the scene's truth and draws it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -32,49 +33,20 @@ rm -rf "$run_dir"
 mkdir -p "$run_dir"
 cp examples/sample/${name}_*.txt "$run_dir"
 log="${run_dir}mvtracker.log"
-echo "Running mvtracker on examples/sample (log in ${log#$root/})..."
-if ! build/tracker/mvtracker "$run_dir" "$name" "$root/build/solver/tarnwell" \
-    "$cameras" "$persons" "$recover_frames" "$maxspeed" "$maxspeed3d" \
-    "$nframes" >"$log" 2>&1; then
+echo "Running mvtracker on examples/sample (step by step in ${log#$root/}," \
+  "the solver's output in ${run_dir#$root/}solver_output.log)..."
+# mvtracker reports each window and ends with its own summary on standard
+# error; its exit status says whether any window was solved.
+status=0
+build/tracker/mvtracker "$run_dir" "$name" "$root/build/solver/tarnwell" \
+  "$cameras" "$persons" "$recover_frames" "$maxspeed" "$maxspeed3d" \
+  "$nframes" >"$log" || status=$?
+if [ "$status" -ne 0 ]; then
   tail -n 20 "$log"
-  echo "mvtracker failed; see $log"
+  echo "mvtracker ended with exit status $status" \
+    "(build/tracker/mvtracker --help explains it); see $log"
   exit 1
 fi
-
-windows=$(grep -c '^Create the input file of the LP problem' "$log" || true)
-solved=$(grep -c '^Done reading CPLEX$' "$log" || true)
-empty=$(grep -c '^No detection from FR' "$log" || true)
-echo
-echo "Summary"
-echo "  windows solved:   $solved of $windows"
-echo "  windows rejected: $((windows - solved))"
-# Each way a window can be turned down prints its own line; count each.
-{
-  grep '^NON INTEGER SOLUTIONS' "$log" |
-    sed 's/.*/the answer was fractional/' || true
-  # A refused answer has its own line just above, counted below.
-  grep -E '^Frames [0-9]+ to [0-9]+: ' "$log" |
-    grep -v "the solver's answer was refused" |
-    sed -E 's/^Frames [0-9]+ to [0-9]+: //; s/; their identities stay unchanged$//' || true
-  grep -E ': (cannot open the solution file|no number after .*)$' "$log" |
-    sed 's/.*/the solution file could not be read/' || true
-  grep -E ': not an answer of this window: ' "$log" |
-    sed 's/.*/the answer did not fit the window/' || true
-} | sort | uniq -c | while read -r count reason; do
-  echo "    $count x $reason"
-done
-if [ "$empty" -gt 0 ]; then
-  echo "  windows without detections (not solved): $empty"
-fi
-awk '
-  /^#/ || NF == 0 { next }
-  { total++; if ($1 >= 0) { labelled++; used[$1] = 1 } }
-  END {
-    n = 0; for (l in used) n++
-    printf "  detections labelled: %d of %d\n", labelled, total
-    printf "  labels in use:       %d\n", n
-  }' "$run_dir"result_MV_${name}_*.txt
-echo "  result files:        ${run_dir#$root/}result_MV_${name}_<camera>.txt"
 echo
 echo "Against the truth of the scene (build/tools/trackscore --help explains):"
 build/tools/trackscore "$run_dir" "$name" | sed -n '/^camera/,/^overall/p'

@@ -1,7 +1,14 @@
 // mvtracker: loads one detection file per camera, then slides overlapping
 // windows of frames over the sequence. Each window is written as a
 // decomposed LP, handed to the solver, and the result files are rewritten.
+//
+// Standard output carries the run step by step (the lines every window
+// prints, the writer's and the reader's messages); standard error carries
+// one progress line per window and the closing summary, so that a user who
+// sends the first to a file still sees how far the run is and how it ended.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,13 +17,17 @@
 #include <cassert>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,14 +49,117 @@ namespace {
 constexpr int kDefaultWindowDetections = 100;
 constexpr int kLargestWindowDetections = 1000;
 const char kWindowOption[] = "--max-window-detections";
+const char kShowSolverOption[] = "--show-solver-output";
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
 // Every file name is assembled in one of the set's 256-byte buffers.
 constexpr size_t kMaxName = sizeof(CSet::filename) - 1;
+// Where the solver's own output goes unless it is shown live.
+const char kSolverLog[] = "solver_output.log";
+
+// Exit statuses of a run; --help and the README list them.
+constexpr int kExitDone = 0;        // some window solved, or nothing to label
+constexpr int kExitBadInput = 1;    // command line, input or result files
+constexpr int kExitNoneSolved = 2;  // windows to solve, none solved
+constexpr int kExitNoFrames = 3;    // fewer than two frames: no window
+constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
-    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
-    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
+    "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
+    "Nframes";
+
+const char kHelp[] =
+    "\n"
+    "Tracks the people that nCam cameras detect. The frames are taken in\n"
+    "overlapping windows; each window is written as a linear program with one\n"
+    "block per person, solved by TARNWELL_DIR, and its answer becomes the\n"
+    "identity labels of the result files.\n"
+    "\n"
+    "Arguments, all nine required, in this order:\n"
+    "  MAIN_DIR       directory of the detection files; every file of the run\n"
+    "                 is written there and the solver runs there. A directory\n"
+    "                 named without a trailing / gets one; text that names no\n"
+    "                 directory is a prefix of every file name (the solver\n"
+    "                 cannot run then).\n"
+    "  FILE           base name: the detection files are MAIN_DIR/FILE_1.txt\n"
+    "                 to MAIN_DIR/FILE_<nCam>.txt\n"
+    "  TARNWELL_DIR   the solver executable. A relative path counts from\n"
+    "                 MAIN_DIR, not from the working directory; a bare name\n"
+    "                 is looked up on PATH.\n"
+    "  nCam           cameras (detection files), 1 or more\n"
+    "  nObj           persons tracked per window, 1 to 96; one LP block each\n"
+    "  RecoverFrames  frames: the largest gap a track may bridge, and the\n"
+    "                 overlap of consecutive windows; 0 or more\n"
+    "  maxspeed       pixels per second: image speed at which a link between\n"
+    "                 two detections of one camera becomes implausible\n"
+    "  maxspeed3D     world units (metres) per second: the same for links\n"
+    "                 between ground positions\n"
+    "  Nframes        frames: a window spans at most Nframes + 1 frames;\n"
+    "                 1 or more\n"
+    "\n"
+    "Windows. The first window is frames 0 to Nframes. Each next one starts\n"
+    "RecoverFrames frames before the one before ended, so it advances by\n"
+    "Nframes - RecoverFrames frames. When RecoverFrames >= Nframes that would\n"
+    "not move it; it then advances by RecoverFrames / 2 (at least 1), but\n"
+    "never starts after the last frame of the window before, that is by at\n"
+    "most Nframes. A window holds at most 100 detections (or N, see\n"
+    "--max-window-detections) and is cut back from its end to fit; the next\n"
+    "one then starts RecoverFrames before that end. A frame that alone holds\n"
+    "more is in no window and stays unlabelled. The first frame of each\n"
+    "window keeps the labels the window before gave it, and carries them on.\n"
+    "\n"
+    "Choosing the parameters:\n"
+    "  nObj        the most people in view at once in any window. A person\n"
+    "              beyond nObj stays unlabelled in that window; every extra\n"
+    "              one makes each window slower to solve.\n"
+    "  maxspeed    a link's plausibility falls from nearly 1 below maxspeed/4\n"
+    "              to one half at maxspeed/2 and nearly 0 at maxspeed: take\n"
+    "              about three times the fastest image speed of a person (400\n"
+    "              for people crossing at most 120 pixels per second).\n"
+    "  maxspeed3D  the same for ground positions: take two to three times\n"
+    "              the walking speed plus the scatter of the ground positions\n"
+    "              between frames (5 for 1.5 m/s, 0.15 m scatter, 5 frames "
+    "per\n"
+    "              second).\n"
+    "\n"
+    "Options, before the nine arguments:\n"
+    "  -h, --help                 this text\n"
+    "  --max-window-detections N  the most detections of a window, 1 to\n"
+    "                             1000 (default 100)\n"
+    "  --show-solver-output       let the solver write to the terminal\n"
+    "                             instead of MAIN_DIR/solver_output.log\n"
+    "\n"
+    "Files, all in MAIN_DIR:\n"
+    "  reads    FILE_<n>.txt, n = 1 to nCam\n"
+    "  writes   result_MV_FILE_<n>.txt, rewritten after every window;\n"
+    "           costs.txt (empty); per window master.cplex, subP_<s>.cplex\n"
+    "           and guide_file, and the solver's relaxed_solution,\n"
+    "           integerized_zeros and side files\n"
+    "  appends  solver_output.log: the solver's output, after a header line\n"
+    "           per window\n"
+    "\n"
+    "Standard output follows the run step by step; standard error has one\n"
+    "progress line per window and a closing summary. When standard error is\n"
+    "a terminal and standard output is not, the line of the window being\n"
+    "solved is shown and then rewritten with its result.\n"
+    "\n"
+    "Exit status:\n"
+    "  0         at least one window was solved (the summary lists any that\n"
+    "            failed), or no frame holds a detection\n"
+    "  1         bad command line or input file, or a result file could not\n"
+    "            be written\n"
+    "  2         no window could be solved\n"
+    "  3         nothing to track: fewer than two frames were read\n"
+    "  130, 143  ended by SIGINT or SIGTERM (128 + signal): the solver is\n"
+    "            stopped too, and the result files are as the last finished\n"
+    "            window left them\n";
+
+class RunOptions {
+ public:
+  int cap = kDefaultWindowDetections;
+  bool show_solver_output = false;
+};
 
 // atoi, but with out-of-range values clamped instead of undefined.
 int toInt(const char* text) {
@@ -104,29 +218,61 @@ bool checkArguments(int argc, char** argv) {
   return ok;
 }
 
-// The options before the positional arguments: only
-// --max-window-detections N. Sets *shift to the number of arguments they
-// take. False after a message when the option has no value or a bad one;
-// the positional arguments are checked in any case, so that every fault is
-// named at once.
-bool takeOptions(int argc, char** argv, int* cap, int* shift) {
-  if (argc < 2 || std::strcmp(argv[1], kWindowOption) != 0) return true;
-  if (argc < 3) {
-    std::cout << kUsage << std::endl;
-    return false;
+bool asksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; i++) {
+    if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
+      return true;
   }
-  *shift = 2;
-  const char* text = argv[2];
-  long v = 0;
-  if (parseWhole(text, &v) && v >= 1 && v <= kLargestWindowDetections) {
-    *cap = static_cast<int>(v);
-    return true;
-  }
-  std::cout << kWindowOption << " is " << text
-            << "; it must be a whole number from 1 to "
-            << kLargestWindowDetections << std::endl;
-  checkArguments(argc - 2, argv + 2);
   return false;
+}
+
+// The options before the positional arguments, in any order. Sets *shift to
+// the number of arguments they take. False after a message when
+// --max-window-detections has no value or a bad one; the positional
+// arguments are checked in any case, so that every fault is named at once.
+bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
+  int i = 1;
+  bool ok = true;
+  while (i < argc) {
+    if (std::strcmp(argv[i], kShowSolverOption) == 0) {
+      options->show_solver_output = true;
+      i++;
+      continue;
+    }
+    if (std::strcmp(argv[i], kWindowOption) != 0) break;
+    if (i + 1 >= argc) {
+      std::cout << kUsage << std::endl;
+      return false;
+    }
+    const char* text = argv[i + 1];
+    long v = 0;
+    if (parseWhole(text, &v) && v >= 1 && v <= kLargestWindowDetections) {
+      options->cap = static_cast<int>(v);
+    } else {
+      std::cout << kWindowOption << " is " << text
+                << "; it must be a whole number from 1 to "
+                << kLargestWindowDetections << std::endl;
+      ok = false;
+    }
+    i += 2;
+  }
+  *shift = i - 1;
+  if (!ok) checkArguments(argc - *shift, argv + *shift);
+  return ok;
+}
+
+// MAIN_DIR is a prefix of every file name. Named without its trailing
+// separator, an existing directory would have every file written beside it
+// ("dircosts.txt"); it gets the separator instead. Text that names no
+// directory keeps its prefix meaning.
+std::string mainDirectory(const char* text) {
+  std::string dir = text;
+  struct stat st;
+  if (!dir.empty() && dir.back() != '/' && stat(text, &st) == 0 &&
+      S_ISDIR(st.st_mode)) {
+    dir += '/';
+  }
+  return dir;
 }
 
 // Refuses, before anything is written, a MAIN_DIR or FILE that would make
@@ -144,6 +290,7 @@ bool checkNameLengths(char** argv) {
       dir + "guide_file",
       dir + "integerized_zeros",
       dir + "relaxed_solution",
+      dir + kSolverLog,
   };
   const std::string& longest =
       *std::max_element(std::begin(names), std::end(names),
@@ -173,14 +320,18 @@ int windowDetections(const CSet& SET, int fr_ini, int fr_end) {
 }
 
 // A frame over the cap can be in no window at all; say so once, up front.
-void reportCrowdedFrames(const CSet& SET, int cap) {
+// Returns how many there are.
+int reportCrowdedFrames(const CSet& SET, int cap) {
+  int crowded = 0;
   for (int f = 0; f < static_cast<int>(SET.frames.size()); f++) {
     const int n = frameDetections(SET, f);
     if (n <= cap) continue;
+    crowded++;
     std::cout << "Frame " << f << " holds " << n
               << " detections, more than a window can hold (" << cap
               << "); it is left unlabelled" << std::endl;
   }
+  return crowded;
 }
 
 // The labels that resetting an overlap cleared, in frame, camera and list
@@ -231,6 +382,16 @@ int windowEnd(int fr_ini, int Nframes, int F) {
   return Nframes >= F - 1 - fr_ini ? F - 1 : fr_ini + Nframes;
 }
 
+// How far the window loop moves a window's end over the one before when
+// the cap cuts nothing (see runWindows): the next start lies RecoverFrames
+// before the last end; where that does not move it, it moves by half of
+// RecoverFrames, but never beyond the last window's end.
+int windowStep(int Nframes, int RecoverFrames) {
+  if (Nframes > RecoverFrames) return Nframes - RecoverFrames;
+  const int half = std::max(1, RecoverFrames / 2);
+  return half <= Nframes + 1 ? half : Nframes;
+}
+
 // Lowers fr_end until the window holds at most the cap; ends below fr_ini
 // when frame fr_ini alone holds more.
 int capWindow(const CSet& SET, int fr_ini, int fr_end, int cap) {
@@ -249,6 +410,164 @@ void clearCreated(CSet& SET, int fr_ini, int fr_end) {
     }
   }
 }
+
+// ---------------------------------------------------------------------------
+// Stopping on SIGTERM and SIGINT. The handler only records the signal and
+// passes it on to a running solver, which would otherwise go on alone; the
+// window loop looks at the record between its steps and ends the run there,
+// so that no result file is left half-written and a stopped window's
+// answer is never taken.
+// ---------------------------------------------------------------------------
+
+volatile sig_atomic_t g_stop_signal = 0;
+volatile sig_atomic_t g_solver_pid = 0;      // 0 while no solver runs
+volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
+const int kStopSignals[] = {SIGTERM, SIGINT};
+
+extern "C" void stopRun(int signal_number) {
+  const int saved_errno = errno;  // the interrupted code may be reading it
+  g_stop_signal = signal_number;
+  const pid_t solver = g_solver_pid;
+  if (solver > 0) {
+    kill(solver, signal_number);
+    g_solver_stopped = 1;
+  }
+  errno = saved_errno;
+}
+
+// A signal ignored when the run started (as a background job's SIGINT)
+// stays ignored.
+void catchStopSignals() {
+  for (int s : kStopSignals) {
+    struct sigaction old;
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
+    struct sigaction act;
+    std::memset(&act, 0, sizeof act);
+    act.sa_handler = stopRun;
+    sigemptyset(&act.sa_mask);
+    sigaction(s, &act, nullptr);
+  }
+}
+
+bool stopRequested() { return g_stop_signal != 0; }
+
+const char* signalName(int s) {
+  return s == SIGTERM ? "SIGTERM" : s == SIGINT ? "SIGINT" : "a signal";
+}
+
+// Blocks the stop signals while a solver is being started, so that one
+// arriving in between finds its process id recorded.
+void blockStopSignals(sigset_t* old) {
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : kStopSignals) sigaddset(&set, s);
+  sigprocmask(SIG_BLOCK, &set, old);
+}
+
+// ---------------------------------------------------------------------------
+// Finding the solver, as the start of every window does: after changing
+// into MAIN_DIR, a path with a separator is taken as it is (so a relative
+// one counts from MAIN_DIR), a bare name is searched on PATH.
+// ---------------------------------------------------------------------------
+
+// "" when path names a file that can be run, else what is wrong with it.
+std::string notRunnable(const std::string& path) {
+  struct stat st;
+  if (stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  if (S_ISDIR(st.st_mode)) return "a directory, not an executable file";
+  if (!S_ISREG(st.st_mode)) return "not a regular file";
+  if (access(path.c_str(), X_OK) != 0) {
+    return std::string("not executable (") + std::strerror(errno) + ")";
+  }
+  return "";
+}
+
+std::string searchPath() {
+  const char* path = std::getenv("PATH");
+  if (path != nullptr) return path;
+  // What execvp searches when PATH is not set.
+  char fallback[256];
+  const size_t n = confstr(_CS_PATH, fallback, sizeof fallback);
+  return n > 0 && n <= sizeof fallback ? fallback : "/bin:/usr/bin";
+}
+
+class SolverLocation {
+ public:
+  std::string found;    // the file that will run; empty when none
+  std::string problem;  // why it cannot be started, with how it was looked up
+};
+
+// A bare name: the first directory of PATH that holds it as an executable
+// file; relative directories of PATH count from MAIN_DIR, as for execvp.
+SolverLocation lookOnPath(const std::string& dir, const std::string& name) {
+  SolverLocation where;
+  const std::string path = searchPath();
+  for (size_t from = 0;;) {
+    const size_t to = path.find(':', from);
+    std::string entry = path.substr(from, to - from);
+    if (entry.empty()) entry = ".";
+    if (entry[0] != '/') entry = dir + entry;
+    const std::string candidate = entry + "/" + name;
+    if (notRunnable(candidate).empty()) {
+      where.found = candidate;
+      return where;
+    }
+    if (to == std::string::npos) break;
+    from = to + 1;
+  }
+  where.problem = "TARNWELL_DIR " + name +
+                  " is a bare name, looked up on PATH (" + path +
+                  "), and no directory there holds an executable file of "
+                  "that name";
+  return where;
+}
+
+// A path: absolute, or counted from MAIN_DIR.
+SolverLocation checkSolverPath(const std::string& dir,
+                               const std::string& name) {
+  SolverLocation where;
+  const std::string resolved = name[0] == '/' ? name : dir + name;
+  const std::string problem = notRunnable(resolved);
+  if (problem.empty()) {
+    where.found = resolved;
+  } else if (name[0] == '/') {
+    where.problem = "TARNWELL_DIR " + name + ": " + problem;
+  } else if (dir.empty()) {
+    where.problem = "TARNWELL_DIR " + name +
+                    " is a relative path, counted from the working directory "
+                    "(MAIN_DIR is empty): " +
+                    problem;
+  } else {
+    where.problem = "TARNWELL_DIR " + name +
+                    " is a relative path, counted from MAIN_DIR (not from the "
+                    "working directory), that is " +
+                    resolved + ": " + problem;
+  }
+  return where;
+}
+
+SolverLocation locateSolver(const CSet& SET) {
+  const std::string dir = SET.MAIN_DIR;
+  const std::string name = SET.TARNWELL_DIR;
+  SolverLocation where;
+  struct stat st;
+  if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+    where.problem = "MAIN_DIR " + dir +
+                    " is no directory (it is taken as a prefix of the file "
+                    "names), and the solver runs in MAIN_DIR";
+    return where;
+  }
+  if (name.empty()) {
+    where.problem = "TARNWELL_DIR is empty";
+    return where;
+  }
+  if (name.find('/') == std::string::npos) return lookOnPath(dir, name);
+  return checkSolverPath(dir, name);
+}
+
+// ---------------------------------------------------------------------------
+// One solver run.
+// ---------------------------------------------------------------------------
 
 const char* const kSolutionFiles[] = {"integerized_zeros", "relaxed_solution"};
 
@@ -271,7 +590,21 @@ struct StartFailure {
   int error;
 };
 
-[[noreturn]] void becomeSolver(const CSet& SET, char* const* args, int fd) {
+// In the child: the solver's output goes to log_fd unless that is -1, and
+// the stop signals get their default action back before they are let in.
+[[noreturn]] void becomeSolver(const CSet& SET, char* const* args, int fd,
+                               int log_fd, const sigset_t& mask) {
+  for (int s : kStopSignals) {
+    struct sigaction old;
+    if (sigaction(s, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) {
+      signal(s, SIG_DFL);
+    }
+  }
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  if (log_fd >= 0) {
+    dup2(log_fd, STDOUT_FILENO);
+    dup2(log_fd, STDERR_FILENO);
+  }
   StartFailure failure = {1, 0};
   // An empty MAIN_DIR means the files are in the current directory.
   if (SET.MAIN_DIR[0] == '\0' || chdir(SET.MAIN_DIR) == 0) {
@@ -294,47 +627,67 @@ std::string describeFailure(const CSet& SET, const StartFailure& failure) {
          std::strerror(failure.error);
 }
 
+// The solver's exit statuses other than 0 say why it left no answer.
 std::string describeStatus(int status) {
-  if (WIFEXITED(status)) {
-    return "the solver ended with exit status " +
-           std::to_string(WEXITSTATUS(status));
+  if (!WIFEXITED(status)) {
+    return "the solver was ended by signal " + std::to_string(WTERMSIG(status));
   }
-  return "the solver was ended by signal " + std::to_string(WTERMSIG(status));
+  const int code = WEXITSTATUS(status);
+  std::string text =
+      "the solver ended with exit status " + std::to_string(code);
+  if (code == 1) text += ": it refused its input or could not set up";
+  if (code == 2) {
+    text +=
+        ": no answer (the window's problem is infeasible, or its master "
+        "could not be solved)";
+  }
+  if (code == 255) text += ": it could not start a thread or write an answer";
+  return text;
 }
 
-// Runs TARNWELL_DIR -g guide_file in MAIN_DIR without a shell, so that no
-// character of either name is interpreted, and waits for it.
-bool startSolver(const CSet& SET, std::string* reason) {
-  char dash_g[] = "-g";
-  char guide[] = "guide_file";
-  char* args[] = {SET.TARNWELL_DIR, dash_g, guide, nullptr};
-  int fds[2];
-  if (pipe2(fds, O_CLOEXEC) != 0) {
-    *reason = std::string("the solver could not be started: pipe: ") +
+// Where the solver's output goes: appended to the log after a header line
+// naming the window, or nowhere special (fd -1) when it is shown live.
+class SolverOutput {
+ public:
+  bool live = false;
+  std::string log;     // MAIN_DIR + kSolverLog
+  std::string header;  // the window's header line, without its line end
+};
+
+// Returns the log's descriptor after writing the header to it; -1 when the
+// output is shown live; -2 after setting *reason.
+int openSolverLog(const SolverOutput& output, std::string* reason) {
+  if (output.live) return -1;
+  const int fd =
+      open(output.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    *reason = "cannot open the solver log " + output.log + ": " +
               std::strerror(errno);
-    return false;
+    return -2;
   }
-  std::cout.flush();
-  std::fflush(stdout);
-  const pid_t pid = fork();
-  if (pid == 0) becomeSolver(SET, args, fds[1]);
-  const int fork_error = errno;
-  close(fds[1]);
-  if (pid < 0) {
-    close(fds[0]);
-    *reason = std::string("the solver could not be started: fork: ") +
-              std::strerror(fork_error);
-    return false;
+  const std::string line = output.header + "\n";
+  if (write(fd, line.data(), line.size()) !=
+      static_cast<ssize_t>(line.size())) {
+    *reason = "cannot write to the solver log " + output.log;
+    close(fd);
+    return -2;
   }
+  return fd;
+}
+
+// Waits for the started solver; fd is the read end of the pipe on which
+// the child reports a failed exec. True when the solver ended with 0.
+bool awaitSolver(const CSet& SET, pid_t pid, int fd, std::string* reason) {
   StartFailure failure;
   ssize_t got;
   do {
-    got = read(fds[0], &failure, sizeof failure);
+    got = read(fd, &failure, sizeof failure);
   } while (got < 0 && errno == EINTR);
-  close(fds[0]);
+  close(fd);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  g_solver_pid = 0;
   if (got == static_cast<ssize_t>(sizeof failure)) {
     *reason = describeFailure(SET, failure);
     return false;
@@ -342,6 +695,52 @@ bool startSolver(const CSet& SET, std::string* reason) {
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   *reason = describeStatus(status);
   return false;
+}
+
+// Runs TARNWELL_DIR -g guide_file in MAIN_DIR without a shell, so that no
+// character of either name is interpreted, and waits for it. A stop signal
+// that arrives meanwhile is passed on to it.
+bool startSolver(const CSet& SET, const SolverOutput& output,
+                 std::string* reason) {
+  const int log_fd = openSolverLog(output, reason);
+  if (log_fd == -2) return false;
+  char dash_g[] = "-g";
+  char guide[] = "guide_file";
+  char* args[] = {SET.TARNWELL_DIR, dash_g, guide, nullptr};
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC) != 0) {
+    *reason = std::string("the solver could not be started: pipe: ") +
+              std::strerror(errno);
+    if (log_fd >= 0) close(log_fd);
+    return false;
+  }
+  std::cout.flush();
+  std::fflush(stdout);
+  sigset_t mask;
+  blockStopSignals(&mask);
+  if (stopRequested()) {
+    // Stopped before the solver started: nothing to pass the signal on to.
+    sigprocmask(SIG_SETMASK, &mask, nullptr);
+    close(fds[0]);
+    close(fds[1]);
+    if (log_fd >= 0) close(log_fd);
+    *reason = "stopped";
+    return false;
+  }
+  const pid_t pid = fork();
+  if (pid == 0) becomeSolver(SET, args, fds[1], log_fd, mask);
+  const int fork_error = errno;
+  if (pid > 0) g_solver_pid = pid;
+  sigprocmask(SIG_SETMASK, &mask, nullptr);
+  close(fds[1]);
+  if (log_fd >= 0) close(log_fd);
+  if (pid < 0) {
+    close(fds[0]);
+    *reason = std::string("the solver could not be started: fork: ") +
+              std::strerror(fork_error);
+    return false;
+  }
+  return awaitSolver(SET, pid, fds[0], reason);
 }
 
 // The integer answer is preferred; the relaxed one is what is left when the
@@ -359,28 +758,41 @@ bool chooseSolutionFile(CSet& SET, std::string* reason) {
 }
 
 // Returns true when SET.ofilename names this window's solution file.
-bool runSolver(CSet& SET, int fr_ini, int fr_end) {
-  std::string reason;
-  bool ok = removeStaleSolutions(SET, &reason);
+bool runSolver(CSet& SET, int fr_ini, int fr_end, const SolverOutput& output,
+               std::string* reason) {
+  bool ok = !stopRequested() && removeStaleSolutions(SET, reason);
   if (ok) {
     std::cout << "cd " << SET.MAIN_DIR << "; " << SET.TARNWELL_DIR
               << " -g guide_file" << std::endl;
-    ok = startSolver(SET, &reason) && chooseSolutionFile(SET, &reason);
+    ok = startSolver(SET, output, reason) && !stopRequested() &&
+         chooseSolutionFile(SET, reason);
   }
-  if (!ok) {
-    std::cout << "Frames " << fr_ini << " to " << fr_end << ": " << reason
+  if (!ok && !stopRequested()) {
+    std::cout << "Frames " << fr_ini << " to " << fr_end << ": " << *reason
               << "; their identities stay unchanged" << std::endl;
   }
   return ok;
 }
 
-// Returns true when the window's answer was read and its identities assigned.
-bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
+// ---------------------------------------------------------------------------
+// One window.
+// ---------------------------------------------------------------------------
+
+enum class WindowOutcome { kSolved, kFailed, kEmpty };
+
+class WindowResult {
+ public:
+  WindowOutcome outcome;
+  std::string reason;  // why it was not solved; empty when it was
+};
+
+WindowResult solveWindow(CSet& SET, int fr_ini, int fr_end,
+                         std::vector<int>* Ncols, const SolverOutput& output) {
   // A window without detections would give the solver rows without terms.
   if (windowDetections(SET, fr_ini, fr_end) == 0) {
     std::cout << "No detection from FR " << fr_ini << " to FR " << fr_end
               << ": the window is neither written nor solved" << std::endl;
-    return false;
+    return {WindowOutcome::kEmpty, "no detection in these frames"};
   }
   std::cout << "Create the input file of the LP problem... with NObj = "
             << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
@@ -393,11 +805,14 @@ bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
               << ": the LP files could not be written; their identities stay"
                  " unchanged"
               << std::endl;
-    return false;
+    return {WindowOutcome::kFailed, "the LP files could not be written"};
   }
   std::cout << Ncols->back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
-  if (!runSolver(SET, fr_ini, fr_end)) return false;
+  std::string reason;
+  if (!runSolver(SET, fr_ini, fr_end, output, &reason)) {
+    return {WindowOutcome::kFailed, reason};
+  }
   std::cout << "Read the output CPLEX file and copy results to SET... "
             << std::endl;
   // A refused answer has been reported by the reader, which assigned
@@ -407,10 +822,252 @@ bool solveWindow(CSet& SET, int fr_ini, int fr_end, std::vector<int>* Ncols) {
               << ": the solver's answer was refused; their identities stay "
                  "unchanged"
               << std::endl;
-    return false;
+    return {WindowOutcome::kFailed, "the solver's answer was refused"};
   }
-  return true;
+  return {WindowOutcome::kSolved, ""};
 }
+
+// ---------------------------------------------------------------------------
+// Progress and the closing summary, on standard error.
+// ---------------------------------------------------------------------------
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point t) {
+  return std::chrono::duration<double>(Clock::now() - t).count();
+}
+
+std::string duration(double s) {
+  char text[64];
+  const long whole = std::lround(s);
+  if (s < 60) {
+    std::snprintf(text, sizeof text, "%.1f s", s);
+  } else if (whole < 3600) {
+    std::snprintf(text, sizeof text, "%ld min %02ld s", whole / 60, whole % 60);
+  } else {
+    std::snprintf(text, sizeof text, "%ld h %02ld min", whole / 3600,
+                  whole / 60 % 60);
+  }
+  return text;
+}
+
+// "1 frame", "2 frames".
+std::string counted(long n, const char* what) {
+  return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string frames(int first, int last) {
+  return std::to_string(first) + "-" + std::to_string(last);
+}
+
+class WindowRecord {
+ public:
+  int first = 0;  // frames first .. last
+  int last = 0;
+  int detections = 0;
+  int about = 0;  // the estimated number of windows when it started
+  WindowOutcome outcome = WindowOutcome::kFailed;
+  std::string reason;
+  double seconds = 0;
+};
+
+class RunReport {
+ public:
+  int F = 0;
+  int step = 1;  // windowStep of the run's parameters
+  Clock::time_point start = Clock::now();
+  std::vector<WindowRecord> windows;  // in run order
+  int crowded_frames = 0;
+  bool results_written = false;
+  bool in_place = false;  // a window's line is shown while it is solved
+  SolverLocation solver;
+  SolverOutput output;
+  std::vector<std::vector<int>> read_counts;  // [frame][camera]: as read
+
+  // How many windows the run will have, window k (1-based) ending at
+  // last: from how far the ends have moved on so far, or the step before
+  // two windows are known. The cap makes this an estimate.
+  int aboutWindows(int k, int last) const {
+    if (last >= F - 1) return k;
+    double advance = step;
+    if (k > 1) advance = double(last - windows.front().last) / (k - 1);
+    advance = std::max(1.0, advance);
+    return k + static_cast<int>(std::ceil((F - 1 - last) / advance));
+  }
+};
+
+std::string timeOfDay() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local;
+  char text[32];
+  localtime_r(&now, &local);
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return text;
+}
+
+// "window k of about N, frames a-b, d detections, ": how every progress
+// line of window k begins.
+std::string windowTitle(int k, const WindowRecord& w) {
+  return "window " + std::to_string(k) + " of about " +
+         std::to_string(w.about) + ", frames " + frames(w.first, w.last) +
+         ", " + std::to_string(w.detections) + " detections, ";
+}
+
+// On a terminal of its own, standard error shows a window while it is being
+// solved, and the line is then rewritten with the result.
+const char kRewriteLine[] = "\r\033[K";
+
+void printProgress(const RunReport& report, const WindowRecord& w) {
+  const int k = static_cast<int>(report.windows.size());
+  std::string line = (report.in_place ? kRewriteLine : "") + windowTitle(k, w);
+  if (w.outcome == WindowOutcome::kSolved) {
+    line += "solved in " + duration(w.seconds);
+  } else if (w.outcome == WindowOutcome::kEmpty) {
+    line += "not solved: " + w.reason;
+  } else {
+    line += "failed after " + duration(w.seconds) + ": " + w.reason;
+  }
+  const double elapsed = secondsSince(report.start);
+  const int left = std::max(0, w.about - k);
+  line += " (" + duration(elapsed) + " elapsed, about " +
+          duration(elapsed / k * left) + " remaining)";
+  std::cerr << line << std::endl;
+}
+
+class LabelCounts {
+ public:
+  long lines = 0;  // every detection of the result files
+  long labelled = 0;
+  long interpolated = 0;
+  long labels = 0;  // distinct labels
+  long read = 0;    // detections read from the detection files
+};
+
+LabelCounts countLabels(const CSet& SET, const RunReport& report) {
+  LabelCounts counts;
+  std::set<int> labels;
+  for (size_t f = 0; f < SET.frames.size(); f++) {
+    for (size_t c = 0; c < SET.frames[f].cam.size(); c++) {
+      const std::vector<CData>& list = SET.frames[f].cam[c].objects2d;
+      const size_t read = static_cast<size_t>(report.read_counts[f][c]);
+      counts.read += static_cast<long>(read);
+      for (size_t i = 0; i < list.size(); i++) {
+        counts.lines++;
+        counts.interpolated += i >= read;
+        if (list[i].autoclass < 0) continue;
+        counts.labelled++;
+        labels.insert(list[i].autoclass);
+      }
+    }
+  }
+  counts.labels = static_cast<long>(labels.size());
+  return counts;
+}
+
+// The failed windows, grouped by reason, each group with its frames.
+void printFailures(const RunReport& report) {
+  std::map<std::string, std::vector<std::string>> by_reason;
+  for (const WindowRecord& w : report.windows) {
+    if (w.outcome != WindowOutcome::kFailed) continue;
+    by_reason[w.reason].push_back(frames(w.first, w.last));
+  }
+  constexpr size_t kListed = 10;
+  for (const auto& group : by_reason) {
+    std::string list;
+    for (size_t i = 0; i < group.second.size() && i < kListed; i++) {
+      list += (i == 0 ? "" : ", ") + group.second[i];
+    }
+    if (group.second.size() > kListed) {
+      list += " and " + std::to_string(group.second.size() - kListed) + " more";
+    }
+    std::cerr << "    " << group.second.size() << " x " << group.first
+              << " (frames " << list << ")" << std::endl;
+  }
+}
+
+void printTimes(const RunReport& report) {
+  double total = 0;
+  double longest = 0;
+  int timed = 0;
+  for (const WindowRecord& w : report.windows) {
+    if (w.outcome == WindowOutcome::kEmpty) continue;
+    total += w.seconds;
+    longest = std::max(longest, w.seconds);
+    timed++;
+  }
+  std::cerr << "  time:                " << duration(secondsSince(report.start))
+            << " in all";
+  if (timed > 0) {
+    std::cerr << "; per window " << duration(total / timed) << " on average, "
+              << duration(longest) << " at most";
+  }
+  std::cerr << std::endl;
+}
+
+void printWindowCounts(const RunReport& report) {
+  int solved = 0, failed = 0, empty = 0;
+  for (const WindowRecord& w : report.windows) {
+    solved += w.outcome == WindowOutcome::kSolved;
+    failed += w.outcome == WindowOutcome::kFailed;
+    empty += w.outcome == WindowOutcome::kEmpty;
+  }
+  std::cerr << "  windows solved:      " << solved << " of " << solved + failed
+            << std::endl;
+  std::cerr << "  windows failed:      " << failed << std::endl;
+  printFailures(report);
+  if (empty > 0) {
+    std::cerr << "  windows without detections (not solved): " << empty
+              << std::endl;
+  }
+  if (report.crowded_frames > 0) {
+    std::cerr << "  frames in no window (more detections than a window may "
+                 "hold): "
+              << report.crowded_frames << std::endl;
+  }
+}
+
+void printFiles(const CSet& SET, const RunReport& report) {
+  std::cerr << "  result files:        ";
+  if (!report.results_written) {
+    std::cerr << "none written" << std::endl;
+  } else if (SET.nCam == 1) {
+    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE
+              << "_<camera>.txt for camera 1" << std::endl;
+  } else {
+    std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE
+              << "_<camera>.txt for cameras 1 to " << SET.nCam << std::endl;
+  }
+  std::cerr << "  solver output:       "
+            << (report.output.live ? std::string("shown as it came")
+                                   : report.output.log)
+            << std::endl;
+}
+
+void printSummary(const CSet& SET, const RunReport& report) {
+  std::cerr << "Summary" << std::endl;
+  printWindowCounts(report);
+  const LabelCounts counts = countLabels(SET, report);
+  std::cerr << "  detections labelled: " << counts.labelled << " of "
+            << counts.lines << " (" << counts.read << " read, "
+            << counts.interpolated << " interpolated by the tracker)"
+            << std::endl;
+  std::cerr << "  labels in use:       " << counts.labels << std::endl;
+  printFiles(SET, report);
+  printTimes(report);
+  // The scorer's figure is the one users compare with; say why it differs.
+  std::cerr
+      << "  \"Detections labelled\" counts the labelled lines of the result "
+         "files:\n  the detections read, false detections among them, and "
+         "those the tracker\n  interpolated in frames a track skips. "
+         "trackscore counts only the detections\n  of true persons among "
+         "those read, so its \"labelled\" leaves out both\n  the "
+         "interpolated lines and the false detections."
+      << std::endl;
+}
+
+// ---------------------------------------------------------------------------
+// The window loop.
+// ---------------------------------------------------------------------------
 
 // A start that would leave the frames after last_end in no window (with
 // RecoverFrames / 2 beyond a window's length, or after a window the cap cut
@@ -431,9 +1088,44 @@ int keepFramesCovered(int fr_ini, int fr_ini_old, int last_end, int F,
   return start;
 }
 
-// Returns false when a result file could not be written: the writer has
-// named it, and every later window would fail the same way.
-bool runWindows(CSet& SET, int Nframes, int cap) {
+enum class RunEnd { kFinished, kResultsUnwritable, kStopped };
+
+// Solves frames fr_ini .. fr_end as window k of the report and records it.
+WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
+                        std::vector<int>* Ncols, RunReport* report) {
+  WindowRecord w;
+  w.first = fr_ini;
+  w.last = fr_end;
+  w.detections = windowDetections(SET, fr_ini, fr_end);
+  const int k = static_cast<int>(report->windows.size()) + 1;
+  w.about = report->aboutWindows(k, fr_end);
+  SolverOutput output = report->output;
+  output.header = "=== mvtracker window " + std::to_string(k) + " of about " +
+                  std::to_string(w.about) + ", frames " +
+                  std::to_string(fr_ini) + " to " + std::to_string(fr_end) +
+                  ", " + timeOfDay() + ": cd " + SET.MAIN_DIR + "; " +
+                  SET.TARNWELL_DIR + " -g guide_file";
+  if (report->in_place)
+    std::cerr << windowTitle(k, w) << "solving..." << std::flush;
+  const Clock::time_point start = Clock::now();
+  const WindowResult result = solveWindow(SET, fr_ini, fr_end, Ncols, output);
+  w.seconds = secondsSince(start);
+  w.outcome = result.outcome;
+  w.reason = result.reason;
+  if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
+    std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(k, w)
+              << "stopped by " << signalName(g_stop_signal) << std::endl;
+    return WindowOutcome::kFailed;
+  }
+  report->windows.push_back(w);
+  printProgress(*report, w);
+  return result.outcome;
+}
+
+// Returns how the loop ended: with the last frame, at a result file that
+// could not be written (the writer has named it, and every later window
+// would fail the same way), or at a stop signal.
+RunEnd runWindows(CSet& SET, int Nframes, int cap, RunReport* report) {
   const int F = static_cast<int>(SET.frames.size());
   std::vector<int> Ncols;
   int fr_ini = 0;
@@ -442,6 +1134,7 @@ bool runWindows(CSet& SET, int Nframes, int cap) {
   int last_end = -1;  // last frame of the window before, -1 before the first
   bool told = false;
   while (fr_end < F - 1) {
+    if (stopRequested()) return RunEnd::kStopped;
     // Every window starts after the previous one, even with RecoverFrames
     // below 2 or a window cut down to a single frame.
     if (fr_ini_old >= fr_ini) {
@@ -467,20 +1160,138 @@ bool runWindows(CSet& SET, int Nframes, int cap) {
       fr_ini++;
       continue;
     }
-    if (!solveWindow(SET, fr_ini, fr_end, &Ncols)) {
+    const size_t finished = report->windows.size();
+    if (runWindow(SET, fr_ini, fr_end, &Ncols, report) !=
+        WindowOutcome::kSolved) {
       restoreLabels(SET, cleared);
     }
+    // A window stopped before its answer was taken is no finished window:
+    // the result files stay as the one before left them.
+    if (report->windows.size() == finished) return RunEnd::kStopped;
     fr_ini_old = fr_ini;
     last_end = fr_end;
     clearCreated(SET, fr_ini, fr_end);
     if (!writeFileWithRectangle(SET)) {
       std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
                 << ": the result files cannot be written" << std::endl;
-      return false;
+      return RunEnd::kResultsUnwritable;
     }
+    report->results_written = true;
     fr_ini = fr_end - SET.RecoverFrames;
   }
-  return true;
+  return stopRequested() ? RunEnd::kStopped : RunEnd::kFinished;
+}
+
+long totalDetections(const CSet& SET) {
+  long n = 0;
+  for (int f = 0; f < static_cast<int>(SET.frames.size()); f++) {
+    n += frameDetections(SET, f);
+  }
+  return n;
+}
+
+std::vector<std::vector<int>> readCounts(const CSet& SET) {
+  std::vector<std::vector<int>> counts;
+  for (const CFrame& frame : SET.frames) {
+    counts.emplace_back();
+    for (const CCamera& camera : frame.cam) {
+      counts.back().push_back(static_cast<int>(camera.objects2d.size()));
+    }
+  }
+  return counts;
+}
+
+// The line that closes the summary, and the run's exit status.
+int finishRun(const CSet& SET, const RunReport& report, RunEnd end) {
+  int solved = 0, failed = 0;
+  for (const WindowRecord& w : report.windows) {
+    solved += w.outcome == WindowOutcome::kSolved;
+    failed += w.outcome == WindowOutcome::kFailed;
+  }
+  std::string outcome;
+  int status = kExitDone;
+  if (end == RunEnd::kResultsUnwritable) {
+    status = kExitBadInput;
+    outcome =
+        "the result files cannot be written (standard output names the "
+        "file)";
+  } else if (end == RunEnd::kStopped) {
+    status = kExitSignalBase + g_stop_signal;
+    outcome = std::string("stopped by ") + signalName(g_stop_signal) +
+              (g_solver_stopped ? ", the solver with it; " : "; ");
+    const WindowRecord* last = nullptr;
+    for (const WindowRecord& w : report.windows) last = &w;
+    outcome += last == nullptr
+                   ? "this run wrote no result file"
+                   : "the result files are as window " +
+                         std::to_string(report.windows.size()) + " (frames " +
+                         frames(last->first, last->last) + ") left them";
+  } else if (solved > 0 && failed == 0) {
+    outcome = "every window with detections was solved";
+  } else if (solved > 0) {
+    outcome = std::to_string(failed) + " of " +
+              std::to_string(solved + failed) +
+              " windows failed; their frames keep the labels of the windows "
+              "before";
+  } else if (totalDetections(SET) == 0) {
+    outcome = "no frame holds a detection, so there was nothing to label";
+  } else {
+    status = kExitNoneSolved;
+    outcome = failed > 0 ? "no window could be solved, nothing was labelled"
+                         : "no window could be solved: every frame with "
+                           "detections holds more than a window may";
+    if (!report.solver.problem.empty()) {
+      outcome += " (" + report.solver.problem + ")";
+    }
+  }
+  printSummary(SET, report);
+  std::cerr << "Outcome: " << outcome << "; exit status " << status
+            << std::endl;
+  return status;
+}
+
+// The line that opens the run on standard error: what it will do and where
+// the solver is.
+void printStart(const CSet& SET, const RunReport& report, int Nframes) {
+  std::cerr << "mvtracker: " << counted(report.F, "frame") << " from "
+            << counted(SET.nCam, "camera") << ", "
+            << counted(SET.nObj, "person") << " per window; windows of up to "
+            << counted(Nframes + 1, "frame") << ", advancing by " << report.step
+            << " (about "
+            << counted(report.aboutWindows(1, std::min(Nframes, report.F - 1)),
+                       "window")
+            << "); solver ";
+  if (report.solver.problem.empty()) {
+    std::cerr << report.solver.found;
+  } else {
+    std::cerr << "cannot be started";
+  }
+  if (!report.output.live) std::cerr << ", its output in " << report.output.log;
+  std::cerr << std::endl;
+}
+
+// What the report needs before the first window; says once what is known
+// to go wrong (frames over the cap, a solver that cannot be started) and
+// opens the run on standard error.
+RunReport prepareReport(const CSet& SET, const RunOptions& options,
+                        int Nframes) {
+  RunReport report;
+  report.F = static_cast<int>(SET.frames.size());
+  report.step = windowStep(Nframes, SET.RecoverFrames);
+  report.read_counts = readCounts(SET);
+  report.output.live = options.show_solver_output;
+  report.output.log = std::string(SET.MAIN_DIR) + kSolverLog;
+  // Only where nothing else writes to the same terminal meanwhile.
+  report.in_place = isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO) &&
+                    !options.show_solver_output;
+  report.crowded_frames = reportCrowdedFrames(SET, options.cap);
+  report.solver = locateSolver(SET);
+  if (!report.solver.problem.empty()) {
+    std::cout << "The solver cannot be started: " << report.solver.problem
+              << std::endl;
+  }
+  printStart(SET, report, Nframes);
+  return report;
 }
 
 }  // namespace
@@ -513,22 +1324,43 @@ int ParseInputs(char** argv, CSet& SET) {
 }
 
 int main(int argc, char** argv) {
-  int cap = kDefaultWindowDetections;
+  if (asksForHelp(argc, argv)) {
+    std::cout << kUsage << "\n" << kHelp;
+    return kExitDone;
+  }
+  RunOptions options;
   int shift = 0;
-  if (!takeOptions(argc, argv, &cap, &shift)) return 1;
+  if (!takeOptions(argc, argv, &options, &shift)) return kExitBadInput;
   // From here on argv[1] .. argv[9] are the nine positional arguments.
   argc -= shift;
   argv += shift;
-  if (!checkArguments(argc, argv) || !checkNameLengths(argv)) return 1;
+  if (!checkArguments(argc, argv)) return kExitBadInput;
+  std::string main_dir = mainDirectory(argv[1]);
+  argv[1] = &main_dir[0];
+  if (!checkNameLengths(argv)) return kExitBadInput;
   CSet SET(toInt(argv[4]));
   const int Nframes = ParseInputs(argv, SET);
-  if (Nframes < 0) return 1;
+  if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;
   std::cout << "Number of total objects:  " << SET.nObj << std::endl;
   std::cout << "Number of frames:  " << SET.frames.size() << std::endl;
-  reportCrowdedFrames(SET, cap);
-  const bool written = runWindows(SET, Nframes, cap);
+  const int F = static_cast<int>(SET.frames.size());
+  if (F < 2) {
+    std::cerr << "Outcome: "
+              << (F == 0 ? "no frame was read (the detection files hold no "
+                           "frame header)"
+                         : "only 1 frame was read")
+              << ", and a window spans at least two frames: nothing to track; "
+                 "exit status "
+              << kExitNoFrames << std::endl;
+    SET.costs.close();
+    return kExitNoFrames;
+  }
+  RunReport report = prepareReport(SET, options, Nframes);
+  catchStopSignals();
+  const RunEnd end = runWindows(SET, Nframes, options.cap, &report);
+  const int status = finishRun(SET, report, end);
   SET.costs.close();
   SET.eraseSet();
-  return written ? 0 : 1;
+  return status;
 }

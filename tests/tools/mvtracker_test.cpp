@@ -77,6 +77,38 @@ TEST(EndToEnd, SmallSceneIsTrackedThroughEveryWindow) {
   EXPECT_EQ(windows, countLinesStartingWith(r.output, "Done reading CPLEX"))
       << r.output;
   EXPECT_EQ(0, countLinesStartingWith(r.output, "NON INTEGER SOLUTIONS"));
+  EXPECT_EQ(1,
+            countLinesStartingWith(r.output, "  windows solved:      12 of 12"))
+      << r.output;
+  EXPECT_EQ(1, countLinesStartingWith(
+                   r.output,
+                   "Outcome: every window with detections was solved; exit "
+                   "status 0"))
+      << r.output;
+  // The summary's counts are those of the files: the result lines, the
+  // labelled ones among them, the detections read, and the difference, which
+  // the tracker interpolated.
+  long labelled = -1, lines = -1, read = -1, interpolated = -1;
+  for (const std::string& line : splitLines(r.output)) {
+    std::sscanf(line.c_str(),
+                "  detections labelled: %ld of %ld (%ld read, %ld interpolated",
+                &labelled, &lines, &read, &interpolated);
+  }
+  const auto detectionLines = [&](const std::string& prefix, bool labels) {
+    long n = 0;
+    for (int camera = 1; camera <= 3; camera++) {
+      const std::string file = dir + prefix + std::to_string(camera) + ".txt";
+      for (const std::string& line : splitLines(readWholeFile(file))) {
+        if (line.empty() || line[0] == '#' || line[0] == '/') continue;
+        n += !labels || line.compare(0, 1, "-") != 0;
+      }
+    }
+    return n;
+  };
+  EXPECT_EQ(detectionLines("result_MV_scene_", false), lines) << r.output;
+  EXPECT_EQ(detectionLines("result_MV_scene_", true), labelled) << r.output;
+  EXPECT_EQ(detectionLines("scene_", false), read) << r.output;
+  EXPECT_EQ(lines - read, interpolated) << r.output;
 
   r = runCommand(tools + "/trackscore " + dir + " scene");
   ASSERT_EQ(0, r.status) << r.output;

@@ -1,5 +1,6 @@
 // Runs the mvtracker program on detection files copied into a fresh
 // directory and checks its console lines, exit status and files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -9,8 +10,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -54,37 +57,57 @@ struct RunResult {
   int status = -1;  // exit status; 128 + signal; -1 when it did not end
   std::string out;
   std::vector<std::string> lines;
+  std::string err;  // standard error: progress, summary and outcome
+  std::vector<std::string> err_lines;
 };
 
 // A child that runs longer than this has lost its way; it is killed so that
 // a loop that never ends fails the test instead of hanging it.
 constexpr int kGiveUpSeconds = 30;
 
-void readUntilEof(int fd, pid_t pid, RunResult* result) {
+// Reads the child's standard output and standard error until both end.
+void readUntilEof(int out_fd, int err_fd, pid_t pid, RunResult* result) {
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
   char buffer[4096];
-  for (;;) {
+  pollfd p[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
+  std::string* into[2] = {&result->out, &result->err};
+  while (p[0].fd >= 0 || p[1].fd >= 0) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    pollfd p = {fd, POLLIN, 0};
-    if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) == 0) {
+    if (left.count() <= 0 || poll(p, 2, static_cast<int>(left.count())) == 0) {
       kill(pid, SIGKILL);
       ADD_FAILURE() << "mvtracker did not end within " << kGiveUpSeconds
                     << " s";
       return;
     }
-    const ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    result->out.append(buffer, static_cast<size_t>(n));
+    for (int i = 0; i < 2; i++) {
+      if (p[i].fd < 0 || p[i].revents == 0) continue;
+      const ssize_t n = read(p[i].fd, buffer, sizeof buffer);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) {
+        p[i].fd = -1;
+        continue;
+      }
+      into[i]->append(buffer, static_cast<size_t>(n));
+    }
   }
 }
 
-// Runs mvtracker with args in the directory cwd; path, if not empty,
-// replaces PATH in its environment.
-RunResult runTracker(const std::vector<std::string>& args,
-                     const std::string& cwd, const std::string& path = "") {
+// A started mvtracker whose output is still to be read.
+struct Started {
+  pid_t pid = -1;
+  int out_fd = -1;
+  int err_fd = -1;
+};
+
+// Starts mvtracker with args in the directory cwd; path, if not empty,
+// replaces PATH in its environment. Its standard error goes to stderr_to
+// when that is given, else to a pipe read by finishTracker. The stop
+// signals get their default action, whatever the test runner left them.
+Started startTracker(const std::vector<std::string>& args,
+                     const std::string& cwd, const std::string& path = "",
+                     int stderr_to = -1) {
   std::vector<char*> argv = {const_cast<char*>(MVTRACKER_PATH)};
   for (const std::string& a : args)
     argv.push_back(const_cast<char*>(a.c_str()));
@@ -100,35 +123,55 @@ RunResult runTracker(const std::vector<std::string>& args,
   for (std::string& e : env_strings) envp.push_back(&e[0]);
   envp.push_back(nullptr);
 
-  RunResult result;
-  int fds[2];
-  if (pipe(fds) != 0) {
+  Started started;
+  int out[2], err[2];
+  if (pipe(out) != 0 || pipe(err) != 0) {
     ADD_FAILURE() << "pipe failed";
-    return result;
+    return started;
   }
   const pid_t pid = fork();
   if (pid == 0) {
-    dup2(fds[1], 1);
-    close(fds[0]);
-    close(fds[1]);
+    dup2(out[1], 1);
+    dup2(stderr_to >= 0 ? stderr_to : err[1], 2);
+    for (int fd : {out[0], out[1], err[0], err[1]}) close(fd);
+    signal(SIGTERM, SIG_DFL);
+    signal(SIGINT, SIG_DFL);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);
   }
-  close(fds[1]);
+  close(out[1]);
+  close(err[1]);
   if (pid < 0) {
-    close(fds[0]);
+    close(out[0]);
+    close(err[0]);
     ADD_FAILURE() << "fork failed";
-    return result;
+    return started;
   }
-  readUntilEof(fds[0], pid, &result);
-  close(fds[0]);
+  started.pid = pid;
+  started.out_fd = out[0];
+  started.err_fd = err[0];
+  return started;
+}
+
+RunResult finishTracker(const Started& started) {
+  RunResult result;
+  if (started.pid < 0) return result;
+  readUntilEof(started.out_fd, started.err_fd, started.pid, &result);
+  close(started.out_fd);
+  if (started.err_fd >= 0) close(started.err_fd);
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(started.pid, &status, 0);
   if (WIFEXITED(status)) result.status = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) result.status = 128 + WTERMSIG(status);
   result.lines = splitLines(result.out);
+  result.err_lines = splitLines(result.err);
   return result;
+}
+
+RunResult runTracker(const std::vector<std::string>& args,
+                     const std::string& cwd, const std::string& path = "") {
+  return finishTracker(startTracker(args, cwd, path));
 }
 
 // The windows of a run, as the driver announces them.
@@ -182,6 +225,13 @@ class TrackerRun : public ::testing::Test {
                      mode_t mode = 0755) {
     ASSERT_TRUE(copyFile(fixture("solvers/" + name), path, mode));
   }
+  // A solver that answers every window validly, choosing nothing: for
+  // tests about the windows themselves, whose runs must succeed.
+  std::string answeringSolver() {
+    const std::string path = root_.file("zeros.sh");
+    installSolver("zeros.sh", path);
+    return path;
+  }
   // One detection file in which frame f holds counts[f] detections.
   void writeCounts(const std::vector<int>& counts) {
     std::string text;
@@ -215,6 +265,7 @@ struct WindowCase {
   std::vector<std::pair<int, int>> windows;
   std::vector<int> crowded;         // frames reported as over the cap
   const char* uncovered = nullptr;  // the one line about a clamped start
+  int status = 0;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -225,9 +276,10 @@ class WindowSequence : public TrackerRun,
 TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   const WindowCase& c = GetParam();
   writeCounts(c.counts);
-  const RunResult r = run("true", "1", "1", std::to_string(c.RecoverFrames),
-                          std::to_string(c.Nframes));
-  ASSERT_EQ(0, r.status) << r.out;
+  const RunResult r =
+      run(answeringSolver(), "1", "1", std::to_string(c.RecoverFrames),
+          std::to_string(c.Nframes));
+  ASSERT_EQ(c.status, r.status) << r.out;
   EXPECT_EQ(describe(c.windows), describe(windowsOf(r))) << r.out;
   for (int f : c.crowded) {
     EXPECT_TRUE(hasLine(r.lines, "Frame " + std::to_string(f) + " holds " +
@@ -367,8 +419,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "Window start 5 would leave frames 1 to 3 in no window; a "
                    "window starts at the latest at the last frame of the "
                    "window before (here 1)"},
-        // Fewer than two frames: nothing to solve.
-        WindowCase{"one_frame", {3}, 4, 10, {}, {}}),
+        // Fewer than two frames: nothing to solve, said with status 3.
+        WindowCase{"one_frame", {3}, 4, 10, {}, {}, nullptr, 3}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
       return std::string(info.param.name);
     });
@@ -467,7 +519,7 @@ TEST_F(TrackerRun, AFailedWindowChangesNoLabel) {
 TEST_F(TrackerRun, PrintsTheStartUpLines) {
   copyDetections("runs/walk/seq_1.txt", 1);
   copyDetections("runs/walk/seq_2.txt", 2);
-  const RunResult r = run("true", "2", "3", "4", "2");
+  const RunResult r = run(answeringSolver(), "2", "3", "4", "2");
   ASSERT_EQ(0, r.status) << r.out;
   ASSERT_GE(r.lines.size(), 6u);
   EXPECT_EQ("Base jump 0.3", r.lines[0]);
@@ -487,8 +539,9 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker [--max-window-detections N] MAIN_DIR FILE TARNWELL_DIR "
-    "nCam nObj RecoverFrames maxspeed maxspeed3D Nframes";
+    "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
+    "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
+    "Nframes";
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
 
@@ -642,8 +695,8 @@ TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.cap == nullptr ? "none" : c.cap);
     writeCounts(c.counts);
-    std::vector<std::string> args = {main_, "seq", "true", "1", "1",
-                                     "4",   "50",  "2",    "10"};
+    std::vector<std::string> args = {
+        main_, "seq", answeringSolver(), "1", "1", "4", "50", "2", "10"};
     if (c.cap != nullptr) {
       args.insert(args.begin(), {"--max-window-detections", c.cap});
     }
@@ -660,7 +713,7 @@ TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
 
 TEST_F(TrackerRun, AcceptsTheLimitsOfTheCounts) {
   copyDetections("runs/walk/seq_1.txt", 1);
-  const RunResult r = run("true", "1", "96", "0", "1");
+  const RunResult r = run(answeringSolver(), "1", "96", "0", "1");
   ASSERT_EQ(0, r.status) << r.out;
   EXPECT_TRUE(hasLine(r.lines, "Number of total objects:  96"));
   EXPECT_TRUE(hasLine(r.lines, "Maximum recovery frames:  0"));
@@ -701,7 +754,8 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
                          dir + c.file.substr(0, 200) + "_1.txt") ||
                 !c.accepted);
     const RunResult r = runTracker(
-        {dir, c.file, "true", "1", "1", "4", "50", "2", "10"}, cwd());
+        {dir, c.file, answeringSolver(), "1", "1", "4", "50", "2", "10"},
+        cwd());
     if (c.accepted) {
       EXPECT_EQ(0, r.status) << r.out;
       EXPECT_TRUE(fileExists(dir + "result_MV_seq_1.txt"));
@@ -847,6 +901,7 @@ struct SolverCase {
   const char* script;  // fake solver under solvers/; nullptr: none there
   mode_t mode;
   std::string reason;  // "" when the window's answer is there
+  int status;          // 2 when no window could be solved
 };
 
 void PrintTo(const SolverCase& c, std::ostream* os) { *os << c.name; }
@@ -865,7 +920,7 @@ TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
   const std::string solver = root_.file("tarnwell");
   if (c.script != nullptr) installSolver(c.script, solver, c.mode);
   const RunResult r = run(solver, "2", "2", "0", "2");
-  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_EQ(c.status, r.status) << r.out;
   EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
   const std::string command = "cd " + main_ + "; " + solver + " -g guide_file";
   EXPECT_EQ(2, countLinesStartingWith(r.lines, command)) << r.out;
@@ -896,20 +951,22 @@ TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
 INSTANTIATE_TEST_SUITE_P(
     Driver, SolverRun,
     ::testing::Values(
-        SolverCase{"integer_answer", "integer.sh", 0755, ""},
-        SolverCase{"relaxed_answer_only", "relaxed.sh", 0755, ""},
+        SolverCase{"integer_answer", "integer.sh", 0755, "", 0},
+        SolverCase{"relaxed_answer_only", "relaxed.sh", 0755, "", 0},
         SolverCase{"fails", "fails.sh", 0755,
-                   "the solver ended with exit status 3"},
+                   "the solver ended with exit status 3", 2},
         SolverCase{"writes_nothing", "silent.sh", 0755,
                    "the solver left neither integerized_zeros nor "
-                   "relaxed_solution"},
+                   "relaxed_solution",
+                   2},
         SolverCase{"killed", "killed.sh", 0755,
-                   "the solver was ended by signal 9"},
+                   "the solver was ended by signal 9", 2},
         SolverCase{"not_executable", "integer.sh", 0644,
-                   "the solver could not be started: TW: Permission denied"},
+                   "the solver could not be started: TW: Permission denied", 2},
         SolverCase{"missing", nullptr, 0755,
                    "the solver could not be started: TW: No such file or "
-                   "directory"}),
+                   "directory",
+                   2}),
     [](const ::testing::TestParamInfo<SolverCase>& info) {
       return std::string(info.param.name);
     });
@@ -1005,7 +1062,10 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
 TEST_F(TrackerRun, KeepsTheSolverOutputInOrder) {
   copyDetections("runs/walk/seq_1.txt", 1);
   installSolver("integer.sh", root_.file("tw.sh"));
-  const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
+  const RunResult r =
+      runTracker({"--show-solver-output", main_, "seq", root_.file("tw.sh"),
+                  "1", "1", "0", "50", "2", "4"},
+                 cwd());
   ASSERT_EQ(0, r.status) << r.out;
   const std::vector<std::string> want = {
       "Solve LP problem... ",
@@ -1045,7 +1105,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
   ASSERT_EQ(0, mkdir(inMain("relaxed_solution").c_str(), 0755));
   ASSERT_TRUE(writeFile(inMain("relaxed_solution/keep"), "x"));
   const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "4");
-  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_EQ(2, r.status) << r.out;  // its only window failed
   EXPECT_TRUE(hasLine(r.lines, "Frames 0 to 4: cannot remove the old " +
                                    inMain("relaxed_solution") +
                                    ": Is a directory; their identities stay "
@@ -1063,7 +1123,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
   ASSERT_EQ(0, mkdir(inMain("subP_1.cplex").c_str(), 0755));
   ASSERT_TRUE(writeFile(inMain("subP_1.cplex/keep"), "x"));
   const RunResult r = run(root_.file("tw.sh"), "1", "2", "0", "4");
-  ASSERT_EQ(0, r.status) << r.out;
+  ASSERT_EQ(2, r.status) << r.out;  // its only window failed
   EXPECT_TRUE(hasLine(r.lines,
                       "Frames 0 to 4: the LP files could not be "
                       "written; their identities stay unchanged"))
@@ -1119,6 +1179,648 @@ TEST_F(TrackerRun, WritesTheWindowFilesBeforeStartingTheSolver) {
   EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_0.cplex"));
   EXPECT_EQ(2, countLinesStartingWith(log, "present=subP_1.cplex"));
   EXPECT_EQ(4, countLinesStartingWith(log, "present=master.cplex"));
+}
+
+// "{ROOT}", "{MAIN}" (with its separator) and "{CWD}" in text stand for the
+// directories of a TrackerRun.
+std::string expand(std::string text, const std::string& root,
+                   const std::string& main_dir, const std::string& cwd) {
+  const std::pair<const char*, const std::string*> kNames[] = {
+      {"{ROOT}", &root}, {"{MAIN}", &main_dir}, {"{CWD}", &cwd}};
+  for (const auto& name : kNames) {
+    for (size_t at; (at = text.find(name.first)) != std::string::npos;) {
+      text.replace(at, std::strlen(name.first), *name.second);
+    }
+  }
+  return text;
+}
+
+struct OutcomeCase {
+  const char* name;
+  const char* detections;  // seq_1.txt; nullptr: runs/walk/seq_1.txt
+  const char* solver;      // fake under solvers/; nullptr: none installed
+  mode_t mode;
+  const char* installed_at;  // where the fake goes
+  const char* tarnwell;      // argument 3
+  const char* path;          // PATH of the run; "" keeps the test's
+  const char* run2;          // scripted.sh: what its second run does
+  const char* cap;           // --max-window-detections; nullptr: none
+  int status;
+  bool results;                    // whether a result file is written
+  std::vector<std::string> lines;  // standard output holds these
+  std::string outcome;             // the last line of standard error
+};
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
+
+class RunOutcome : public TrackerRun,
+                   public ::testing::WithParamInterface<OutcomeCase> {
+ protected:
+  std::string expanded(const std::string& text) const {
+    return expand(text, root_.path(), main_, cwd());
+  }
+};
+
+const char kNoSolution[] =
+    "Outcome: no window could be solved, nothing was labelled";
+
+// One camera, one person, windows 0-3 and 1-4 (RecoverFrames 2, Nframes 3)
+// unless the detections say otherwise.
+TEST_P(RunOutcome, EndsWithItsOutcomeAndExitStatus) {
+  const OutcomeCase& c = GetParam();
+  if (c.detections == nullptr) {
+    copyDetections("runs/walk/seq_1.txt", 1);
+  } else {
+    ASSERT_TRUE(writeFile(inMain("seq_1.txt"), c.detections));
+  }
+  if (c.solver != nullptr) {
+    const std::string at = expanded(c.installed_at);
+    mkdir(at.substr(0, at.rfind('/')).c_str(), 0755);
+    installSolver(c.solver, at, c.mode);
+  }
+  if (c.run2 != nullptr) {
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"), std::string(c.run2) + "\n"));
+  }
+  std::vector<std::string> args = {
+      main_, "seq", expanded(c.tarnwell), "1", "1", "2", "50", "2", "3"};
+  if (c.cap != nullptr) {
+    args.insert(args.begin(), {"--max-window-detections", c.cap});
+  }
+  const RunResult r = runTracker(args, cwd(), expanded(c.path));
+  EXPECT_EQ(c.status, r.status) << r.out << r.err;
+  for (const std::string& line : c.lines) {
+    EXPECT_TRUE(hasLine(r.lines, expanded(line))) << expanded(line) << "\n"
+                                                  << r.out;
+  }
+  ASSERT_FALSE(r.err_lines.empty());
+  EXPECT_EQ(expanded(c.outcome), r.err_lines.back()) << r.err;
+  EXPECT_EQ(c.results, fileExists(inMain("result_MV_seq_1.txt")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Driver, RunOutcome,
+    ::testing::Values(
+        OutcomeCase{"every_window_solved",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    0,
+                    true,
+                    {},
+                    "Outcome: every window with detections was solved; exit "
+                    "status 0"},
+        // Some windows failed: the run still succeeds, and says so.
+        OutcomeCase{"second_window_fails",
+                    nullptr,
+                    "scripted.sh",
+                    0755,
+                    "{MAIN}tw.sh",
+                    "{MAIN}tw.sh",
+                    "",
+                    "exit 3",
+                    nullptr,
+                    0,
+                    true,
+                    {"Frames 1 to 4: the solver ended with exit status 3; "
+                     "their identities stay unchanged"},
+                    "Outcome: 1 of 2 windows failed; their frames keep the "
+                    "labels of the windows before; exit status 0"},
+        // The solver's own status for "no answer", in every window.
+        OutcomeCase{"no_answer_anywhere",
+                    nullptr,
+                    "no_answer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"Frames 0 to 3: the solver ended with exit status 2: no "
+                     "answer (the window's problem is infeasible, or its "
+                     "master could not be solved); their identities stay "
+                     "unchanged"},
+                    std::string(kNoSolution) + "; exit status 2"},
+        // Solvers that cannot be started are named with how the path was
+        // taken, once before the first window.
+        OutcomeCase{"missing",
+                    nullptr,
+                    nullptr,
+                    0755,
+                    "",
+                    "{ROOT}/no/such/tarnwell",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/no/such/tarnwell: No such file or directory"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR {ROOT}/no/such/tarnwell: No such file "
+                        "or directory); exit status 2"},
+        OutcomeCase{"relative_to_the_working_directory",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{CWD}/solvers/tw.sh",
+                    "solvers/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "solvers/tw.sh is a relative path, counted from MAIN_DIR "
+                     "(not from the working directory), that is "
+                     "{MAIN}solvers/tw.sh: No such file or directory"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR solvers/tw.sh is a relative path, "
+                        "counted from MAIN_DIR (not from the working "
+                        "directory), that is {MAIN}solvers/tw.sh: No such "
+                        "file or directory); exit status 2"},
+        OutcomeCase{"a_directory",
+                    nullptr,
+                    nullptr,
+                    0755,
+                    "",
+                    "{ROOT}/elsewhere",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/elsewhere: a directory, not an executable file",
+                     "Frames 0 to 3: the solver could not be started: "
+                     "{ROOT}/elsewhere: Permission denied; their identities "
+                     "stay unchanged"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR {ROOT}/elsewhere: a directory, not an "
+                        "executable file); exit status 2"},
+        OutcomeCase{"not_executable",
+                    nullptr,
+                    "integer.sh",
+                    0644,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/tw.sh: not executable (Permission denied)"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR {ROOT}/tw.sh: not executable "
+                        "(Permission denied)); exit status 2"},
+        OutcomeCase{"bare_name_not_on_PATH",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "tw.sh",
+                    "{ROOT}/bin",
+                    nullptr,
+                    nullptr,
+                    2,
+                    true,
+                    {"The solver cannot be started: TARNWELL_DIR tw.sh is a "
+                     "bare name, looked up on PATH ({ROOT}/bin), and no "
+                     "directory there holds an executable file of that name"},
+                    std::string(kNoSolution) +
+                        " (TARNWELL_DIR tw.sh is a bare name, looked up on "
+                        "PATH ({ROOT}/bin), and no directory there holds an "
+                        "executable file of that name); exit status 2"},
+        // Every frame over the cap: no window at all.
+        OutcomeCase{"every_frame_crowded",
+                    nullptr,
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    "1",
+                    2,
+                    false,
+                    {"Frame 0 holds 2 detections, more than a window can hold "
+                     "(1); it is left unlabelled"},
+                    "Outcome: no window could be solved: every frame with "
+                    "detections holds more than a window may; exit status 2"},
+        // Detection files without a frame header, or with one frame only.
+        OutcomeCase{"no_frame",
+                    "",
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    3,
+                    false,
+                    {"Number of frames:  0"},
+                    "Outcome: no frame was read (the detection files hold no "
+                    "frame header), and a window spans at least two frames: "
+                    "nothing to track; exit status 3"},
+        OutcomeCase{"one_frame",
+                    "#F0\n-1 100 300 1 2 0 0 0 0 40 90 0 100.0\n",
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    3,
+                    false,
+                    {"Number of frames:  1"},
+                    "Outcome: only 1 frame was read, and a window spans at "
+                    "least two frames: nothing to track; exit status 3"},
+        // Frames without detections: nothing to label, and nothing wrong.
+        OutcomeCase{"no_detection",
+                    "#F0\n#F1\n#F2\n",
+                    "integer.sh",
+                    0755,
+                    "{ROOT}/tw.sh",
+                    "{ROOT}/tw.sh",
+                    "",
+                    nullptr,
+                    nullptr,
+                    0,
+                    true,
+                    {},
+                    "Outcome: no frame holds a detection, so there was nothing "
+                    "to label; exit status 0"}),
+    [](const ::testing::TestParamInfo<OutcomeCase>& info) {
+      return std::string(info.param.name);
+    });
+
+// The length of the duration ("1.5 s", "2 min 05 s", "1 h 02 min") that
+// starts at line[at], or 0.
+size_t durationAt(const std::string& line, size_t at) {
+  const auto digits = [&](size_t from) {
+    size_t to = from;
+    while (to < line.size() &&
+           std::isdigit(static_cast<unsigned char>(line[to])))
+      to++;
+    return to - from;
+  };
+  const auto follows = [&](size_t from, const char* text) {
+    return line.compare(from, std::strlen(text), text) == 0;
+  };
+  const size_t whole = digits(at);
+  if (whole == 0) return 0;
+  size_t p = at + whole;
+  if (follows(p, ".") && digits(p + 1) == 1 && follows(p + 2, " s")) {
+    return p + 4 - at;
+  }
+  if (follows(p, " min ") && digits(p + 5) == 2 && follows(p + 7, " s")) {
+    return p + 9 - at;
+  }
+  if (follows(p, " h ") && digits(p + 3) == 2 && follows(p + 5, " min")) {
+    return p + 9 - at;
+  }
+  return 0;
+}
+
+// Durations vary from run to run; they become "T".
+std::string withoutTimes(const std::string& line) {
+  std::string out;
+  for (size_t i = 0; i < line.size();) {
+    const bool starts =
+        i == 0 || !std::isdigit(static_cast<unsigned char>(line[i - 1]));
+    const size_t n = starts ? durationAt(line, i) : 0;
+    if (n > 0) {
+      out += "T";
+      i += n;
+    } else {
+      out += line[i++];
+    }
+  }
+  return out;
+}
+
+// A progress line per window and the closing summary. The first window
+// labels the first detection of each of its frames; the second fails.
+TEST_F(TrackerRun, ReportsEveryWindowAndSumsUpTheRun) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                       inMain("answer.txt")));
+  ASSERT_TRUE(writeFile(inMain("run_2.sh"), "exit 3\n"));
+  installSolver("scripted.sh", inMain("tw.sh"));
+  const RunResult r = run(inMain("tw.sh"), "1", "1", "2", "3");
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  std::vector<std::string> err;
+  for (const std::string& line : r.err_lines) err.push_back(withoutTimes(line));
+  const std::vector<std::string> want = {
+      "mvtracker: 5 frames from 1 camera, 1 person per window; windows of up "
+      "to 4 frames, advancing by 1 (about 2 windows); solver " +
+          inMain("tw.sh") + ", its output in " + inMain("solver_output.log"),
+      "window 1 of about 2, frames 0-3, 8 detections, solved in T (T "
+      "elapsed, about T remaining)",
+      "window 2 of about 2, frames 1-4, 8 detections, failed after T: the "
+      "solver ended with exit status 3 (T elapsed, about T remaining)",
+      "Summary",
+      "  windows solved:      1 of 2",
+      "  windows failed:      1",
+      "    1 x the solver ended with exit status 3 (frames 1-4)",
+      "  detections labelled: 4 of 10 (10 read, 0 interpolated by the "
+      "tracker)",
+      "  labels in use:       1",
+      "  result files:        " + inMain("result_MV_seq_<camera>.txt") +
+          " for camera 1",
+      "  solver output:       " + inMain("solver_output.log"),
+      "  time:                T in all; per window T on average, T at most",
+  };
+  ASSERT_GE(err.size(), want.size()) << r.err;
+  EXPECT_EQ(want,
+            std::vector<std::string>(err.begin(), err.begin() + want.size()))
+      << r.err;
+  // What the summary counts, and how that differs from the scorer's count.
+  EXPECT_NE(std::string::npos,
+            r.err.find("\"Detections labelled\" counts the labelled lines"));
+  EXPECT_NE(std::string::npos, r.err.find("interpolated lines and the false "
+                                          "detections"));
+  // The result file agrees with the summary: four labelled lines.
+  int labelled = 0;
+  for (const auto& frame : labelsOf(readFile(inMain("result_MV_seq_1.txt")))) {
+    for (const std::string& label : frame) labelled += label != "-1";
+  }
+  EXPECT_EQ(4, labelled);
+}
+
+// How far a window's start moves on, as the first line of standard error
+// announces it, is what the windows then do.
+TEST_F(TrackerRun, AnnouncesTheStepItsWindowsTake) {
+  const struct {
+    int RecoverFrames;
+    int Nframes;
+    int step;
+  } kCases[] = {
+      {4, 10, 6},  // Nframes - RecoverFrames
+      {0, 3, 3},   // each window starts on the last frame of the one before
+      {4, 4, 2},   // would not move: RecoverFrames / 2
+      {1, 1, 1},   // RecoverFrames / 2 is 0: at least 1
+      {6, 2, 3},   // RecoverFrames / 2 is Nframes + 1: windows meet
+      {16, 6, 6},  // beyond that: at the last frame of the window before
+  };
+  writeCounts(repeat(1, 30));
+  const std::string solver = answeringSolver();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::to_string(c.RecoverFrames) + " " +
+                 std::to_string(c.Nframes));
+    const RunResult r = run(solver, "1", "1", std::to_string(c.RecoverFrames),
+                            std::to_string(c.Nframes));
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_FALSE(r.err_lines.empty());
+    EXPECT_NE(
+        std::string::npos,
+        r.err_lines[0].find(", advancing by " + std::to_string(c.step) + " ("))
+        << r.err_lines[0];
+    const std::vector<std::pair<int, int>> windows = windowsOf(r);
+    ASSERT_GE(windows.size(), 3u);
+    // Every window but the last (cut at frame 29) moves on by the step.
+    for (size_t i = 1; i + 1 < windows.size(); i++) {
+      EXPECT_EQ(c.step, windows[i].first - windows[i - 1].first)
+          << describe(windows);
+    }
+  }
+}
+
+TEST_F(TrackerRun, ExplainsItselfOnHelp) {
+  const std::vector<std::vector<std::string>> kArgs = {
+      {"-h"},
+      {"--help"},
+      // Help wins over any other argument, good or bad.
+      {"--max-window-detections", "0", "--help"},
+      {"DIR", "seq", "true", "0", "1", "4", "50", "2", "10", "-h"},
+  };
+  const char* const kKeyLines[] = {
+      "  MAIN_DIR       directory of the detection files; every file of the "
+      "run",
+      "  TARNWELL_DIR   the solver executable. A relative path counts from",
+      "  maxspeed       pixels per second: image speed at which a link "
+      "between",
+      "  maxspeed3D     world units (metres) per second: the same for links",
+      "Nframes - RecoverFrames frames. When RecoverFrames >= Nframes that "
+      "would",
+      "  nObj        the most people in view at once in any window. A person",
+      "  --max-window-detections N  the most detections of a window, 1 to",
+      "  --show-solver-output       let the solver write to the terminal",
+      "  appends  solver_output.log: the solver's output, after a header line",
+      "Exit status:",
+      "  2         no window could be solved",
+      "  3         nothing to track: fewer than two frames were read",
+      "  130, 143  ended by SIGINT or SIGTERM (128 + signal): the solver is",
+  };
+  for (std::vector<std::string> args : kArgs) {
+    SCOPED_TRACE(args[0]);
+    for (std::string& a : args) {
+      if (a == "DIR") a = main_;
+    }
+    const RunResult r = runTracker(args, cwd());
+    EXPECT_EQ(0, r.status);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(kUsage, r.lines[0]);
+    for (const char* line : kKeyLines) {
+      EXPECT_TRUE(hasLine(r.lines, line)) << line;
+    }
+    EXPECT_EQ("", r.err);
+    EXPECT_FALSE(fileExists(inMain("costs.txt")));
+  }
+}
+
+// An existing directory named without its separator gets one: no file of
+// the run lands beside it. Other text stays a prefix of the file names.
+TEST_F(TrackerRun, TakesAMainDirectoryWithoutItsSlash) {
+  const struct {
+    const char* what;
+    std::string main_dir;  // argument 1, below main_
+    const char* prefix;    // of every file name in main_
+    int status;
+  } kCases[] = {
+      {"with its slash", "", "", 0},
+      {"without", "NOSLASH", "", 0},
+      // A prefix: the files are found and written, but the solver cannot
+      // run in a directory that is not there.
+      {"a prefix", "run7_", "run7_", 2},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch;
+    const std::string dir = scratch.path() + "/main/";
+    ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+    const std::string arg =
+        c.main_dir == "NOSLASH" ? scratch.path() + "/main" : dir + c.main_dir;
+    ASSERT_TRUE(
+        copyFile(fixture("runs/walk/seq_1.txt"), dir + c.prefix + "seq_1.txt"));
+    installSolver("integer.sh", scratch.file("tw.sh"));
+    const RunResult r = runTracker(
+        {arg, "seq", scratch.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
+        cwd());
+    EXPECT_EQ(c.status, r.status) << r.out << r.err;
+    for (const char* name : {"costs.txt", "result_MV_seq_1.txt"}) {
+      EXPECT_TRUE(fileExists(dir + c.prefix + name)) << name;
+      EXPECT_FALSE(fileExists(scratch.file(std::string("main") + name)))
+          << name;
+    }
+    const std::string command = "cd " + dir + c.prefix + "; " +
+                                scratch.file("tw.sh") + " -g guide_file";
+    EXPECT_TRUE(hasLine(r.lines, command)) << r.out;
+    EXPECT_EQ(c.status == 0, fileExists(dir + "master.cplex"));
+    if (c.status != 0) {
+      EXPECT_TRUE(hasLine(r.lines, "The solver cannot be started: MAIN_DIR " +
+                                       dir + c.prefix +
+                                       " is no directory (it is taken as a "
+                                       "prefix of the file names), and the "
+                                       "solver runs in MAIN_DIR"))
+          << r.out;
+    }
+  }
+}
+
+// The solver's own output goes to the log in MAIN_DIR, appended after a
+// header per window, unless --show-solver-output asks to see it.
+TEST_F(TrackerRun, KeepsTheSolverOutputInItsLog) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const std::string log = inMain("solver_output.log");
+  for (int run_number = 1; run_number <= 2; run_number++) {
+    SCOPED_TRACE(run_number);
+    const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_FALSE(hasLine(r.lines, "fake solver: integer answer written"));
+    const std::vector<std::string> lines = splitLines(readFile(log));
+    ASSERT_EQ(4u * run_number, lines.size()) << readFile(log);
+    // "=== mvtracker window k of about 2, frames a to b, date time: cd
+    // MAIN_DIR; TARNWELL_DIR -g guide_file", then what the solver printed.
+    const std::string command =
+        ": cd " + main_ + "; " + root_.file("tw.sh") + " -g guide_file";
+    for (size_t i = 0; i < lines.size(); i += 2) {
+      SCOPED_TRACE(lines[i]);
+      int k = 0, about = 0, a = -1, b = -1, date[6], end = 0;
+      ASSERT_EQ(10, std::sscanf(lines[i].c_str(),
+                                "=== mvtracker window %d of about %d, frames "
+                                "%d to %d, %4d-%2d-%2d %2d:%2d:%2d%n",
+                                &k, &about, &a, &b, &date[0], &date[1],
+                                &date[2], &date[3], &date[4], &date[5], &end));
+      const bool first = i % 4 == 0;
+      EXPECT_EQ(first ? 1 : 2, k);
+      EXPECT_EQ(2, about);
+      EXPECT_EQ(first ? 0 : 2, a);
+      EXPECT_EQ(first ? 2 : 4, b);
+      EXPECT_EQ(command, lines[i].substr(static_cast<size_t>(end)));
+      EXPECT_EQ("fake solver: integer answer written", lines[i + 1]);
+    }
+  }
+  ASSERT_EQ(0, std::remove(log.c_str()));
+  const RunResult r =
+      runTracker({"--show-solver-output", main_, "seq", root_.file("tw.sh"),
+                  "1", "1", "0", "50", "2", "2"},
+                 cwd());
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  EXPECT_EQ(2, countLinesStartingWith(r.lines,
+                                      "fake solver: integer answer written"));
+  EXPECT_FALSE(fileExists(log));
+}
+
+// On a terminal of its own, standard error shows each window while it is
+// solved, and then rewrites that line with the result.
+TEST_F(TrackerRun, RewritesTheProgressLineOnATerminal) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  const int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(0, grantpt(master));
+  ASSERT_EQ(0, unlockpt(master));
+  const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(terminal, 0);
+  Started started = startTracker(
+      {main_, "seq", root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"}, cwd(),
+      "", terminal);
+  close(terminal);
+  // The end of the terminal's output shows as an error once mvtracker has
+  // ended; what it wrote before is read first.
+  started.err_fd = master;
+  const RunResult r = finishTracker(started);
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  const std::string err = withoutTimes(r.err);
+  for (const char* window :
+       {"window 1 of about 2, frames 0-2, 6 detections, ",
+        "window 2 of about 2, frames 2-4, 6 detections, "}) {
+    // The terminal turns each line end into a carriage return and a line
+    // end.
+    const std::string want = std::string(window) + "solving...\r\033[K" +
+                             window +
+                             "solved in T (T elapsed, about T remaining)\r\n";
+    EXPECT_NE(std::string::npos, err.find(want)) << err;
+  }
+}
+
+// SIGTERM or SIGINT while the solver runs ends the solver too, leaves the
+// result files as the last finished window wrote them, and ends the run
+// with 128 + the signal. The second solver run records its process id and
+// waits far longer than the test.
+TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
+  const struct {
+    int signal;
+    const char* name;
+  } kCases[] = {{SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}};
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    useMainDir("case" + std::to_string(n++));
+    copyDetections("runs/walk/seq_1.txt", 1);
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"),
+                          "echo $$ > solver.pid.new\n"
+                          "mv solver.pid.new solver.pid\n"
+                          "exec sleep 300\n"));
+    installSolver("scripted.sh", inMain("tw.sh"));
+    const Started started = startTracker(
+        {main_, "seq", inMain("tw.sh"), "1", "1", "2", "50", "2", "3"}, cwd());
+    ASSERT_GT(started.pid, 0);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+    while (!fileExists(inMain("solver.pid")) &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    const pid_t solver = std::atoi(readFile(inMain("solver.pid")).c_str());
+    EXPECT_GT(solver, 0) << "the solver's second run did not start";
+    kill(started.pid, c.signal);
+    const RunResult r = finishTracker(started);
+    EXPECT_EQ(128 + c.signal, r.status) << r.out << r.err;
+    if (solver > 0) {
+      const bool gone = kill(solver, 0) != 0 && errno == ESRCH;
+      EXPECT_TRUE(gone) << "the solver still runs";
+      if (!gone) kill(solver, SIGKILL);
+    }
+    EXPECT_EQ(readFile(inMain("before_2")),
+              readFile(inMain("result_MV_seq_1.txt")));
+    EXPECT_TRUE(
+        hasLine(r.err_lines, std::string("window 2 of about 2, frames 1-4, 8 "
+                                         "detections, stopped by ") +
+                                 c.name))
+        << r.err;
+    ASSERT_FALSE(r.err_lines.empty());
+    EXPECT_EQ(std::string("Outcome: stopped by ") + c.name +
+                  ", the solver with it; the result files are as window 1 "
+                  "(frames 0-3) left them; exit status " +
+                  std::to_string(128 + c.signal),
+              r.err_lines.back());
+  }
 }
 
 }  // namespace
