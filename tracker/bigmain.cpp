@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
@@ -50,6 +51,10 @@ constexpr int kDefaultWindowDetections = 100;
 constexpr int kLargestWindowDetections = 1000;
 const char kWindowOption[] = "--max-window-detections";
 const char kShowSolverOption[] = "--show-solver-output";
+const char kTimeLimitOption[] = "--solver-time-limit";
+// tarnwell's status for an answer within its time limit that it could not
+// prove optimal: the answer is feasible and is used like any other.
+const int kSolverTimeLimitStatus = 3;
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
 // Every file name is assembled in one of the set's 256-byte buffers.
@@ -66,6 +71,7 @@ constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
     "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
+    "[--solver-time-limit S] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -129,6 +135,9 @@ const char kHelp[] =
     "                             1000 (default 100)\n"
     "  --show-solver-output       let the solver write to the terminal\n"
     "                             instead of MAIN_DIR/solver_output.log\n"
+    "  --solver-time-limit S      give the solver S seconds per window; an\n"
+    "                             answer it could not prove optimal in that\n"
+    "                             time is used, and its gap is reported\n"
     "\n"
     "Files, all in MAIN_DIR:\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -159,7 +168,12 @@ class RunOptions {
  public:
   int cap = kDefaultWindowDetections;
   bool show_solver_output = false;
+  std::string solver_time_limit;  // seconds as given; empty for none
 };
+
+// The solver's time limit per window, as the text passed on to it; set once
+// from the options before the first window.
+std::string g_solver_time_limit;
 
 // atoi, but with out-of-range values clamped instead of undefined.
 int toInt(const char* text) {
@@ -237,6 +251,24 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
     if (std::strcmp(argv[i], kShowSolverOption) == 0) {
       options->show_solver_output = true;
       i++;
+      continue;
+    }
+    if (std::strcmp(argv[i], kTimeLimitOption) == 0) {
+      if (i + 1 >= argc) {
+        std::cout << kUsage << std::endl;
+        return false;
+      }
+      const char* text = argv[i + 1];
+      char* end = nullptr;
+      const double v = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(v > 0) || !std::isfinite(v)) {
+        std::cout << kTimeLimitOption << " is " << text
+                  << "; it must be a positive number of seconds" << std::endl;
+        ok = false;
+      } else {
+        options->solver_time_limit = text;
+      }
+      i += 2;
       continue;
     }
     if (std::strcmp(argv[i], kWindowOption) != 0) break;
@@ -421,6 +453,7 @@ void clearCreated(CSet& SET, int fr_ini, int fr_end) {
 
 volatile sig_atomic_t g_stop_signal = 0;
 volatile sig_atomic_t g_solver_pid = 0;      // 0 while no solver runs
+bool g_solver_ended_on_limit = false;  // the latest run stopped on its limit
 volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
@@ -693,6 +726,11 @@ bool awaitSolver(const CSet& SET, pid_t pid, int fd, std::string* reason) {
     return false;
   }
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == kSolverTimeLimitStatus &&
+      !g_solver_time_limit.empty()) {
+    g_solver_ended_on_limit = true;
+    return true;
+  }
   *reason = describeStatus(status);
   return false;
 }
@@ -706,7 +744,13 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
   if (log_fd == -2) return false;
   char dash_g[] = "-g";
   char guide[] = "guide_file";
-  char* args[] = {SET.TARNWELL_DIR, dash_g, guide, nullptr};
+  char limit_option[] = "--time-limit";
+  std::string limit = g_solver_time_limit;
+  char* args[] = {SET.TARNWELL_DIR, dash_g, guide, nullptr, nullptr, nullptr};
+  if (!limit.empty()) {
+    args[3] = limit_option;
+    args[4] = &limit[0];
+  }
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     *reason = std::string("the solver could not be started: pipe: ") +
@@ -764,6 +808,7 @@ bool runSolver(CSet& SET, int fr_ini, int fr_end, const SolverOutput& output,
   if (ok) {
     std::cout << "cd " << SET.MAIN_DIR << "; " << SET.TARNWELL_DIR
               << " -g guide_file" << std::endl;
+    g_solver_ended_on_limit = false;
     ok = startSolver(SET, output, reason) && !stopRequested() &&
          chooseSolutionFile(SET, reason);
   }
@@ -869,6 +914,8 @@ class WindowRecord {
   WindowOutcome outcome = WindowOutcome::kFailed;
   std::string reason;
   double seconds = 0;
+  bool on_limit = false;  // the solver stopped on its time limit
+  double gap = NAN;       // its answer's gap then, when the log tells it
 };
 
 class RunReport {
@@ -922,6 +969,12 @@ void printProgress(const RunReport& report, const WindowRecord& w) {
   std::string line = (report.in_place ? kRewriteLine : "") + windowTitle(k, w);
   if (w.outcome == WindowOutcome::kSolved) {
     line += "solved in " + duration(w.seconds);
+    if (w.on_limit) {
+      char gap[64] = "not known";
+      if (!std::isnan(w.gap)) std::snprintf(gap, sizeof gap, "%.3g", w.gap);
+      line += std::string(" on the time limit, not proven optimal (gap ") +
+              gap + ")";
+    }
   } else if (w.outcome == WindowOutcome::kEmpty) {
     line += "not solved: " + w.reason;
   } else {
@@ -1015,6 +1068,22 @@ void printWindowCounts(const RunReport& report) {
             << std::endl;
   std::cerr << "  windows failed:      " << failed << std::endl;
   printFailures(report);
+  int on_limit = 0;
+  double worst = NAN;
+  for (const WindowRecord& w : report.windows) {
+    if (!w.on_limit) continue;
+    on_limit++;
+    if (!std::isnan(w.gap) && !(w.gap <= worst)) worst = w.gap;
+  }
+  if (on_limit > 0) {
+    std::cerr << "  windows that ended on the solver's time limit: "
+              << on_limit << ", worst gap ";
+    if (std::isnan(worst))
+      std::cerr << "not known (the solver's output was not logged)";
+    else
+      std::cerr << worst;
+    std::cerr << std::endl;
+  }
   if (empty > 0) {
     std::cerr << "  windows without detections (not solved): " << empty
               << std::endl;
@@ -1090,6 +1159,20 @@ int keepFramesCovered(int fr_ini, int fr_ini_old, int last_end, int F,
 
 enum class RunEnd { kFinished, kResultsUnwritable, kStopped };
 
+// The gap of the solver's closing "result" line in the log of this window
+// (the last one in the file); NaN when the output was shown live or the
+// line is not there.
+double lastGapIn(const SolverOutput& output) {
+  if (output.live) return NAN;
+  std::ifstream in(output.log);
+  std::string line, last;
+  while (std::getline(in, line))
+    if (line.rfind("result objective ", 0) == 0) last = line;
+  const size_t at = last.find(" gap ");
+  if (at == std::string::npos) return NAN;
+  return std::strtod(last.c_str() + at + 5, nullptr);
+}
+
 // Solves frames fr_ini .. fr_end as window k of the report and records it.
 WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
                         std::vector<int>* Ncols, RunReport* report) {
@@ -1112,6 +1195,10 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
   w.seconds = secondsSince(start);
   w.outcome = result.outcome;
   w.reason = result.reason;
+  if (w.outcome == WindowOutcome::kSolved && g_solver_ended_on_limit) {
+    w.on_limit = true;
+    w.gap = lastGapIn(output);
+  }
   if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
     std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(k, w)
               << "stopped by " << signalName(g_stop_signal) << std::endl;
@@ -1331,6 +1418,7 @@ int main(int argc, char** argv) {
   RunOptions options;
   int shift = 0;
   if (!takeOptions(argc, argv, &options, &shift)) return kExitBadInput;
+  g_solver_time_limit = options.solver_time_limit;
   // From here on argv[1] .. argv[9] are the nine positional arguments.
   argc -= shift;
   argv += shift;

@@ -540,7 +540,7 @@ struct ArgumentCase {
 
 const char kUsage[] =
     "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
-    "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
+    "[--solver-time-limit S] MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
@@ -1617,6 +1617,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  nObj        the most people in view at once in any window. A person",
       "  --max-window-detections N  the most detections of a window, 1 to",
       "  --show-solver-output       let the solver write to the terminal",
+      "  --solver-time-limit S      give the solver S seconds per window; an",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
@@ -1820,6 +1821,47 @@ TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
                   "(frames 0-3) left them; exit status " +
                   std::to_string(128 + c.signal),
               r.err_lines.back());
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// --solver-time-limit goes on to the solver; an answer within that limit
+// (the solver's status 3) is used like any other, and the progress line and
+// the summary say that it is not proven optimal and how far it may be off.
+// Without the option, the same status is a failed window.
+TEST_F(TrackerRun, UsesAnAnswerWithinTheSolversTimeLimit) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("on_limit.sh", root_.file("tw.sh"));
+  const RunResult r =
+      runTracker({"--solver-time-limit", "2.5", main_, "seq",
+                  root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
+                 cwd());
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  EXPECT_EQ("-g guide_file --time-limit 2.5\n-g guide_file --time-limit 2.5\n",
+            readFile(inMain("args.log")));
+  EXPECT_NE(std::string::npos,
+            r.err.find(" on the time limit, not proven optimal (gap 4) ("))
+      << r.err;
+  EXPECT_NE(std::string::npos,
+            r.err.find("  windows that ended on the solver's time limit: 2, "
+                       "worst gap 4\n"))
+      << r.err;
+  const RunResult plain = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  EXPECT_EQ(2, plain.status) << plain.err;
+  for (const char* bad : {"0", "-1", "x", "1e400"}) {
+    SCOPED_TRACE(bad);
+    const RunResult refused =
+        runTracker({"--solver-time-limit", bad, main_, "seq",
+                    root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
+                   cwd());
+    EXPECT_EQ(1, refused.status);
+    EXPECT_TRUE(hasLine(refused.lines,
+                        std::string("--solver-time-limit is ") + bad +
+                            "; it must be a positive number of seconds"))
+        << refused.out;
   }
 }
 
