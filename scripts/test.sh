@@ -46,6 +46,20 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 export TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
+# The sources keep the project's clang-format style (.clang-format).
+format_check() {
+  local bad
+  bad=$(find tracker solver tools tests bench \( -name '*.cpp' -o -name '*.h' \) | sort | while read -r f; do
+          clang-format --dry-run -Werror "$f" > /dev/null 2>&1 || echo "$f"
+        done)
+  if [ -n "$bad" ]; then
+    echo "These files do not follow .clang-format (run clang-format -i):"
+    echo "$bad"
+    return 1
+  fi
+}
+
+format_check
 build_and_test build "" ""
 build_and_test build-asan "address,undefined" ""
 build_and_test build-tsan "thread" "solver"

@@ -1,10 +1,10 @@
 /* tarnwell's entry point: settings, workers, the restricted master, the two
  * phases of column generation and the solution files, in that order. */
+#include <float.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <float.h>
-#include <math.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -30,8 +30,8 @@ typedef struct main_state {
   double relaxed_objective; /* of the relaxed master, perturbation removed */
   int out_of_time; /* the time limit stopped the column generation or the
                       integer re-solve */
-  time_t t0;  /* wall-clock start of the current timing span */
-  clock_t c0; /* CPU-clock start of the current timing span */
+  time_t t0;       /* wall-clock start of the current timing span */
+  clock_t c0;      /* CPU-clock start of the current timing span */
 } main_state;
 
 /* globals->x: for each subproblem one slot per value that current_iteration
@@ -162,7 +162,6 @@ static int out_of_time(const faux_globals* fg) {
   return pricing_ran_out || dw_time_left(fg) <= 0.0;
 }
 
-
 /* Phase I iterations until the auxiliary objective is zero, no column is
  * added or the limit is reached. The workers are released into the next
  * pass only when Phase I goes on: after its last iteration main first
@@ -183,7 +182,8 @@ static phase_outcome run_phase1_loop(main_state* st, phase1_costs* pc) {
     double obj = glp_get_obj_val(master_lp);
     if (obj > -dw_zero_tolerance && obj < dw_zero_tolerance) {
       dw_printf(5, "\n@@@@@@@ Minimized auxiliary problem. @@@@@@@\n");
-      double moved = absorb_phase1_residue(st->phase1_vars, st->num_phase1_vars);
+      double moved =
+          absorb_phase1_residue(st->phase1_vars, st->num_phase1_vars);
       dw_printf(10, "Rows moved by at most %g to drop the auxiliary columns.\n",
                 moved);
       return PHASE_DONE;
@@ -544,8 +544,9 @@ static void report_result(const main_state* st) {
   const double objective = glp_get_obj_val(master_lp);
   /* The Lagrangian bounds belong to the perturbed master: never above the
    * relaxed objective without the perturbation. */
-  double bound = phase2_converged ? st->relaxed_objective
-                                  : fmin(lagrangian_bound, st->relaxed_objective);
+  double bound = phase2_converged
+                     ? st->relaxed_objective
+                     : fmin(lagrangian_bound, st->relaxed_objective);
   /* An integer re-solve that found nothing leaves the relaxed weights. */
   const char* kind = check_col_integrality() > 0 ? "fractional" : "integer";
   if (bound == -DBL_MAX) {
@@ -616,8 +617,8 @@ int main(int argc, char** argv) {
   join_workers(&st, 1);
   write_solution_files(&st);
   report_result(&st);
-  const int status =
-      end_run(&st, st.out_of_time ? (int)DW_EXIT_TIME_LIMIT : (int)DW_EXIT_OK, 1);
+  const int status = end_run(
+      &st, st.out_of_time ? (int)DW_EXIT_TIME_LIMIT : (int)DW_EXIT_OK, 1);
   dw_printf(5,
             "Master made it to the end. Exiting gracefully, dignity intact.\n");
   return status;

@@ -51,7 +51,8 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
                     master_data* md) {
   const int rows = D->rows + fg->num_clients;
   master_duals.assign(rows + 1, 0.0);
-  for (int i = 1; i <= rows; i++) master_duals[i] = glp_get_row_dual(master_lp, i);
+  for (int i = 1; i <= rows; i++)
+    master_duals[i] = glp_get_row_dual(master_lp, i);
   const double a = fg->dual_smoothing;
   priced_smoothed = a > 0.0 && !exact_next && !centre.empty();
   priced_duals = master_duals;
@@ -162,11 +163,10 @@ typedef struct phase1_book {
 static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
   int t = signals->current_iteration;
   print_offer(s);
-  const int accepted =
-      s->priced_early == DW_PRICED_NONE ? 0
-      : priced_smoothed && !p1 && s->unbounded != GLP_UNBND
-          ? master_reduced_cost(s) < -dw_zero_tolerance
-          : offer_accepted(s);
+  const int accepted = s->priced_early == DW_PRICED_NONE ? 0
+                       : priced_smoothed && !p1 && s->unbounded != GLP_UNBND
+                           ? master_reduced_cost(s) < -dw_zero_tolerance
+                           : offer_accepted(s);
   if (!accepted) {
     fg->x[s->my_id][t] = NULL;
     return 0;
@@ -221,8 +221,8 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
     if (sub_data[index].priced_early) pricing_ran_out = 1;
     if (pb) {
       const subprob_struct* o = &sub_data[index];
-      if (o->r >= DW_NO_DUAL_YET || o->phase_one ||
-          o->unbounded == GLP_UNBND || o->priced_early)
+      if (o->r >= DW_NO_DUAL_YET || o->phase_one || o->unbounded == GLP_UNBND ||
+          o->priced_early)
         pb->valid = 0;
       pb->pricing_sum += o->obj - o->obj_constant;
     }
@@ -344,8 +344,9 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   if (priced_smoothed && added == 0) {
     /* Nothing improves at the smoothed prices: that proves nothing about
      * the master's own, so the next pass prices at those. */
-    dw_printf(10, "No column at the smoothed duals; the next pass prices at "
-                  "the master's own.\n");
+    dw_printf(10,
+              "No column at the smoothed duals; the next pass prices at "
+              "the master's own.\n");
     exact_next = 1;
     phase2_iteration_count++;
     return -1;
@@ -368,12 +369,18 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
 
 static const char* status_text(int status) {
   switch (status) {
-    case GLP_OPT: return "optimal";
-    case GLP_FEAS: return "feasible, not proven optimal";
-    case GLP_INFEAS: return "infeasible";
-    case GLP_NOFEAS: return "no feasible solution";
-    case GLP_UNBND: return "unbounded";
-    default: return "undefined";
+    case GLP_OPT:
+      return "optimal";
+    case GLP_FEAS:
+      return "feasible, not proven optimal";
+    case GLP_INFEAS:
+      return "infeasible";
+    case GLP_NOFEAS:
+      return "no feasible solution";
+    case GLP_UNBND:
+      return "unbounded";
+    default:
+      return "undefined";
   }
 }
 

@@ -20,12 +20,12 @@ typedef struct faux_globals {
   int integerize_flag;
   int rounding_flag;
   int enforce_sub_integrality;
-  int pricing_pump; /* feasibility pump in the pricing branch and bound */
-  int share_blocks; /* one pricing for each group of identical blocks */
-  int zero_start;   /* first offer x = 0 where that is feasible */
+  int pricing_pump;      /* feasibility pump in the pricing branch and bound */
+  int share_blocks;      /* one pricing for each group of identical blocks */
+  int zero_start;        /* first offer x = 0 where that is feasible */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
   double time_limit;     /* seconds for the whole run; 0 = none */
-  int verbosity; /* copied into dw_verbosity after a successful parse */
+  int verbosity;         /* copied into dw_verbosity after a successful parse */
   int print_timing_data;
   int print_final_master;
   int print_relaxed_sol;

@@ -1,11 +1,11 @@
 #include "dw_rounding.h"
 
+#include <errno.h>
 #include <float.h>
 #include <glpk.h>
 #include <math.h>
 #include <pthread.h>
 #include <stdlib.h>
-#include <errno.h>
 #include <string.h>
 #include <unistd.h>
 
@@ -328,7 +328,8 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
                   "has only a lower bound: the answer may be capped there.\n",
                   out_file_name, name.c_str(), DW_LOWER_ONLY_UB);
     capped_at_bound.clear();
-    if (mode == DW_MODE_ROUND && dw_verbosity >= DW_LEVEL_NORMAL) print_rounding_report(fg);
+    if (mode == DW_MODE_ROUND && dw_verbosity >= DW_LEVEL_NORMAL)
+      print_rounding_report(fg);
     ok = fflush(file) == 0 && !ferror(file) && ok;
     ok = fclose(file) == 0 && ok;
     if (ok && rename(temporary.c_str(), out_file_name) != 0) ok = 0;

@@ -249,9 +249,8 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
               "already in another subproblem): every variable belongs to one "
               "subproblem only.\n",
               first_shared.c_str(),
-              other == data->my_id
-                  ? data->infile_name
-                  : data->globals->subproblem_names[other],
+              other == data->my_id ? data->infile_name
+                                   : data->globals->subproblem_names[other],
               data->infile_name, shared, data->infile_name);
   return ok;
 }
@@ -341,10 +340,9 @@ void group_identical_blocks(int n) {
   });
   for (int k = 0; k < n; k++) {
     const int s = order[k];
-    block_leader[s] =
-        k > 0 && block_keys[order[k - 1]] == block_keys[s]
-            ? block_leader[order[k - 1]]
-            : s;
+    block_leader[s] = k > 0 && block_keys[order[k - 1]] == block_keys[s]
+                          ? block_leader[order[k - 1]]
+                          : s;
   }
   int groups = 0;
   for (int s = 0; s < n; s++)
@@ -558,7 +556,8 @@ void* subproblem_thread(void* arg) {
     save_names_and_leave(data, &ws);
     return NULL;
   }
-  if (data->globals->share_blocks) make_block_key(data, &block_keys[data->my_id]);
+  if (data->globals->share_blocks)
+    make_block_key(data, &block_keys[data->my_id]);
   if (zero_start)
     std::fill(ws.solution, ws.solution + data->num_cols_plus, 0.0);
   else

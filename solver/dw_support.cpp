@@ -1,13 +1,11 @@
 #include "dw_support.h"
 
-#include "dw_constants.h"
-
 #include <assert.h>
 #include <errno.h>
 #include <limits.h>
+#include <math.h>
 #include <stdarg.h>
 #include <stdint.h>
-#include <math.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -15,6 +13,8 @@
 
 #include <cmath>
 #include <vector>
+
+#include "dw_constants.h"
 
 int dw_verbosity = DW_LEVEL_NORMAL;
 
@@ -290,7 +290,8 @@ static const flag_option flag_options[] = {
     {NULL, "--output-all", offsetof(faux_globals, verbosity), DW_LEVEL_ALL},
     {NULL, "--verbose", offsetof(faux_globals, verbosity), DW_LEVEL_VERBOSE},
     {"-q", "--quiet", offsetof(faux_globals, verbosity), DW_LEVEL_ERROR},
-    {"-n", "--normal-output", offsetof(faux_globals, verbosity), DW_LEVEL_NORMAL},
+    {"-n", "--normal-output", offsetof(faux_globals, verbosity),
+     DW_LEVEL_NORMAL},
     {"-p", "--perturb", offsetof(faux_globals, perturb), 1},
     {NULL, "--print-timing", offsetof(faux_globals, print_timing_data), 1},
     {NULL, "--no-timing", offsetof(faux_globals, print_timing_data), 0},
@@ -372,8 +373,9 @@ static int read_time_limit(const char* text, double* seconds) {
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v > 0.0) ||
       !std::isfinite(v)) {
-    dw_printf(0, "--time-limit %s: the limit must be a positive number of "
-                 "seconds.\n",
+    dw_printf(0,
+              "--time-limit %s: the limit must be a positive number of "
+              "seconds.\n",
               text);
     return 0;
   }
@@ -426,9 +428,11 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   if (is_arg(arg, "--mip_gap", "--mip-gap"))
     fg->mip_gap = read_mip_gap(value);
   else if (strcmp(arg, "--phase1_max") == 0)
-    fg->max_phase1_iterations = read_iteration_limit(value, DW_DEFAULT_PHASE1_MAX);
+    fg->max_phase1_iterations =
+        read_iteration_limit(value, DW_DEFAULT_PHASE1_MAX);
   else
-    fg->max_phase2_iterations = read_iteration_limit(value, DW_DEFAULT_PHASE2_MAX);
+    fg->max_phase2_iterations =
+        read_iteration_limit(value, DW_DEFAULT_PHASE2_MAX);
   return parse_go_on;
 }
 

@@ -17,16 +17,17 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: blocks_to_mip GUIDE_FILE OUT.lp\n"
-               "       blocks_to_mip GUIDE_FILE --evaluate SOLUTION_FILE\n"
-               "Reads the guide file (its count, subproblem files and master\n"
-               "file, relative to the guide file's directory) and writes the\n"
-               "whole problem as one integer program in CPLEX LP format; or\n"
-               "evaluates a solution file (name<TAB>value lines) against it:\n"
-               "prints \"objective X violation V fractional F\", where V is the\n"
-               "largest amount by which a row or bound is broken and F the\n"
-               "number of values farther than 1e-6 from an integer.\n");
+  std::fprintf(
+      stderr,
+      "usage: blocks_to_mip GUIDE_FILE OUT.lp\n"
+      "       blocks_to_mip GUIDE_FILE --evaluate SOLUTION_FILE\n"
+      "Reads the guide file (its count, subproblem files and master\n"
+      "file, relative to the guide file's directory) and writes the\n"
+      "whole problem as one integer program in CPLEX LP format; or\n"
+      "evaluates a solution file (name<TAB>value lines) against it:\n"
+      "prints \"objective X violation V fractional F\", where V is the\n"
+      "largest amount by which a row or bound is broken and F the\n"
+      "number of values farther than 1e-6 from an integer.\n");
   return 2;
 }
 
@@ -170,8 +171,8 @@ int main(int argc, char** argv) {
         ok = false;
         break;
       }
-      glp_set_col_bnds(mip, k, glp_get_col_type(sub, j),
-                       glp_get_col_lb(sub, j), glp_get_col_ub(sub, j));
+      glp_set_col_bnds(mip, k, glp_get_col_type(sub, j), glp_get_col_lb(sub, j),
+                       glp_get_col_ub(sub, j));
     }
     for (int i = 1; ok && i <= glp_get_num_rows(sub); i++)
       ok = copyRow(sub, i, mip, dir + s);

@@ -40,11 +40,11 @@ class CSet {
   std::ofstream subP;
   std::ofstream masterP;
   std::ofstream guidefile;
-  int usedColors;  ///< highest identity number in use
+  int usedColors;     ///< highest identity number in use
   double maxspeed;    ///< 2D link threshold, pixels per second
   double maxspeed3D;  ///< 3D link threshold, world units per second
   int nCam;
-  int nObj;  ///< persons to track = subproblems of the LP
+  int nObj;           ///< persons to track = subproblems of the LP
   int RecoverFrames;  ///< largest frame gap of a link, and window overlap
   double base_jump;   ///< per-skipped-frame factor of a link, 0.3
 };

@@ -452,8 +452,8 @@ void clearCreated(CSet& SET, int fr_ini, int fr_end) {
 // ---------------------------------------------------------------------------
 
 volatile sig_atomic_t g_stop_signal = 0;
-volatile sig_atomic_t g_solver_pid = 0;      // 0 while no solver runs
-bool g_solver_ended_on_limit = false;  // the latest run stopped on its limit
+volatile sig_atomic_t g_solver_pid = 0;  // 0 while no solver runs
+bool g_solver_ended_on_limit = false;    // the latest run stopped on its limit
 volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
@@ -1076,8 +1076,8 @@ void printWindowCounts(const RunReport& report) {
     if (!std::isnan(w.gap) && !(w.gap <= worst)) worst = w.gap;
   }
   if (on_limit > 0) {
-    std::cerr << "  windows that ended on the solver's time limit: "
-              << on_limit << ", worst gap ";
+    std::cerr << "  windows that ended on the solver's time limit: " << on_limit
+              << ", worst gap ";
     if (std::isnan(worst))
       std::cerr << "not known (the solver's output was not logged)";
     else

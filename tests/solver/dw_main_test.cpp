@@ -5,8 +5,8 @@
 // here with GLPK.
 #include <glpk.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -681,8 +681,9 @@ TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
 // A Phase II limit of 1: the workers are still stopped and joined, and the
 // solution files are written.
 TEST(Tarnwell, IterationLimitEndsWithAnOrderlyShutdown) {
-  SolveRun run = runTarnwell(
-      "linking_kinds", {"-g", "guide_file", "--no-timing", "--phase2_max", "1"});
+  SolveRun run =
+      runTarnwell("linking_kinds",
+                  {"-g", "guide_file", "--no-timing", "--phase2_max", "1"});
   ASSERT_EQ(0, run.status) << run.out;
   EXPECT_NE(std::string::npos, run.out.find("Waiting for subthreads...    "
                                             "            DONE!\n"));
@@ -908,8 +909,7 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
       EXPECT_NEAR(c.bound,
                   objectiveOf(run.dir, run.dir / "relaxed_solution", 0.0),
                   1e-4);
-      double integer =
-          objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0);
+      double integer = objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0);
       EXPECT_GE(integer, c.optimum - kTol);
       // The closing line: the answer's objective, the proven bound (the
       // Dantzig-Wolfe bound itself) and their relative gap.
@@ -986,8 +986,8 @@ TEST(Tarnwell, DualSmoothingKeepsTheOptimum) {
     SCOPED_TRACE(fixture);
     SolveRun plain = runTarnwell(
         fixture, {"-g", "guide_file", "--no-timing", "--dual-smoothing", "0"});
-    SolveRun smooth = runTarnwell(
-        fixture, {"-g", "guide_file", "--no-timing", "--dual-smoothing", "0.9"});
+    SolveRun smooth = runTarnwell(fixture, {"-g", "guide_file", "--no-timing",
+                                            "--dual-smoothing", "0.9"});
     ASSERT_EQ(0, plain.status) << plain.out;
     ASSERT_EQ(0, smooth.status) << smooth.out;
     EXPECT_NEAR(relaxedObjectiveLine(plain.out),
@@ -1090,8 +1090,8 @@ TEST(Tarnwell, AnAnswerThatCannotBeWrittenWholeIsNotLeft) {
     signal(SIGXFSZ, SIG_IGN);
     struct rlimit limit = {600, 600};
     setrlimit(RLIMIT_FSIZE, &limit);
-    execl(TARNWELL_PATH, TARNWELL_PATH, "-g", "guide_file", "-q",
-          "--no-timing", (char*)nullptr);
+    execl(TARNWELL_PATH, TARNWELL_PATH, "-g", "guide_file", "-q", "--no-timing",
+          (char*)nullptr);
     _exit(127);
   }
   int wstatus = 0;
@@ -1115,9 +1115,9 @@ namespace {
 // Iteration limits as large as an int holds ask for more memory than there
 // is: the run says what the memory was for and ends with status 1.
 TEST(Tarnwell, IterationLimitsBeyondMemoryEndWithAMessage) {
-  SolveRun run = runTarnwell("linking_kinds", {"-g", "guide_file", "-q",
-                                               "--no-timing", "--phase1_max",
-                                               "2147483647"});
+  SolveRun run = runTarnwell(
+      "linking_kinds",
+      {"-g", "guide_file", "-q", "--no-timing", "--phase1_max", "2147483647"});
   EXPECT_EQ(1, run.status) << run.out;
   EXPECT_NE(std::string::npos,
             run.out.find("Out of memory: 4294967294 entries of 8 bytes for "
@@ -1134,10 +1134,11 @@ namespace {
 // answer that is feasible and binary (the empty paths, at worst), ends with
 // status 3, and its closing line gives a bound that is a true lower bound.
 TEST(Tarnwell, TimeLimitGivesAFeasibleAnswerAndATrueBound) {
-  SolveRun run = runTarnwell("tracker_window", {"-g", "guide_file", "-q",
-                                                "--time-limit", "0.001"});
+  SolveRun run = runTarnwell(
+      "tracker_window", {"-g", "guide_file", "-q", "--time-limit", "0.001"});
   ASSERT_EQ(3, run.status) << run.out;
-  EXPECT_NE(std::string::npos, run.out.find("The time limit of 0.001 s ran out"))
+  EXPECT_NE(std::string::npos,
+            run.out.find("The time limit of 0.001 s ran out"))
       << run.out;
   Monolithic mono;
   buildMonolithic(run.dir, 3, &mono);

@@ -719,14 +719,7 @@ TEST_F(FrontEndTest, ReadsEveryGuideFileForm) {
        nullptr},
       // A carriage return before the line end is part of the line end,
       // whether one line has it or every line.
-      {"cr_name.guide",
-       false,
-       0,
-       "",
-       1,
-       0.0,
-       {"sub_a.cplex"},
-       "master.cplex"},
+      {"cr_name.guide", false, 0, "", 1, 0.0, {"sub_a.cplex"}, "master.cplex"},
       {"crlf.guide", false, 0, "", 1, 2.5, {"sub_a.cplex"}, "master.cplex"},
       // A count that is not a whole number is refused, not cut short.
       {"count_exponent.guide",

@@ -540,7 +540,8 @@ struct ArgumentCase {
 
 const char kUsage[] =
     "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
-    "[--solver-time-limit S] MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
+    "[--solver-time-limit S] MAIN_DIR FILE TARNWELL_DIR nCam nObj "
+    "RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
 void PrintTo(const ArgumentCase& c, std::ostream* os) { *os << c.name; }
@@ -1858,9 +1859,9 @@ TEST_F(TrackerRun, UsesAnAnswerWithinTheSolversTimeLimit) {
                     root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
                    cwd());
     EXPECT_EQ(1, refused.status);
-    EXPECT_TRUE(hasLine(refused.lines,
-                        std::string("--solver-time-limit is ") + bad +
-                            "; it must be a positive number of seconds"))
+    EXPECT_TRUE(
+        hasLine(refused.lines, std::string("--solver-time-limit is ") + bad +
+                                   "; it must be a positive number of seconds"))
         << refused.out;
   }
 }
