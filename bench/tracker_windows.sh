@@ -2,7 +2,7 @@
 # tarnwell against cbc on first windows of generated tracking scenes.
 #
 #   bench/tracker_windows.sh [--build DIR] [--cpus LIST] [--limit SECONDS]
-#                            [--cases NAME,NAME...]
+#                            [--cases NAME,NAME...] [--budget SECONDS]
 #
 # For every case a scene is made with scenegen, mvtracker writes its first
 # window (a stand-in solver copies the window's files and fails, so the run
@@ -12,6 +12,9 @@
 # case: sizes, the three wall times, tarnwell's time as a multiple of each
 # of cbc's, both integer objectives and whether tarnwell's answer is
 # feasible (largest violation). A solve that hits the limit shows "limit".
+# With --budget, both solvers get that many seconds instead (tarnwell's
+# --time-limit, cbc's sec) and each row gives, for both, the answer's
+# objective, the proven lower bound and the relative gap, with the wall time.
 # cbc comes from Debian's coinor-cbc; it is needed by this script only.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,8 +22,10 @@ build=build
 cpus=""
 limit=600
 cases=""
+budget=""
 while [ $# -gt 0 ]; do
   case $1 in
+    --budget) budget=$2; shift 2 ;;
     --build) build=$2; shift 2 ;;
     --cpus) cpus=$2; shift 2 ;;
     --limit) limit=$2; shift 2 ;;
@@ -62,8 +67,14 @@ timed() {
 }
 ratio() { case "$1$2" in *limit*) echo "-" ;; *) echo "$1 $2" | awk '{printf "%.2f", $1 / ($2 > 0 ? $2 : 0.01)}' ;; esac; }
 
+if [ -n "$budget" ]; then
+  limit=$((${budget%.*} + 30))
+  printf "%-6s %4s %4s %5s | %8s %13s %13s %7s | %8s %13s %13s %7s\n" \
+    case cams objs dets tw_s tw_obj tw_bound tw_gap cbc_s cbc_obj cbc_bound cbc_gap
+else
 printf "%-6s %4s %4s %5s %6s | %9s %9s %9s | %7s %7s | %12s %12s %9s\n" \
   case cams objs dets cols tarnwell cbc_mip cbc_lp "x mip" "x lp" tarnwell_obj cbc_obj violation
+fi
 for spec in $all_cases; do
   IFS=: read -r name cams people frames seed nobj <<< "$spec"
   if [ -n "$cases" ] && [[ ",$cases," != *",$name,"* ]]; then continue; fi
@@ -79,6 +90,21 @@ for spec in $all_cases; do
   dets=$(cat "$d"/s_*.txt | awk -v e="$last" '/^#F/{f=substr($1,3)+0; next} /^-?[0-9]/{if (f<=e) n++} END{print n+0}')
   cols=$(grep -o ' a[0-9]*' "$w/subP_0.cplex" | sort -u | wc -l)
   "$build/tools/blocks_to_mip" "$w/guide_file" "$w/whole.lp"
+  if [ -n "$budget" ]; then
+    t_dw=$(cd "$w" && timed "$build/solver/tarnwell" -g guide_file -q --time-limit "$budget")
+    read -r _ _ dw_obj _ dw_bound _ dw_gap _ < <(grep '^result objective' "$work/last.out" || echo "- - - - - - - -")
+    t_mip=$(timed cbc "$w/whole.lp" sec "$budget" solve quit)
+    cbc_obj=$(awk '/^Objective value:/ {print $3}' "$work/last.out")
+    cbc_bound=$(awk '/^Lower bound:/ {print $3}' "$work/last.out")
+    grep -q "Result - Optimal solution found" "$work/last.out" && cbc_bound=$cbc_obj
+    cbc_gap=$(awk -v o="${cbc_obj:-x}" -v b="${cbc_bound:-x}" 'BEGIN {
+      if (o == "x" || b == "x") { print "-"; exit }
+      d = o < 0 ? -o : o; if (d < 1) d = 1; printf "%.3g", (o - b) / d }')
+    printf "%-6s %4s %4s %5s | %8s %13s %13s %7s | %8s %13s %13s %7s\n" \
+      "$name" "$cams" "$nobj" "$dets" "$t_dw" "$dw_obj" "$dw_bound" "$dw_gap" \
+      "$t_mip" "${cbc_obj:-none}" "${cbc_bound:--}" "$cbc_gap"
+    continue
+  fi
   t_dw=$(cd "$w" && timed "$build/solver/tarnwell" -g guide_file -q)
   dw_obj="-"; viol="-"
   if [ "$t_dw" != limit ] && [ -f "$w/integerized_zeros" ]; then

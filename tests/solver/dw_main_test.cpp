@@ -1115,6 +1115,11 @@ namespace {
 // Iteration limits as large as an int holds ask for more memory than there
 // is: the run says what the memory was for and ends with status 1.
 TEST(Tarnwell, IterationLimitsBeyondMemoryEndWithAMessage) {
+#ifdef __SANITIZE_THREAD__
+  // ThreadSanitizer's calloc maps and clears the whole block instead of
+  // failing, which takes the machine's memory rather than testing anything.
+  GTEST_SKIP() << "not under ThreadSanitizer";
+#endif
   SolveRun run = runTarnwell(
       "linking_kinds",
       {"-g", "guide_file", "-q", "--no-timing", "--phase1_max", "2147483647"});
