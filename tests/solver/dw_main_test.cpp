@@ -1178,3 +1178,44 @@ TEST(Tarnwell, TimeLimitGivesAFeasibleAnswerAndATrueBound) {
 }
 
 }  // namespace
+
+namespace {
+
+// A block that x = 0 satisfies (an agent that takes no job, a person who
+// is not in the window) starts with that empty column, which holds only
+// its convexity entry and costs nothing; with --no-zero-start a person
+// starts with the path that its own costs make best, and so does a block
+// whose own rows exclude 0 (the triangle's "exactly one option").
+TEST(Tarnwell, StartsWithTheEmptyColumnWhereZeroIsFeasible) {
+  const struct {
+    const char* fixture;
+    int blocks;
+    bool zero_start_option;
+    bool empty_first;
+  } kCases[] = {{"gap1_1", 5, true, true},
+                {"tracker_window", 3, true, true},
+                {"tracker_window", 3, false, false},
+                {"triangle", 3, true, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.fixture) +
+                 (c.zero_start_option ? "" : " --no-zero-start"));
+    std::vector<std::string> args = {"-g", "guide_file", "-q"};
+    if (!c.zero_start_option) args.push_back("--no-zero-start");
+    SolveRun run = runTarnwell(c.fixture, args);
+    ASSERT_EQ(0, run.status) << run.out;
+    Lp done(run.dir / "done.cpxlp");
+    std::vector<int> ind(glp_get_num_rows(done.lp) + 1);
+    std::vector<double> val(ind.size());
+    for (int s = 0; s < c.blocks; s++) {
+      const std::string name = "lambda_" + std::to_string(s) + "_0";
+      const int col = glp_find_col(done.lp, name.c_str());
+      ASSERT_NE(0, col) << name;
+      const int entries = glp_get_mat_col(done.lp, col, ind.data(), val.data());
+      EXPECT_EQ(c.empty_first, entries == 1) << name << ": " << entries;
+      if (c.empty_first) EXPECT_EQ(0.0, glp_get_obj_coef(done.lp, col));
+    }
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
+}  // namespace
