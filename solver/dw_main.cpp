@@ -79,13 +79,15 @@ static int build_master(main_state* st) {
   const int m = glp_get_num_rows(original_master_lp);
   const int cols = glp_get_num_cols(original_master_lp);
   alloc_column_owners(cols);
-  st->ind = (int*)calloc(cols + 1, sizeof(int));
-  st->val = (double*)calloc(cols + 1, sizeof(double));
+  st->ind = (int*)dw_alloc(cols + 1, sizeof(int), "the master file's columns");
+  st->val =
+      (double*)dw_alloc(cols + 1, sizeof(double), "the master file's columns");
   prepare_D(m, st->ind, st->val);
   prepare_md(st->md);
   glp_create_index(original_master_lp); /* workers find columns by name */
   release_workers();
-  st->phase1_vars = (char**)calloc(m, sizeof(char*));
+  st->phase1_vars =
+      (char**)dw_alloc(m, sizeof(char*), "the auxiliary column names");
   st->need_phase_one =
       build_master_lp(st->globals, st->phase1_vars, &st->num_phase1_vars);
   write_pre_master();
@@ -104,7 +106,7 @@ static void start_workers(main_state* st) {
                             &st->sub_data[s]);
     if (rc != 0) {
       dw_printf(0, "ERROR; return code from pthread_create() is %d\n", rc);
-      exit(255);
+      exit(DW_EXIT_SYSTEM);
     }
   }
 }
@@ -446,7 +448,7 @@ static void test_open_integerized(main_state* st) {
   if (f == NULL) {
     /* Printed whatever the verbosity. */
     printf("Problem opening file: %s\n", "integerized_zeros");
-    exit(end_run(st, 255, 0));
+    exit(end_run(st, DW_EXIT_SYSTEM, 0));
   }
   fclose(f);
 }
@@ -566,8 +568,8 @@ int main(int argc, char** argv) {
   dw_start_clock();
   st.t0 = time(NULL);
   st.c0 = clock();
-  st.globals = (faux_globals*)calloc(1, sizeof(faux_globals));
-  st.md = (master_data*)calloc(1, sizeof(master_data));
+  st.globals = (faux_globals*)dw_alloc(1, sizeof(faux_globals), "the settings");
+  st.md = (master_data*)dw_alloc(1, sizeof(master_data), "the master record");
 
   init_globals(st.globals);
   const int parsed = process_cmdline(argc, argv, st.globals);
@@ -577,8 +579,9 @@ int main(int argc, char** argv) {
   fflush(stdout);
 
   const int n = st.globals->num_clients;
-  st.sub_data = (subprob_struct*)calloc(n, sizeof(subprob_struct));
-  st.threads = (pthread_t*)calloc(n, sizeof(pthread_t));
+  st.sub_data = (subprob_struct*)dw_alloc(n, sizeof(subprob_struct),
+                                          "the worker records");
+  st.threads = (pthread_t*)dw_alloc(n, sizeof(pthread_t), "the worker threads");
   if (!allocate_solution_store(st.globals)) {
     dw_printf(0,
               "Not enough memory for %d + %d iterations of %d subproblems.\n",

@@ -90,9 +90,9 @@ static void print_offer(const subprob_struct* s) {
 /* The subproblem solution behind a new column; post-processing maps the
  * column's weight back through it. */
 static double* copy_solution(const subprob_struct* s) {
-  double* copy = (double*)calloc(s->num_cols_plus, sizeof(double));
-  if (copy)
-    memcpy(copy + 1, s->current_solution + 1, s->num_cols * sizeof(double));
+  double* copy = (double*)dw_alloc(s->num_cols_plus, sizeof(double),
+                                   "a column's subproblem solution");
+  memcpy(copy + 1, s->current_solution + 1, s->num_cols * sizeof(double));
   return copy;
 }
 

@@ -968,7 +968,7 @@ void buffer_overflow(const char* str, int len) {
   dw_printf(0, "Whoa. I just tried to overflow a buffer.  The");
   dw_printf(0, " program is likely unstable now. I will bail.\n");
   dw_printf(0, "Tried to write: %s into buffer of size %d.\n", str, len);
-  exit(1);
+  exit(DW_EXIT_INPUT);
 }
 
 /* The next token of *cursor as the C library's strtok would give it: leading
