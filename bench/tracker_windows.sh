@@ -75,8 +75,8 @@ else
 printf "%-6s %4s %4s %5s %6s | %9s %9s %9s | %7s %7s | %12s %12s %9s\n" \
   case cams objs dets cols tarnwell cbc_mip cbc_lp "x mip" "x lp" tarnwell_obj cbc_obj violation
 fi
-for spec in $all_cases; do
-  IFS=: read -r name cams people frames seed nobj <<< "$spec"
+for entry in $all_cases; do
+  IFS=: read -r name cams people frames seed nobj <<< "$entry"
   if [ -n "$cases" ] && [[ ",$cases," != *",$name,"* ]]; then continue; fi
   d="$work/$name"
   mkdir -p "$d"
