@@ -227,11 +227,6 @@ bool readResultFile(const std::string& path, std::vector<ResultFrame>* out) {
   return true;
 }
 
-std::string joinPath(const std::string& dir, const std::string& file) {
-  if (dir.empty() || dir.back() == '/') return dir + file;
-  return dir + "/" + file;
-}
-
 // Counts the truth's detections per (camera, frame).
 std::vector<std::vector<int>> truthCounts(const Scene& s) {
   std::vector<std::vector<int>> n(s.cameras + 1, std::vector<int>(s.frames, 0));
@@ -274,8 +269,7 @@ bool attachLabels(const std::string& path, int camera,
 bool readResults(const std::string& dir, const std::string& name, Scene* s) {
   const std::vector<std::vector<int>> counts = truthCounts(*s);
   for (int n = 1; n <= s->cameras; n++) {
-    const std::string path =
-        joinPath(dir, "result_MV_" + name + "_" + std::to_string(n) + ".txt");
+    const std::string path = runfiles::resultPath(dir, name, n);
     std::vector<ResultFrame> res;
     if (!readResultFile(path, &res) ||
         !attachLabels(path, n, res, counts[n], s)) {
@@ -978,7 +972,8 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
 
 int scoreAgainstScenegen(const Options& o) {
   const std::string truth =
-      o.truth.empty() ? joinPath(o.dir, o.name + "_truth.txt") : o.truth;
+      o.truth.empty() ? runfiles::joinPath(o.dir, o.name + "_truth.txt")
+                      : o.truth;
   Scene s;
   if (!readTruth(truth, &s) || !readResults(o.dir, o.name, &s)) return 1;
   const std::vector<int> matched = matchPersonsToLabels(s);
