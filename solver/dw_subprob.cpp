@@ -19,6 +19,9 @@ std::vector<double>* block_keys = NULL;
 int* column_owner = NULL;
 std::vector<int>* capped_columns = NULL;
 int* block_leader = NULL;
+/* block_rank[s]: how many members of the group of s have a smaller number
+ * (0 at the leader). */
+static int* block_rank = NULL;
 /* The exit status that the failed workers ask for: DW_EXIT_INPUT, or
  * DW_EXIT_NO_ANSWER when a subproblem has no feasible solution at all;
  * service_queue_mutex. */
@@ -37,6 +40,51 @@ typedef struct worker_scratch {
   int* col_ind;       /* [1..md->rows], one master column */
   double* col_val;
 } worker_scratch;
+
+/* The latest pricing solution of a group's leader, for its members. */
+typedef struct shared_pricing {
+  pthread_mutex_t mutex;
+  pthread_cond_t cv;
+  long long pass; /* pass of the solution below; -1 before the first */
+  int phase_one;  /* the costs it was priced with */
+  std::vector<double> solution; /* [1..num_cols] */
+  double obj;
+  int status;
+  int priced_early;
+  /* The other integer solutions its branch and bound found on the way, best
+   * first, with their pricing objectives. */
+  std::vector<std::vector<double>> runners_up;
+  std::vector<double> runner_up_obj;
+  int members; /* the group's size */
+} shared_pricing;
+
+static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
+
+/* The integer solutions that a leader's branch and bound finds on its way
+ * to the optimum, in the order found (the best last). The leader of a group
+ * of k blocks keeps the latest k: its members can offer them. */
+typedef struct incumbent_pool {
+  int wanted;
+  std::vector<std::vector<double>> solutions; /* [1..num_cols] each */
+  std::vector<double> obj;
+} incumbent_pool;
+
+static thread_local incumbent_pool pool;
+
+static void collect_incumbent(glp_tree* tree, void* info) {
+  if (glp_ios_reason(tree) != GLP_IBINGO) return;
+  incumbent_pool* p = (incumbent_pool*)info;
+  glp_prob* lp = glp_ios_get_prob(tree);
+  const int n = glp_get_num_cols(lp);
+  std::vector<double> x(n + 1, 0.0);
+  for (int j = 1; j <= n; j++) x[j] = glp_mip_col_val(lp, j);
+  p->solutions.push_back(std::move(x));
+  p->obj.push_back(glp_mip_obj_val(lp));
+  if ((int)p->solutions.size() > p->wanted) {
+    p->solutions.erase(p->solutions.begin());
+    p->obj.erase(p->obj.begin());
+  }
+}
 
 /* The solve step: simplex from the last basis, then (when the subproblems
  * must give integer solutions) branch and bound with the columns made
@@ -60,6 +108,13 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     int n = glp_get_num_cols(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
     ws->bnb_params.tm_lim = dw_time_left_ms(fg);
+    pool.solutions.clear();
+    pool.obj.clear();
+    pool.wanted = shared != NULL && block_leader[data->my_id] == data->my_id
+                      ? shared[data->my_id].members
+                      : 0;
+    ws->bnb_params.cb_func = pool.wanted > 1 ? collect_incumbent : NULL;
+    ws->bnb_params.cb_info = &pool;
     int mip_rc = glp_intopt(lp, &ws->bnb_params);
     int status = glp_mip_status(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
@@ -340,29 +395,17 @@ void group_identical_blocks(int n) {
   });
   for (int k = 0; k < n; k++) {
     const int s = order[k];
-    block_leader[s] = k > 0 && block_keys[order[k - 1]] == block_keys[s]
-                          ? block_leader[order[k - 1]]
-                          : s;
+    const int same = k > 0 && block_keys[order[k - 1]] == block_keys[s];
+    block_leader[s] = same ? block_leader[order[k - 1]] : s;
+    block_rank[s] = same ? block_rank[order[k - 1]] + 1 : 0;
   }
   int groups = 0;
-  for (int s = 0; s < n; s++)
+  for (int s = 0; s < n; s++) {
     if (block_leader[s] == s) groups++;
+    shared[block_leader[s]].members = block_rank[s] + 1;
+  }
   dw_printf(10, "%d subproblems, %d distinct pricing problems.\n", n, groups);
 }
-
-/* The latest pricing solution of a group's leader, for its members. */
-typedef struct shared_pricing {
-  pthread_mutex_t mutex;
-  pthread_cond_t cv;
-  long long pass; /* pass of the solution below; -1 before the first */
-  int phase_one;  /* the costs it was priced with */
-  std::vector<double> solution; /* [1..num_cols] */
-  double obj;
-  int status;
-  int priced_early;
-} shared_pricing;
-
-static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
 
 void alloc_column_owners(int master_cols) {
   column_owner = (int*)dw_alloc(master_cols + 1, sizeof(int),
@@ -382,12 +425,15 @@ void free_column_owners(void) {
 void alloc_block_groups(int n) {
   block_keys = new std::vector<double>[n];
   block_leader = (int*)dw_alloc(n, sizeof(int), "the block groups");
+  block_rank = (int*)dw_alloc(n, sizeof(int), "the block groups");
   shared = new shared_pricing[n];
   for (int s = 0; s < n; s++) {
     block_leader[s] = s;
+    block_rank[s] = 0;
     pthread_mutex_init(&shared[s].mutex, NULL);
     pthread_cond_init(&shared[s].cv, NULL);
     shared[s].pass = -1;
+    shared[s].members = 1;
   }
 }
 
@@ -402,6 +448,8 @@ void free_block_groups(int n) {
   block_keys = NULL;
   free(block_leader);
   block_leader = NULL;
+  free(block_rank);
+  block_rank = NULL;
 }
 
 /* A leader hands its solution of this pass to its group. */
@@ -413,6 +461,13 @@ static void publish_pricing(subprob_struct* data, const double* solution) {
   sp->status = data->unbounded;
   sp->priced_early = data->priced_early;
   sp->phase_one = data->phase_one;
+  sp->runners_up.clear();
+  sp->runner_up_obj.clear();
+  /* The pool's last solution is the optimum itself. */
+  for (int k = (int)pool.solutions.size() - 2; k >= 0; k--) {
+    sp->runners_up.push_back(pool.solutions[k]);
+    sp->runner_up_obj.push_back(pool.obj[k]);
+  }
   sp->pass = data->local_iteration;
   pthread_cond_broadcast(&sp->cv);
   pthread_mutex_unlock(&sp->mutex);
@@ -431,6 +486,19 @@ static int take_pricing(subprob_struct* data, double* solution) {
     data->obj = sp->obj;
     data->unbounded = sp->status;
     data->priced_early = sp->priced_early;
+    /* Copies of one column give the master nothing new, so the k-th member
+     * offers the k-th runner-up instead when that still prices below its
+     * own convexity dual. data->obj stays the group's optimum: the bound
+     * and the test for an improving column are about the block, not about
+     * the column it offers. */
+    const int k = block_rank[data->my_id] - 1;
+    if (k < (int)sp->runners_up.size() &&
+        data->r - sp->runner_up_obj[k] > dw_zero_tolerance) {
+      std::copy(sp->runners_up[k].begin(), sp->runners_up[k].end(), solution);
+      dw_printf(DW_LEVEL_VERBOSE,
+                "Thread %d: offers runner-up %d of thread %d.\n", data->my_id,
+                k + 1, block_leader[data->my_id]);
+    }
   }
   pthread_mutex_unlock(&sp->mutex);
   return same;

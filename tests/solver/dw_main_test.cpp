@@ -974,6 +974,38 @@ TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
   }
 }
 
+// Copies of one column give the master nothing new, so the members of a
+// group offer the other integer solutions that their leader's branch and
+// bound found, when those still improve. The stopping test and the bound
+// are still about the group's optimum: the relaxed and the integer
+// objectives are those of every block pricing on its own, and the answer is
+// a feasible binary point of the whole window. (The fixture is a window of
+// the bundled sample whose pricing finds such runners-up.)
+TEST(Tarnwell, MembersOfferTheirLeadersRunnersUp) {
+  SolveRun alone = runTarnwell("identical_blocks",
+                               {"-g", "guide_file", "--no-block-sharing"});
+  ASSERT_EQ(0, alone.status) << alone.out;
+  for (int attempt = 0; attempt < 3; attempt++) {
+    SCOPED_TRACE(attempt);
+    SolveRun shared =
+        runTarnwell("identical_blocks", {"-g", "guide_file", "--verbose"});
+    ASSERT_EQ(0, shared.status) << shared.out;
+    EXPECT_NE(std::string::npos, shared.out.find("offers runner-up"));
+    EXPECT_NEAR(relaxedObjectiveLine(alone.out),
+                relaxedObjectiveLine(shared.out), kTol);
+    EXPECT_NEAR(objectiveOf(alone.dir, alone.dir / "integerized_zeros", 0.0),
+                objectiveOf(shared.dir, shared.dir / "integerized_zeros", 0.0),
+                1e-4);
+    EXPECT_NE(std::string::npos, shared.out.find(" gap 0 answer integer\n"));
+    Monolithic mono;
+    buildMonolithic(shared.dir, 3, &mono);
+    ASSERT_FALSE(HasFatalFailure());
+    expectFeasibleBinary(shared.dir / "integerized_zeros", mono.lp);
+    if (!HasFailure()) fs::remove_all(shared.dir);
+  }
+  if (!HasFailure()) fs::remove_all(alone.dir);
+}
+
 }  // namespace
 
 namespace {
