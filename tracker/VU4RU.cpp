@@ -17,6 +17,8 @@
 #include <iostream>
 #include <limits>
 #include <sstream>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -390,16 +392,6 @@ size_t expandTemplate(const LpTemplate& t, const std::string& code, int& k,
   return to - buffer.data();
 }
 
-// Writes text, with its marks, for one person whose rows start at k.
-int writeFor(std::ofstream& stream, const std::string& text,
-             const std::string& code, int k) {
-  std::string buffer;
-  const size_t length =
-      expandTemplate(makeTemplate(text, code.size()), code, k, buffer);
-  stream.write(buffer.data(), static_cast<std::streamsize>(length));
-  return k;
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -490,7 +482,7 @@ void addDetectionTerms(const CWindowLayout& w, WindowCosts& costs) {
 
 WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
   WindowCosts costs;
-  costs.present.assign(w.Ncols[6], 0);
+  costs.present.assign(w.numColumns(), 0);
   addDetectionTerms(w, costs);
   for (int i = 0; i < static_cast<int>(w.links.size()); i++) {
     addLinkedTerm(costs, w.linkColumn(i), linkCost(SET, w, w.links[i]));
@@ -659,15 +651,19 @@ int writeHypothesisRows(const CWindowLayout& w,
   return k;
 }
 
-// Rows of the agreement pairs or of the 3D links (first column firstColumn).
+// The column helper of a family of pairs: agreementColumn or link3dColumn.
+using PairColumn = int (CWindowLayout::*)(int) const;
+
+// Rows of the agreement pairs or of the 3D links; entry i of list is the
+// column (w.*column)(i).
 int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
                             const std::vector<CHypothesisPair>& list,
-                            int firstColumn, const std::vector<char>& present,
+                            PairColumn column, const std::vector<char>& present,
                             int k, std::string& out) {
   for (int i = 0; i < static_cast<int>(list.size()); i++) {
     const int x = w.hypothesisColumn(list[i].first);
     const int y = w.hypothesisColumn(list[i].second);
-    const int z = firstColumn + i;
+    const int z = (w.*column)(i);
     if (!present[x] || !present[y]) continue;
     if (present[z]) {
       k = writeConjunctionRows(prefix, k, x, y, z, out);
@@ -686,10 +682,10 @@ int writeSubproblemRows(const CWindowLayout& w,
   k = writeInflowRows(w, present, k, out);
   k = writeOutflowRows(w, present, k, out);
   k = writeHypothesisRows(w, present, k, out);
-  k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements, w.Ncols[4],
-                              present, k, out);
-  return writeHypothesisPairRows("TEMP3D", w, w.links3d, w.Ncols[5], present, k,
-                                 out);
+  k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements,
+                              &CWindowLayout::agreementColumn, present, k, out);
+  return writeHypothesisPairRows("TEMP3D", w, w.links3d,
+                                 &CWindowLayout::link3dColumn, present, k, out);
 }
 
 void writeBounds(const std::vector<char>& present, std::string& out) {
@@ -701,155 +697,74 @@ void writeBounds(const std::vector<char>& present, std::string& out) {
   }
 }
 
+// The pieces of a linking row "MasterConstr7: a3 + b3 <= 1\n", around its
+// row number and its names.
+constexpr std::string_view kMasterPrefix = "MasterConstr";
+constexpr std::string_view kMasterColon = ": ";
+constexpr std::string_view kMasterPlus = " + ";
+constexpr std::string_view kMasterEnd = " <= 1\n";
+
+size_t decimalDigits(int value) {
+  char digits[16];
+  return std::to_chars(digits, digits + sizeof digits, value).ptr - digits;
+}
+
+// Longest linking row of a window of numColumns columns: the row number at
+// its widest, the nObj letter codes each with the widest column number.
+size_t masterRowBound(int nObj, int numColumns) {
+  const size_t persons = std::max(nObj, 0);
+  size_t codes = 0;
+  for (size_t s = 0; s < persons; s++) codes += varname[s].size();
+  const size_t columnDigits = decimalDigits(std::max(numColumns - 1, 0));
+  const size_t pluses = persons > 0 ? persons - 1 : 0;
+  return kMasterPrefix.size() + kMaxRowDigits + kMasterColon.size() + codes +
+         persons * columnDigits + pluses * kMasterPlus.size() +
+         kMasterEnd.size();
+}
+
 // The linking rows, with the real names of every person: a row holds the
 // same column of each subproblem, so it is not a per-person text.
 int writeMasterRows(const std::vector<char>& present, int nObj, int k,
                     std::string& out) {
-  // Longest row: prefix, number, ": ", nObj names of up to four letters and
-  // ten digits with " + " between them, " <= 1\n".
-  const size_t rowBound = 12 + kMaxRowDigits + 2 + nObj * (4 + 10 + 3) + 6;
+  const size_t rowBound =
+      masterRowBound(nObj, static_cast<int>(present.size()));
   const size_t start = out.size();
   out.resize(start + rowBound * std::count(present.begin(), present.end(), 1));
   char* to = &out[start];
-  const auto put = [&to](const char* text, size_t length) {
-    std::memcpy(to, text, length);
-    to += length;
+  const auto put = [&to](std::string_view text) {
+    std::memcpy(to, text.data(), text.size());
+    to += text.size();
   };
   for (int j = 0; j < static_cast<int>(present.size()); j++) {
     if (!present[j]) continue;
     char digits[16];
-    const size_t length =
-        std::to_chars(digits, digits + sizeof digits, j).ptr - digits;
-    put("MasterConstr", 12);
+    const std::string_view column(
+        digits, std::to_chars(digits, digits + sizeof digits, j).ptr - digits);
+    put(kMasterPrefix);
     to = std::to_chars(to, to + kMaxRowDigits, k++).ptr;
-    put(": ", 2);
+    put(kMasterColon);
     for (int s = 0; s < nObj; s++) {
-      if (s > 0) put(" + ", 3);
-      put(varname[s].data(), varname[s].size());
-      put(digits, length);
+      if (s > 0) put(kMasterPlus);
+      put(varname[s]);
+      put(column);
     }
-    put(" <= 1\n", 6);
+    put(kMasterEnd);
   }
   out.resize(to - out.data());
   return k;
 }
 
-// The layout of a window with the present columns as NOTERASED lists them,
-// for the writers called one by one.
-class NoterasedView {
- public:
-  CWindowLayout layout;
-  std::vector<char> present;
-};
-
-NoterasedView viewFromNoterased(CSet& SET, int fr_ini, int fr_end,
-                                const std::vector<int>& Ncols) {
-  NoterasedView view;
-  view.layout = BuildWindowLayout(SET, fr_ini, fr_end);
-  assert(Ncols == view.layout.Ncols);
-  (void)Ncols;
-  view.present.assign(view.layout.Ncols[6], 0);
-  for (int j = 0; j < view.layout.Ncols[2]; j++) view.present[j] = 1;
-  for (int j : NOTERASED) {
-    if (j >= view.layout.Ncols[2] && j < view.layout.Ncols[6]) {
-      view.present[j] = 1;
-    }
-  }
-  return view;
-}
-
-// The letter code of subproblem nobj; callers stay within the 96 codes.
-const std::string& codeOf(int nobj) {
-  assert(nobj >= 0 && nobj < static_cast<int>(varname.size()));
-  return varname[nobj];
-}
-
-void writeText(std::ofstream& stream, const std::string& text) {
-  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
-
 }  // namespace
-
-std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
-                                         int nobj, std::vector<int> Ncols) {
-  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
-  const WindowCosts costs = computeWindowCosts(SET, w);
-  NOTERASED.insert(NOTERASED.end(), costs.presentLinked.begin(),
-                   costs.presentLinked.end());
-  const std::string line = costs.objective + '\n';
-  writeFor(SET.subP, line, codeOf(nobj), 0);
-  writeFor(SET.masterP, line, codeOf(nobj), 0);
-  Ncols = w.Ncols;
-  return Ncols;
-}
-
-int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
-                              int nConditions, const std::vector<int>& Ncols) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  writeEntryExitRows(v.layout, nConditions, text);
-  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
-}
-
-int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
-                            const std::vector<int>& Ncols, int nConditions) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  const int afterInflow =
-      writeInflowRows(v.layout, v.present, nConditions, text);
-  writeOutflowRows(v.layout, v.present, afterInflow, text);
-  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
-}
-
-int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
-                          const std::vector<int>& Ncols, int nConditions) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  writeHypothesisRows(v.layout, v.present, nConditions, text);
-  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
-}
-
-int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
-                          const std::vector<int>& Ncols, int nConditions) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  writeHypothesisPairRows("ThreeDdistCon", v.layout, v.layout.agreements,
-                          v.layout.Ncols[4], v.present, nConditions, text);
-  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
-}
-
-int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
-                                const std::vector<int>& Ncols,
-                                int nConditions) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
-                          v.layout.Ncols[5], v.present, nConditions, text);
-  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
-}
-
-void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
-                            const std::vector<int>& Ncols) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  writeBounds(v.present, text);
-  writeFor(SET.subP, text, codeOf(nobj), 0);
-}
-
-int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
-                            const std::vector<int>& Ncols, int nConditions) {
-  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
-  std::string text;
-  nConditions = writeMasterRows(v.present, SET.nObj, nConditions, text);
-  writeText(SET.masterP, text);
-  return nConditions;
-}
 
 // ---------------------------------------------------------------------------
 // The window's files
 // ---------------------------------------------------------------------------
 
 namespace {
+
+void writeText(std::ofstream& stream, const std::string& text) {
+  stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+}
 
 // Composes MAIN_DIR + name in ofilename and opens it as a new file in place
 // of any old one.
@@ -982,11 +897,11 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
   const PersonTemplates templates = makePersonTemplates(w, costs, SET.nObj);
   std::string buffer;
   for (int s = 0; ok && s < SET.nObj; s++) {
-    NOTERASED = costs.presentLinked;
     ok = writeSubproblemFile(SET, templates, s, k, buffer);
   }
   writeMasterTail(SET, costs, k);
   ok = closeChecked(SET.masterP, masterPath) && ok;
+  // Stays: CreateObjectiveFunction appends to the list, so it must be empty.
   NOTERASED.clear();
   if (!ok) return {};
   return w.Ncols;
@@ -1015,18 +930,55 @@ bool parseSolutionValue(const std::string& token, double* value) {
   return true;
 }
 
-// True when column j of subproblem s has the value 1 in the lists.
-bool isChosen(const std::vector<std::string>& names,
-              const std::vector<double>& solu, int s, int j) {
-  const int i = LookforVar(columnName(s, j), names);
-  return i >= 0 && std::fabs(solu[i]) == 1.0;
-}
+// The reader's lists by column name, built once per solution read. A name
+// stands for its first entry, the one LookforVar finds, so a name listed
+// twice reads as before. The labelling marks the entries it looks up, and
+// WriteToLP drops them from its caller's lists at the end: no name is
+// looked up twice, so dropping them then gives the lists that dropping each
+// as it was found gave.
+class SolutionLookup {
+ public:
+  SolutionLookup(const std::vector<std::string>& names,
+                 const std::vector<double>& solu)
+      : solu_(solu), looked_(names.size(), 0) {
+    first_.reserve(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
+      first_.emplace(names[i], static_cast<int>(i));
+    }
+  }
+  // Entry of column j of subproblem s, or -1 when the lists do not name it.
+  int find(int s, int j) const {
+    const auto found = first_.find(columnName(s, j));
+    return found == first_.end() ? -1 : found->second;
+  }
+  double value(int i) const { return solu_[i]; }
+  // True when column j of subproblem s has the value 1 (or -1).
+  bool isChosen(int s, int j) const {
+    const int i = find(s, j);
+    return i >= 0 && std::fabs(solu_[i]) == 1.0;
+  }
+  void markLooked(int i) { looked_[i] = 1; }
+  // Removes the looked-up entries from the lists the lookup was built on.
+  void dropLooked(std::vector<std::string>& names,
+                  std::vector<double>& solu) const {
+    size_t kept = 0;
+    for (size_t i = 0; i < names.size(); i++) {
+      if (looked_[i]) continue;
+      if (kept != i) {
+        names[kept] = std::move(names[i]);
+        solu[kept] = solu[i];
+      }
+      kept++;
+    }
+    names.resize(kept);
+    solu.resize(kept);
+  }
 
-void eraseEntry(std::vector<std::string>& names, std::vector<double>& solu,
-                int i) {
-  names.erase(names.begin() + i);
-  solu.erase(solu.begin() + i);
-}
+ private:
+  std::unordered_map<std::string, int> first_;
+  const std::vector<double>& solu_;
+  std::vector<char> looked_;
+};
 
 CData& detectionAt(CSet& SET, const CDetectionRef& d) {
   return SET.frames[d.frame].cam[d.cam].objects2d[d.index];
@@ -1049,22 +1001,21 @@ class PersonTracks {
 };
 
 PersonTracks findTracks(CSet& SET, const CWindowLayout& w, int nobj,
-                        const std::vector<double>& solu,
-                        const std::vector<std::string>& names) {
+                        const SolutionLookup& lookup) {
   PersonTracks t;
   t.enterFrame.assign(SET.nCam, -1);
   t.leaveFrame.assign(SET.nCam, -1);
   t.oldclass.assign(SET.nCam, -1);
   for (int d = 0; d < w.numDetections(); d++) {
     const CDetectionRef& ref = w.detections[d];
-    if (isChosen(names, solu, nobj, w.inColumn(d))) {
+    if (lookup.isChosen(nobj, w.inColumn(d))) {
       t.enterFrame[ref.cam] = ref.frame;
       const int label = detectionAt(SET, ref).autoclass;
       if (label >= 0) t.oldclass[ref.cam] = label;
     }
   }
   for (int d = 0; d < w.numDetections(); d++) {
-    if (isChosen(names, solu, nobj, w.outColumn(d))) {
+    if (lookup.isChosen(nobj, w.outColumn(d))) {
       t.leaveFrame[w.detections[d].cam] = w.detections[d].frame;
     }
   }
@@ -1116,43 +1067,77 @@ void clearFirstFrameIds(CSet& SET, int fr_ini) {
   }
 }
 
+// CheckEnterLeaveFrames on the window's one layout and lookup.
+void chooseLabels(int nobj, CSet& SET, const CWindowLayout& w,
+                  const SolutionLookup& lookup,
+                  const std::vector<int>& oldcolors,
+                  std::vector<int>& ObjColors) {
+  const PersonTracks t = findTracks(SET, w, nobj, lookup);
+  ObjColors.assign(SET.nCam, -1);
+  const bool carried = std::any_of(t.oldclass.begin(), t.oldclass.end(),
+                                   [](int label) { return label != -1; });
+  if (carried) {
+    labelContinuingPerson(SET, t, ObjColors);
+  } else {
+    labelNewPerson(SET, t, ObjColors);
+  }
+  avoidEarlierLabels(SET, oldcolors, ObjColors);
+  clearFirstFrameIds(SET, w.fr_ini);
+}
+
 // Entry labels: the label of each camera goes onto the detection where the
 // person's track enters it.
 void labelEntries(CSet& SET, const CWindowLayout& w, int s,
-                  const std::vector<int>& ObjColors, std::vector<double>& solu,
-                  std::vector<std::string>& names) {
+                  const std::vector<int>& ObjColors, SolutionLookup& lookup) {
   for (int d = 0; d < w.numDetections(); d++) {
-    const int i = LookforVar(columnName(s, w.inColumn(d)), names);
+    const int i = lookup.find(s, w.inColumn(d));
     if (i < 0) continue;
-    if (std::fabs(solu[i]) == 1.0) {
+    if (std::fabs(lookup.value(i)) == 1.0) {
       detectionAt(SET, w.detections[d]).autoclass =
           ObjColors[w.detections[d].cam];
     }
-    eraseEntry(names, solu, i);
+    lookup.markLooked(i);
   }
 }
 
 // Link labels: they travel along the chosen links in link order, which is
 // source-major in frame order, so one pass carries a label to the end of its
-// track. A link whose target is labelled already is passed over.
+// track. A link whose target is labelled already is passed over, and so is
+// a link the lists do not name; one they name interpolates whatever its
+// value.
 void labelLinks(CSet& SET, const CWindowLayout& w, int s,
-                const std::vector<int>& Ncols, std::vector<double>& solu,
-                std::vector<std::string>& names) {
+                SolutionLookup& lookup) {
   for (int l = 0; l < static_cast<int>(w.links.size()); l++) {
     const CLinkRef& link = w.links[l];
     const CDetectionRef u = w.detections[link.source];
     const CDetectionRef v = w.detections[link.target];
     if (detectionAt(SET, v).autoclass > -1) continue;
-    const int i = LookforVar(columnName(s, Ncols[2] + l), names);
+    const int i = lookup.find(s, w.linkColumn(l));
     if (i < 0) continue;
-    if (solu[i] == 1.0) {
+    if (lookup.value(i) == 1.0) {
       const int label = detectionAt(SET, u).autoclass;
       if (label < 0) std::cout << kWrongClassMessage << std::endl;
       detectionAt(SET, v).autoclass = label;
     }
     if (link.gap > 1)
       Interpolate(SET, u.frame, link.gap, u.index, v.index, u.cam);
-    eraseEntry(names, solu, i);
+    lookup.markLooked(i);
+  }
+}
+
+// WriteToLP on the window's one layout, built before any interpolation:
+// created records take no number, so its numbers stay those of the LP while
+// the lists grow.
+void assignIdentities(CSet& SET, const CWindowLayout& w,
+                      SolutionLookup& lookup) {
+  std::vector<int> oldcolors;
+  for (int s = 0; s < SET.nObj; s++) {
+    std::vector<int> ObjColors;
+    chooseLabels(s, SET, w, lookup, oldcolors, ObjColors);
+    labelEntries(SET, w, s, ObjColors, lookup);
+    labelLinks(SET, w, s, lookup);
+    SET.usedColors = std::max(SET.usedColors, maxV(ObjColors));
+    oldcolors.insert(oldcolors.end(), ObjColors.begin(), ObjColors.end());
   }
 }
 
@@ -1386,12 +1371,10 @@ bool answerRowsHold(const CWindowLayout& w, const std::vector<char>& present,
   return true;
 }
 
-}  // namespace
-
-std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
-                              const std::vector<std::string>& names,
-                              const std::vector<double>& values) {
-  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+// checkWindowAnswer on the window's layout.
+std::string checkAnswer(CSet& SET, const CWindowLayout& w,
+                        const std::vector<std::string>& names,
+                        const std::vector<double>& values) {
   // The same costs as the writer's give the same present columns.
   const std::vector<char> present = computeWindowCosts(SET, w).present;
   std::vector<std::vector<int>> x;
@@ -1401,6 +1384,15 @@ std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
   }
   answerRowsHold(w, present, x, reason);
   return reason;
+}
+
+}  // namespace
+
+std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
+                              const std::vector<std::string>& names,
+                              const std::vector<double>& values) {
+  return checkAnswer(SET, BuildWindowLayout(SET, fr_ini, fr_end), names,
+                     values);
 }
 
 SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
@@ -1430,9 +1422,12 @@ int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
       SolutionRead::kComplete) {
     return -1;
   }
-  assert(Ncols == BuildWindowLayout(SET, fr_ini, fr_end).Ncols);
-  const std::string reason =
-      checkWindowAnswer(SET, fr_ini, fr_end, all, values);
+  // The one numbering of the window's columns for the check and the
+  // assignment, laid out before the assignment interpolates.
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  assert(Ncols == w.Ncols);
+  (void)Ncols;
+  const std::string reason = checkAnswer(SET, w, all, values);
   if (!reason.empty()) {
     std::cout << SET.ofilename << ": not an answer of this window: " << reason
               << std::endl;
@@ -1460,26 +1455,19 @@ int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
     return -1;
   }
   std::cout << "Done reading CPLEX" << std::endl;
-  WriteToLP(SET, fr_ini, fr_end, solu, Ncols, names);
+  SolutionLookup lookup(names, solu);
+  assignIdentities(SET, w, lookup);
   return 0;
 }
 
 void WriteToLP(CSet& SET, int fr_ini, int fr_end, std::vector<double>& solu,
                const std::vector<int>& Ncols, std::vector<std::string>& names) {
-  assert(Ncols.size() == 7);
-  // Built before any interpolation: created records take no number, so the
-  // layout's numbers stay those of the LP while the lists grow.
   const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
-  std::vector<int> oldcolors;
-  for (int s = 0; s < SET.nObj; s++) {
-    std::vector<int> ObjColors;
-    CheckEnterLeaveFrames(s, SET, fr_ini, fr_end, solu, Ncols, names, oldcolors,
-                          ObjColors);
-    labelEntries(SET, w, s, ObjColors, solu, names);
-    labelLinks(SET, w, s, Ncols, solu, names);
-    SET.usedColors = std::max(SET.usedColors, maxV(ObjColors));
-    oldcolors.insert(oldcolors.end(), ObjColors.begin(), ObjColors.end());
-  }
+  assert(Ncols == w.Ncols);
+  (void)Ncols;
+  SolutionLookup lookup(names, solu);
+  assignIdentities(SET, w, lookup);
+  lookup.dropLooked(names, solu);
 }
 
 void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
@@ -1488,19 +1476,10 @@ void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
                            const std::vector<std::string>& names,
                            const std::vector<int>& oldcolors,
                            std::vector<int>& ObjColors) {
-  (void)Ncols;  // the IN and OUT columns start at 0 and at N
   const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
-  const PersonTracks t = findTracks(SET, w, nobj, solu, names);
-  ObjColors.assign(SET.nCam, -1);
-  const bool carried = std::any_of(t.oldclass.begin(), t.oldclass.end(),
-                                   [](int label) { return label != -1; });
-  if (carried) {
-    labelContinuingPerson(SET, t, ObjColors);
-  } else {
-    labelNewPerson(SET, t, ObjColors);
-  }
-  avoidEarlierLabels(SET, oldcolors, ObjColors);
-  clearFirstFrameIds(SET, fr_ini);
+  assert(Ncols == w.Ncols);
+  (void)Ncols;
+  chooseLabels(nobj, SET, w, SolutionLookup(names, solu), oldcolors, ObjColors);
 }
 
 void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam) {
@@ -1529,4 +1508,134 @@ void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam) {
     SET.frames[i].cam[ncam].objects2d.push_back(image);
     SET.frames[i].cam[ncam].objects3d.push_back(world);
   }
+}
+
+// ---------------------------------------------------------------------------
+// The window's writer family by family. CreateDWproblem writes a window in
+// one pass from templates; these write the same text piece by piece, with
+// the present columns of families 4 to 7 passed through NOTERASED, so that
+// each family's text can be checked on its own.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Writes text, with its marks, for one person whose rows start at k.
+int writeFor(std::ofstream& stream, const std::string& text,
+             const std::string& code, int k) {
+  std::string buffer;
+  const size_t length =
+      expandTemplate(makeTemplate(text, code.size()), code, k, buffer);
+  stream.write(buffer.data(), static_cast<std::streamsize>(length));
+  return k;
+}
+
+// The layout of a window with the present columns as NOTERASED lists them,
+// for the writers called one by one.
+class NoterasedView {
+ public:
+  CWindowLayout layout;
+  std::vector<char> present;
+};
+
+NoterasedView viewFromNoterased(CSet& SET, int fr_ini, int fr_end,
+                                const std::vector<int>& Ncols) {
+  NoterasedView view;
+  view.layout = BuildWindowLayout(SET, fr_ini, fr_end);
+  assert(Ncols == view.layout.Ncols);
+  (void)Ncols;
+  const int columns = view.layout.numColumns();
+  // Families 1 to 3, up to the first link column, are always present.
+  const int firstLinked = view.layout.Ncols[2];
+  view.present.assign(columns, 0);
+  for (int j = 0; j < firstLinked; j++) view.present[j] = 1;
+  for (int j : NOTERASED) {
+    if (j >= firstLinked && j < columns) view.present[j] = 1;
+  }
+  return view;
+}
+
+// The letter code of subproblem nobj; callers stay within the 96 codes.
+const std::string& codeOf(int nobj) {
+  assert(nobj >= 0 && nobj < static_cast<int>(varname.size()));
+  return varname[nobj];
+}
+
+}  // namespace
+
+std::vector<int> CreateObjectiveFunction(CSet& SET, int fr_ini, int fr_end,
+                                         int nobj, std::vector<int> Ncols) {
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  const WindowCosts costs = computeWindowCosts(SET, w);
+  // Stays: the writers below read the present columns from it.
+  NOTERASED.insert(NOTERASED.end(), costs.presentLinked.begin(),
+                   costs.presentLinked.end());
+  const std::string line = costs.objective + '\n';
+  writeFor(SET.subP, line, codeOf(nobj), 0);
+  writeFor(SET.masterP, line, codeOf(nobj), 0);
+  Ncols = w.Ncols;
+  return Ncols;
+}
+
+int CreateObject2DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                              int nConditions, const std::vector<int>& Ncols) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeEntryExitRows(v.layout, nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int Create2DNodeConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  const int afterInflow =
+      writeInflowRows(v.layout, v.present, nConditions, text);
+  writeOutflowRows(v.layout, v.present, afterInflow, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int Create2D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeHypothesisRows(v.layout, v.present, nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                          const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeHypothesisPairRows("ThreeDdistCon", v.layout, v.layout.agreements,
+                          &CWindowLayout::agreementColumn, v.present,
+                          nConditions, text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
+                                const std::vector<int>& Ncols,
+                                int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
+                          &CWindowLayout::link3dColumn, v.present, nConditions,
+                          text);
+  return writeFor(SET.subP, text, codeOf(nobj), nConditions);
+}
+
+void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
+                            const std::vector<int>& Ncols) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  writeBounds(v.present, text);
+  writeFor(SET.subP, text, codeOf(nobj), 0);
+}
+
+int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
+                            const std::vector<int>& Ncols, int nConditions) {
+  const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
+  std::string text;
+  nConditions = writeMasterRows(v.present, SET.nObj, nConditions, text);
+  writeText(SET.masterP, text);
+  return nConditions;
 }

@@ -13,6 +13,8 @@
 /// name is the code followed by the column number in decimal ("a12", "kk3").
 extern const std::vector<std::string> varname;
 /// Present column numbers of families 4 to 7 of the current window, ascending.
+/// CreateObjectiveFunction appends to it and the family-by-family writers
+/// read it; CreateDWproblem, which needs neither, leaves it empty.
 extern std::vector<int> NOTERASED;
 /// Largest ground distance of an accepted 3D hypothesis, world units.
 extern double LIM3DERROR;
@@ -20,7 +22,8 @@ extern double LIM3DERROR;
 /// True if column number cols occurs in ERASED (called with NOTERASED, so
 /// true means present). Linear scan; the writer uses flags instead.
 bool FindErased(int cols, const std::vector<int>& ERASED);
-/// Index of the first entry of names equal to lookvar, or -1.
+/// Index of the first entry of names equal to lookvar, or -1. The solution
+/// reader gets the same answers from a map built once per solution.
 int LookforVar(const std::string& lookvar,
                const std::vector<std::string>& names);
 /// Largest entry of VEC above -100000 and, in maxpos, the index of its first
@@ -121,6 +124,7 @@ class CWindowLayout {
   std::vector<int> slotDetection;
 
   int numDetections() const { return static_cast<int>(detections.size()); }
+  int numColumns() const { return Ncols[6]; }
   int inColumn(int d) const { return d; }
   int outColumn(int d) const { return numDetections() + d; }
   int staticColumn(int d) const { return 2 * numDetections() + d; }
@@ -146,6 +150,80 @@ CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end);
 /// hypotheses of every detection pair of two cameras (accepted within
 /// LIM3DERROR, otherwise rejected with errdist -1).
 void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
+
+/// Writes master.cplex, subP_<s>.cplex and guide_file of the window into
+/// MAIN_DIR (building the hypotheses first when iternum is 0) and returns the
+/// seven family boundaries (Ncols). Returns an empty list, after a message
+/// naming the file or value at fault, when nObj is outside 1 .. 96 or a file
+/// cannot be named in ofilename, opened or written: the window's files are
+/// then incomplete and must not be solved.
+std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
+                                 int iternum);
+
+// ---------------------------------------------------------------------------
+// Reading one window's solution back and assigning identities.
+// ---------------------------------------------------------------------------
+
+/// Reads the solution file named in SET.ofilename and, when it is an answer
+/// of the window (checkWindowAnswer), turns the columns at 1 into the
+/// identities of frames fr_ini .. fr_end (WriteToLP) and returns 0. Returns
+/// -1, and changes no identity, when a value is fractional, the file is
+/// missing or unreadable, or it is no answer of the window; a message says
+/// which value, column, row or file.
+int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
+                      const std::vector<int>& Ncols);
+
+/// Labels the window's detections person by person from the chosen columns:
+/// names with the value 1 at the same index of solu (the first entry of a
+/// name counts). Entries it looks up are removed from both lists. Adds
+/// interpolated detections (created true) in the frames that a chosen link
+/// skips. Ncols must be the window's (BuildWindowLayout's): the columns are
+/// numbered by the window's layout.
+void WriteToLP(CSet& SET, int fr_ini, int fr_end, std::vector<double>& solu,
+               const std::vector<int>& Ncols, std::vector<std::string>& names);
+
+/// Chooses the label of person nobj in every camera into ObjColors (nCam
+/// entries): carried over from the detection where a track enters, shared by
+/// cameras whose tracks meet, new where needed and never one of oldcolors
+/// (the labels of the persons before it). Opens labels through usedColors
+/// and sets id -1 on every detection of frame fr_ini. Ncols as for WriteToLP.
+void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
+                           const std::vector<double>& solu,
+                           const std::vector<int>& Ncols,
+                           const std::vector<std::string>& names,
+                           const std::vector<int>& oldcolors,
+                           std::vector<int>& ObjColors);
+
+/// Appends to camera ncam of every frame strictly between fr and fr + jump
+/// one detection (created true, labelled like the source) on the straight
+/// line from entry p of frame fr to entry p2 of frame fr + jump.
+void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam);
+
+// Exposed for tests
+
+enum class SolutionRead { kComplete, kFractional, kUnreadable };
+
+/// Reads the name and value pairs of a solution file into names and solu,
+/// keeping the pairs of absolute value 1. Stops at the first fractional
+/// value ("NON INTEGER SOLUTIONS " and the value) or at a file that cannot
+/// be opened or a pair without a finite number (a message naming the file).
+SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
+                              std::vector<double>& solu);
+
+/// Empty when the pairs (names[i], values[i]; every pair of the file, signed)
+/// are an answer of the window fr_ini .. fr_end as the writer laid it out:
+/// every present column of every person named once, each value within 1e-6
+/// of 0 or 1, every row of every subproblem and every linking row of the
+/// master satisfied. Otherwise the first reason, naming the column or row.
+std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
+                              const std::vector<std::string>& names,
+                              const std::vector<double>& values);
+
+// ---------------------------------------------------------------------------
+// The window's writer family by family: the same text as CreateDWproblem's,
+// one family of rows at a time, with the present columns passed through
+// NOTERASED. Only the tests call these, to check each family on its own.
+// ---------------------------------------------------------------------------
 
 /// Writes the objective terms of subproblem nobj on one line of subP and of
 /// masterP, appends the present numbers of families 4 to 7 to NOTERASED and
@@ -178,71 +256,5 @@ void CreateSubproblemBounds(CSet& SET, int fr_ini, int fr_end, int nobj,
 /// "MasterConstr" rows: every present column used by at most one person.
 int CreateMasterConstraints(CSet& SET, int fr_ini, int fr_end,
                             const std::vector<int>& Ncols, int nConditions);
-
-/// Writes master.cplex, subP_<s>.cplex and guide_file of the window into
-/// MAIN_DIR (building the hypotheses first when iternum is 0) and returns the
-/// seven family boundaries (Ncols). Returns an empty list, after a message
-/// naming the file or value at fault, when nObj is outside 1 .. 96 or a file
-/// cannot be named in ofilename, opened or written: the window's files are
-/// then incomplete and must not be solved.
-std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
-                                 int iternum);
-
-// ---------------------------------------------------------------------------
-// Reading one window's solution back and assigning identities.
-// ---------------------------------------------------------------------------
-
-/// Reads the solution file named in SET.ofilename and, when it is an answer
-/// of the window (checkWindowAnswer), turns the columns at 1 into the
-/// identities of frames fr_ini .. fr_end (WriteToLP) and returns 0. Returns
-/// -1, and changes no identity, when a value is fractional, the file is
-/// missing or unreadable, or it is no answer of the window; a message says
-/// which value, column, row or file.
-int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
-                      const std::vector<int>& Ncols);
-
-/// Labels the window's detections person by person from the chosen columns:
-/// names with the value 1 at the same index of solu. Entries it looks up are
-/// removed from both lists. Adds interpolated detections (created true) in
-/// the frames that a chosen link skips.
-void WriteToLP(CSet& SET, int fr_ini, int fr_end, std::vector<double>& solu,
-               const std::vector<int>& Ncols, std::vector<std::string>& names);
-
-/// Chooses the label of person nobj in every camera into ObjColors (nCam
-/// entries): carried over from the detection where a track enters, shared by
-/// cameras whose tracks meet, new where needed and never one of oldcolors
-/// (the labels of the persons before it). Opens labels through usedColors
-/// and sets id -1 on every detection of frame fr_ini.
-void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
-                           const std::vector<double>& solu,
-                           const std::vector<int>& Ncols,
-                           const std::vector<std::string>& names,
-                           const std::vector<int>& oldcolors,
-                           std::vector<int>& ObjColors);
-
-/// Appends to camera ncam of every frame strictly between fr and fr + jump
-/// one detection (created true, labelled like the source) on the straight
-/// line from entry p of frame fr to entry p2 of frame fr + jump.
-void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam);
-
-// Exposed for tests
-
-enum class SolutionRead { kComplete, kFractional, kUnreadable };
-
-/// Reads the name and value pairs of a solution file into names and solu,
-/// keeping the pairs of absolute value 1. Stops at the first fractional
-/// value ("NON INTEGER SOLUTIONS " and the value) or at a file that cannot
-/// be opened or a pair without a finite number (a message naming the file).
-SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
-                              std::vector<double>& solu);
-
-/// Empty when the pairs (names[i], values[i]; every pair of the file, signed)
-/// are an answer of the window fr_ini .. fr_end as the writer laid it out:
-/// every present column of every person named once, each value within 1e-6
-/// of 0 or 1, every row of every subproblem and every linking row of the
-/// master satisfied. Otherwise the first reason, naming the column or row.
-std::string checkWindowAnswer(CSet& SET, int fr_ini, int fr_end,
-                              const std::vector<std::string>& names,
-                              const std::vector<double>& values);
 
 #endif  // TRACKER_VU4RU_H
