@@ -1330,8 +1330,7 @@ TEST_F(FrontEndTest, FailedAllocationReportsAndEndsWithTheInputStatus) {
       // A growth that fails also prints realloc's own two lines.
       {"dw_realloc",
        [](size_t count) {
-         void* p = dw_alloc(2, 8, "the old array");
-         free(dw_realloc(p, count, 8, "the test array"));
+         free(dw_realloc(nullptr, count, 8, "the test array"));
        },
        "realloc() returned null?\nProbably should exit?\n" + report},
   };
