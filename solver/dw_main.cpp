@@ -35,23 +35,25 @@ typedef struct main_state {
 } main_state;
 
 /* globals->x: for each subproblem one slot per value that current_iteration
- * can take. Returns 0 when the limits ask for more than memory holds. */
-static int allocate_solution_store(faux_globals* fg) {
+ * can take. Limits that ask for more than memory holds end the run in
+ * dw_alloc. */
+static void allocate_solution_store(faux_globals* fg) {
   const size_t slots =
       (size_t)fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
-  fg->x = (double***)calloc(fg->num_clients, sizeof(double**));
-  for (int s = 0; fg->x != NULL && s < fg->num_clients; s++) {
-    fg->x[s] = (double**)calloc(slots, sizeof(double*));
-    if (fg->x[s] == NULL) return 0;
-  }
-  return fg->x != NULL;
+  char what[dw_line_size];
+  snprintf(what, sizeof what, "the solutions of %d + %d iterations",
+           fg->max_phase1_iterations, fg->max_phase2_iterations);
+  fg->x = (double***)dw_alloc(fg->num_clients, sizeof(double**), what);
+  for (int s = 0; s < fg->num_clients; s++)
+    fg->x[s] = (double**)dw_alloc(slots, sizeof(double*), what);
 }
 
 /* Fills the worker records; each worker owns its entry from its start. */
 static void prepare_workers(main_state* st) {
   for (int s = 0; s < st->globals->num_clients; s++) {
     subprob_struct* sd = &st->sub_data[s];
-    sd->infile_name = strdup(st->globals->subproblem_names[s]);
+    sd->infile_name =
+        dw_strdup(st->globals->subproblem_names[s], "a subproblem file name");
     sd->r = DW_NO_DUAL_YET;
     sd->obj = DW_NO_DUAL_YET;
     sd->my_id = s;
@@ -575,26 +577,21 @@ int main(int argc, char** argv) {
   const int parsed = process_cmdline(argc, argv, st.globals);
   if (parsed == 1)
     dw_printf(0, "Something wrong with command line, exiting.\n");
-  if (parsed != 0) return end_run(&st, parsed == 1 ? 1 : 0, 0);
+  if (parsed != 0)
+    return end_run(&st, parsed == 1 ? DW_EXIT_INPUT : DW_EXIT_OK, 0);
   fflush(stdout);
 
   const int n = st.globals->num_clients;
   st.sub_data = (subprob_struct*)dw_alloc(n, sizeof(subprob_struct),
                                           "the worker records");
   st.threads = (pthread_t*)dw_alloc(n, sizeof(pthread_t), "the worker threads");
-  if (!allocate_solution_store(st.globals)) {
-    dw_printf(0,
-              "Not enough memory for %d + %d iterations of %d subproblems.\n",
-              st.globals->max_phase1_iterations,
-              st.globals->max_phase2_iterations, n);
-    return end_run(&st, 1, 0);
-  }
+  allocate_solution_store(st.globals);
   init_signals(st.globals);
   init_pthread_data(st.globals);
 
   if (!open_terminal_output()) {
     fprintf(stderr, "PROBLEM OPENING TERMINAL OUTFILE. BAILING.\n");
-    return end_run(&st, 1, 0);
+    return end_run(&st, DW_EXIT_INPUT, 0);
   }
   attach_terminal_hook();
 
@@ -604,7 +601,7 @@ int main(int argc, char** argv) {
   if (!build_master(&st)) {
     abandon_workers();
     join_workers(&st, 0);
-    return end_run(&st, 1, 0);
+    return end_run(&st, DW_EXIT_INPUT, 0);
   }
   const phase_outcome outcome = run_phases(&st);
   stop_workers(st.sub_data, n);

@@ -47,7 +47,7 @@ static int parse_lambda_name(const char* name, int* subprob, int* iteration) {
  * column of master_lp is looked at: after Phase I the "y_" columns are gone
  * and weights may stand before the linking-row columns. */
 static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
-  sol_info** tails = (sol_info**)calloc(fg->num_clients, sizeof(sol_info*));
+  std::vector<sol_info*> tails(fg->num_clients, NULL);
   int cols = glp_get_num_cols(master_lp);
   for (int i = 1; i <= cols; i++) {
     double value = glp_get_col_prim(master_lp, i);
@@ -63,7 +63,8 @@ static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
                 name);
       continue;
     }
-    sol_info* si = (sol_info*)calloc(1, sizeof(sol_info));
+    sol_info* si =
+        (sol_info*)dw_alloc(1, sizeof(sol_info), "a convexity weight");
     si->subprob = s;
     si->iteration = it;
     si->value = value;
@@ -74,7 +75,6 @@ static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
     tails[s] = si;
     counts[s]++;
   }
-  free(tails);
 }
 
 /* The convex combination of the subproblem's stored solutions, in the
@@ -82,7 +82,8 @@ static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
 static double* combine(int_thread_data* my_data) {
   const subprob_struct* sd = &my_data->sub_data;
   double** slots = sd->globals->x[my_data->id];
-  double* combined = (double*)calloc(sd->num_cols_plus, sizeof(double));
+  double* combined = (double*)dw_alloc(sd->num_cols_plus, sizeof(double),
+                                       "a combined subproblem solution");
   slots[signals->current_iteration] = combined;
   for (const sol_info* si = my_data->si; si; si = si->next) {
     const double* xk = slots[si->iteration];
@@ -188,12 +189,12 @@ void* rounding_thread(void* arg) {
 
 void check_broken_constraints(double* xx) {
   int cols = glp_get_num_cols(original_master_lp);
-  int* ind = (int*)calloc(cols + 1, sizeof(int));
-  double* val = (double*)calloc(cols + 1, sizeof(double));
+  std::vector<int> ind(cols + 1);
+  std::vector<double> val(cols + 1);
   int broken = 0;
   for (int i = 1; i <= D->rows; i++) {
-    int n = glp_get_mat_row(original_master_lp, i, ind, val);
-    double product = dw_ddoti(n, val + 1, ind + 1, xx);
+    int n = glp_get_mat_row(original_master_lp, i, ind.data(), val.data());
+    double product = dw_ddoti(n, val.data() + 1, ind.data() + 1, xx);
     double ub = glp_get_row_ub(original_master_lp, i);
     if (product - dw_zero_tolerance > ub) {
       const char* name = glp_get_row_name(original_master_lp, i);
@@ -209,8 +210,6 @@ void check_broken_constraints(double* xx) {
     if (c != 0.0) objective += c * xx[k];
   }
   printf("The objective is now valued at %3.6f\n", objective);
-  free(ind);
-  free(val);
 }
 
 static void print_rounding_report(faux_globals* fg) {
@@ -299,13 +298,15 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
   faux_globals* fg = sub_data[0].globals;
   int n = fg->num_clients;
   int master_cols = glp_get_num_cols(original_master_lp);
-  sol_info** heads = (sol_info**)calloc(n, sizeof(sol_info*));
-  int* counts = (int*)calloc(n, sizeof(int));
-  fg->final_x = (double*)calloc(master_cols + 1, sizeof(double));
-  fg->relaxed_x = (double*)calloc(master_cols + 1, sizeof(double));
+  std::vector<sol_info*> heads(n, NULL);
+  std::vector<int> counts(n, 0);
+  fg->final_x = (double*)dw_alloc(master_cols + 1, sizeof(double),
+                                  "the rounded master solution");
+  fg->relaxed_x = (double*)dw_alloc(master_cols + 1, sizeof(double),
+                                    "the relaxed master solution");
   dw_printf(15, "Entered round_solution()...\n");
   dw_printf(15, "Going into row for loop...\n");
-  collect_weights(fg, heads, counts);
+  collect_weights(fg, heads.data(), counts.data());
   /* The file is written under a temporary name and renamed into place
    * only when every byte reached the disk, so that a reader never finds a
    * partial answer under the real name. */
@@ -318,7 +319,7 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
     result = -1;
   } else {
     dw_printf(15, "Going into client for loop...\n");
-    int ok = run_threads(sub_data, mode, file, heads, counts);
+    int ok = run_threads(sub_data, mode, file, heads.data(), counts.data());
     /* Nobody should take an answer held down by that bound for the
      * optimum of the problem as written. */
     for (const auto& names : capped_at_bound)
@@ -341,9 +342,7 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
       result = -1;
     }
   }
-  free_lists(heads, n);
-  free(heads);
-  free(counts);
+  free_lists(heads.data(), n);
   free(fg->final_x);
   free(fg->relaxed_x);
   fg->final_x = NULL;

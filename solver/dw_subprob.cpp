@@ -197,27 +197,26 @@ static int wait_for_master(void) {
   return go_on;
 }
 
-/* Allocates the record's vectors and the worker's scratch; 0 when out of
- * memory. */
-static int alloc_vectors(subprob_struct* data, worker_scratch* ws) {
+/* Allocates the record's vectors (freed by main) and the worker's scratch
+ * (freed by save_names_and_leave). */
+static void alloc_vectors(subprob_struct* data, worker_scratch* ws) {
   int n = data->num_cols, np = data->num_cols_plus;
   int clients = data->globals->num_clients;
   int y_len = D->rows > n ? D->rows : n;
-  data->c = (double*)calloc(np, sizeof(double));
-  data->col_translate = (int*)calloc(np, sizeof(int));
-  data->ind = (int*)calloc(clients + D->rows_plus, sizeof(int));
-  data->val = (double*)calloc(clients + D->rows_plus, sizeof(double));
-  data->double_vector = (double*)calloc(np + clients, sizeof(double));
-  data->condensed_x = (double*)calloc(np, sizeof(double));
-  ws->solution = (double*)calloc(np, sizeof(double));
-  ws->zero_costs = (double*)calloc(np, sizeof(double));
-  ws->d = (double*)calloc(np, sizeof(double));
-  ws->y = (double*)calloc(y_len > 0 ? y_len : 1, sizeof(double));
-  ws->col_ind = (int*)calloc(data->md->rows + 1, sizeof(int));
-  ws->col_val = (double*)calloc(data->md->rows + 1, sizeof(double));
-  return data->c && data->col_translate && data->ind && data->val &&
-         data->double_vector && data->condensed_x && ws->solution &&
-         ws->zero_costs && ws->d && ws->y && ws->col_ind && ws->col_val;
+  const std::string text = std::string("the vectors of ") + data->infile_name;
+  const char* what = text.c_str();
+  data->c = (double*)dw_alloc(np, sizeof(double), what);
+  data->col_translate = (int*)dw_alloc(np, sizeof(int), what);
+  data->ind = (int*)dw_alloc(clients + D->rows_plus, sizeof(int), what);
+  data->val = (double*)dw_alloc(clients + D->rows_plus, sizeof(double), what);
+  data->double_vector = (double*)dw_alloc(np + clients, sizeof(double), what);
+  data->condensed_x = (double*)dw_alloc(np, sizeof(double), what);
+  ws->solution = (double*)dw_alloc(np, sizeof(double), what);
+  ws->zero_costs = (double*)dw_alloc(np, sizeof(double), what);
+  ws->d = (double*)dw_alloc(np, sizeof(double), what);
+  ws->y = (double*)dw_alloc(y_len > 0 ? y_len : 1, sizeof(double), what);
+  ws->col_ind = (int*)dw_alloc(data->md->rows + 1, sizeof(int), what);
+  ws->col_val = (double*)dw_alloc(data->md->rows + 1, sizeof(double), what);
 }
 
 static void report_missing_column(subprob_struct* data, int j,
@@ -230,37 +229,25 @@ static void report_missing_column(subprob_struct* data, int j,
   dw_printf(0, "There will likely be a crash now.\n");
 }
 
-/* Grows one coordinate array to new_len entries; 0 (message printed) when
- * the memory is not there, the old array then stays valid. */
-static int grow(void** array, int new_len, size_t size) {
-  void* p = realloc(*array, (size_t)new_len * size);
-  if (p == NULL) {
-    dw_printf(0, "realloc() returned null?\n");
-    dw_printf(0, "Probably should exit?");
-    return 0;
-  }
-  *array = p;
-  return 1;
-}
-
 /* Appends the linking coefficients of master column k as the entries of
- * subproblem column j; 0 when the arrays cannot grow. */
-static int append_block(subprob_struct* data, worker_scratch* ws, int j,
-                        int k) {
+ * subproblem column j. */
+static void append_block(subprob_struct* data, worker_scratch* ws, int j,
+                         int k) {
   int n = glp_get_mat_col(original_master_lp, k, ws->col_ind, ws->col_val);
-  if (n <= 0) return 1;
+  if (n <= 0) return;
   int len = data->D_nnz + n;
-  int ok = grow((void**)&data->D_vals, len, sizeof(double));
-  ok = grow((void**)&data->D_row_coords, len, sizeof(int)) && ok;
-  ok = grow((void**)&data->D_col_coords, len, sizeof(int)) && ok;
-  if (!ok) return 0;
+  const char* what = "a subproblem's linking coefficients";
+  data->D_vals = (double*)dw_realloc(data->D_vals, len, sizeof(double), what);
+  data->D_row_coords =
+      (int*)dw_realloc(data->D_row_coords, len, sizeof(int), what);
+  data->D_col_coords =
+      (int*)dw_realloc(data->D_col_coords, len, sizeof(int), what);
   for (int e = 1; e <= n; e++) {
     data->D_row_coords[data->D_nnz] = ws->col_ind[e] - 1;
     data->D_col_coords[data->D_nnz] = j - 1;
     data->D_vals[data->D_nnz] = ws->col_val[e];
     data->D_nnz++;
   }
-  return 1;
 }
 
 /* Maps every subproblem column to the master-file column of the same name
@@ -295,7 +282,7 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
     }
     column_owner[k] = data->my_id;
     data->c[j] = glp_get_obj_coef(original_master_lp, k);
-    if (ok && !append_block(data, ws, j, k)) ok = 0;
+    if (ok) append_block(data, ws, j, k);
   }
   pthread_mutex_unlock(&master_mutex);
   if (shared > 0)
@@ -317,11 +304,7 @@ static int set_up(subprob_struct* data, worker_scratch* ws) {
   data->num_cols_plus = data->num_cols + 1;
   data->D_nnz = 0;
   data->r = DW_NO_DUAL_YET;
-  if (!alloc_vectors(data, ws)) {
-    dw_printf(0, "Thread %d: out of memory setting up %s\n", data->my_id,
-              data->infile_name);
-    return 0;
-  }
+  alloc_vectors(data, ws);
   data->current_solution = ws->solution;
   data->obj_constant = glp_get_obj_coef(data->lp, 0);
   data->unbounded = glp_get_status(data->lp);
@@ -549,13 +532,13 @@ static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
  * the environment, and every problem object created in it, ends here. */
 static void save_names_and_leave(subprob_struct* data, worker_scratch* ws) {
   int n = data->lp ? glp_get_num_cols(data->lp) : 0;
-  char** names = (char**)calloc(n + 1, sizeof(char*));
-  for (int j = 1; names && j <= n; j++) {
+  char** names = (char**)dw_alloc(n + 1, sizeof(char*), "the column names");
+  for (int j = 1; j <= n; j++) {
     const char* name = glp_get_col_name(data->lp, j);
-    names[j] = strdup(name ? name : "");
+    names[j] = dw_strdup(name ? name : "", "a column name");
   }
   saved_col_names[data->my_id] = names;
-  data->num_cols = names ? n : 0;
+  data->num_cols = n;
   data->num_cols_plus = data->num_cols + 1;
   if (data->lp) glp_delete_prob(data->lp);
   data->lp = NULL;
@@ -572,7 +555,8 @@ static void save_names_and_leave(subprob_struct* data, worker_scratch* ws) {
 }
 
 static void init_params(subprob_struct* data, worker_scratch* ws) {
-  data->simplex_control_params = (glp_smcp*)malloc(sizeof(glp_smcp));
+  data->simplex_control_params = (glp_smcp*)dw_alloc(
+      1, sizeof(glp_smcp), "a subproblem's simplex parameters");
   glp_init_smcp(data->simplex_control_params);
   data->simplex_control_params->presolve = GLP_OFF;
   data->simplex_control_params->msg_lev = GLP_MSG_ERR;
@@ -786,7 +770,8 @@ void abandon_workers(void) {
 }
 
 void alloc_saved_col_names(int n) {
-  saved_col_names = (char***)calloc(n, sizeof(char**));
+  saved_col_names =
+      (char***)dw_alloc(n, sizeof(char**), "the saved column names");
 }
 
 void adopt_subproblem_columns(subprob_struct* sub_data, int n) {

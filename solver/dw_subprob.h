@@ -10,7 +10,7 @@
 #include "dw_records.h"
 
 /* Number of workers whose set-up failed (unreadable file, a column that the
- * master file lacks, no memory). Written by such a worker just before it
+ * master file lacks). Written by such a worker just before it
  * posts its last offer, read by the master when it takes an offer and by main
  * after the workers are joined; service_queue_mutex. */
 extern int worker_setup_failures;

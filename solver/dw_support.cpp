@@ -78,17 +78,42 @@ int dw_time_left_ms(const faux_globals* fg) {
   return (int)(left * 1000.0);
 }
 
+/* The one report of memory that is not there; the run cannot go on. */
+[[noreturn]] static void out_of_memory(size_t count, size_t size,
+                                       const char* what) {
+  dw_printf(0, "Out of memory: %zu entries of %zu bytes for %s.\n", count, size,
+            what);
+  fflush(stdout);
+  exit(DW_EXIT_INPUT);
+}
+
 void* dw_alloc(size_t count, size_t size, const char* what) {
   void* p = count == 0 || size == 0 ? calloc(1, 1) : NULL;
   if (p == NULL && count != 0 && size != 0 && count <= SIZE_MAX / size)
     p = calloc(count, size);
-  if (p == NULL) {
-    dw_printf(0, "Out of memory: %zu entries of %zu bytes for %s.\n", count,
-              size, what);
-    fflush(stdout);
-    exit(DW_EXIT_INPUT);
-  }
+  if (p == NULL) out_of_memory(count, size, what);
   return p;
+}
+
+void* dw_realloc(void* p, size_t count, size_t size, const char* what) {
+  const int empty = count == 0 || size == 0;
+  void* grown = NULL;
+  if (empty || count <= SIZE_MAX / size)
+    grown = realloc(p, empty ? 1 : count * size);
+  if (grown == NULL) {
+    dw_printf(0, "realloc() returned null?\n");
+    dw_printf(0, "Probably should exit?");
+    dw_printf(0, "\n");
+    out_of_memory(count, size, what);
+  }
+  return grown;
+}
+
+char* dw_strdup(const char* text, const char* what) {
+  const size_t size = strlen(text) + 1;
+  char* copy = (char*)dw_alloc(size, 1, what);
+  memcpy(copy, text, size);
+  return copy;
 }
 
 /* ------------------------------------------------------------------------ */
@@ -119,7 +144,8 @@ void init_globals(faux_globals* fg) {
   fg->write_intermediate_opt_files = 0;
   fg->get_monolithic_file = 1;
   free(simplex_control_params);
-  simplex_control_params = (glp_smcp*)malloc(sizeof(glp_smcp));
+  simplex_control_params = (glp_smcp*)dw_alloc(
+      1, sizeof(glp_smcp), "the master's simplex parameters");
 }
 
 static const char* const usage_options[] = {
@@ -490,7 +516,7 @@ static int read_guide_line(FILE* guide, const char* guide_name, int line_no,
 }
 
 static char* copy_name(const char* text) {
-  char* name = (char*)malloc(dw_line_size);
+  char* name = (char*)dw_alloc(dw_line_size, 1, "a name");
   snprintf(name, dw_line_size, "%s", text);
   return name;
 }
@@ -544,7 +570,8 @@ static int read_guide_file(FILE* guide, const char* guide_name,
   const int n = fg->num_clients;
   char line[dw_line_size];
   int line_no = 2;
-  fg->subproblem_names = (char**)calloc(n, sizeof(char*));
+  fg->subproblem_names =
+      (char**)dw_alloc(n, sizeof(char*), "the subproblem file names");
   for (int s = 0; s < n; s++) {
     if (!read_guide_line(guide, guide_name, line_no++, line))
       return parse_error;
@@ -614,10 +641,11 @@ void attach_terminal_hook(void) { glp_term_hook(hook, terminal_output); }
 /* ------------------------------------------------------------------------ */
 
 void init_signals(faux_globals* fg) {
-  fg->service_queue = (int*)malloc(sizeof(int) * fg->num_clients);
+  fg->service_queue =
+      (int*)dw_alloc(fg->num_clients, sizeof(int), "the service queue");
   fg->head_service_queue = 0;
   fg->tail_service_queue = 0;
-  signals = (signal_data*)calloc(1, sizeof(signal_data));
+  signals = (signal_data*)dw_alloc(1, sizeof(signal_data), "the signals");
   signals->master_lp_ready = 0;
   signals->next_iteration_ready = 0;
   signals->current_iteration = 0;
@@ -630,7 +658,8 @@ void init_signals(faux_globals* fg) {
  * explicit life are created here. */
 void init_pthread_data(faux_globals* fg) {
   const int n = fg->num_clients;
-  sub_data_mutex = (pthread_mutex_t*)malloc(sizeof(pthread_mutex_t) * n);
+  sub_data_mutex = (pthread_mutex_t*)dw_alloc(n, sizeof(pthread_mutex_t),
+                                              "the worker mutexes");
   for (int s = 0; s < n; s++) pthread_mutex_init(&sub_data_mutex[s], NULL);
   int rc = sem_init(&customers, 0, 0);
   assert(rc == 0);
@@ -699,21 +728,18 @@ static double linking_row_sign(glp_prob* lp, int r) {
   return 1.0;
 }
 
-/* malloc that never asks for 0 bytes, so that an empty array is not NULL. */
-static void* alloc_array(size_t count, size_t size) {
-  return malloc((count > 0 ? count : 1) * size);
-}
-
 void prepare_D(int num_rows, int* ind, double* val) {
   const int nnz = glp_get_num_nz(original_master_lp);
-  D = (D_matrix*)calloc(1, sizeof(D_matrix));
+  D = (D_matrix*)dw_alloc(1, sizeof(D_matrix), "the linking rows");
   D->cols = glp_get_num_cols(original_master_lp);
   D->rows = num_rows;
   D->rows_plus = num_rows + 1;
-  D->values = (double*)alloc_array(nnz, sizeof(double));
-  D->columns = (int*)alloc_array(nnz, sizeof(int));
-  D->pointerB = (int*)alloc_array(num_rows, sizeof(int));
-  D->pointerE = (int*)alloc_array(num_rows, sizeof(int));
+  /* dw_alloc gives an empty array too, so that none of these is NULL. */
+  D->values =
+      (double*)dw_alloc(nnz, sizeof(double), "the linking coefficients");
+  D->columns = (int*)dw_alloc(nnz, sizeof(int), "the linking coefficients");
+  D->pointerB = (int*)dw_alloc(num_rows, sizeof(int), "the linking rows");
+  D->pointerE = (int*)dw_alloc(num_rows, sizeof(int), "the linking rows");
   int pos = 0;
   for (int r = 1; r <= num_rows; r++) {
     const double sign = linking_row_sign(original_master_lp, r);
@@ -730,8 +756,9 @@ void prepare_D(int num_rows, int* ind, double* val) {
 void prepare_md(master_data* md) {
   md->rows = glp_get_num_rows(original_master_lp);
   md->cols = glp_get_num_cols(original_master_lp);
-  md->row_duals = (double*)calloc(D->rows + 1, sizeof(double));
-  md->c = (double*)calloc(D->cols + 1, sizeof(double));
+  md->row_duals =
+      (double*)dw_alloc(D->rows + 1, sizeof(double), "the linking-row duals");
+  md->c = (double*)dw_alloc(D->cols + 1, sizeof(double), "the master costs");
   for (int j = 1; j <= D->cols; j++)
     md->c[j] = glp_get_obj_coef(original_master_lp, j);
 }

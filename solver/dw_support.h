@@ -82,6 +82,13 @@ int dw_time_left_ms(const faux_globals* fg);
 /* calloc that never returns NULL: when the memory is not there it reports
  * what it was for and ends the run with DW_EXIT_INPUT. */
 void* dw_alloc(size_t count, size_t size, const char* what);
+/* realloc of p to count entries of size bytes that never returns NULL: on
+ * failure it prints realloc's own two lines, then reports and ends the run
+ * as dw_alloc does. New entries are not cleared. */
+void* dw_realloc(void* p, size_t count, size_t size, const char* what);
+/* strdup that never returns NULL (reports and ends as dw_alloc); the copy
+ * is released with free(). */
+char* dw_strdup(const char* text, const char* what);
 
 /* Settings and command line. process_cmdline returns 0 = run, 1 = error
  * (message printed), 2 = help or version printed. */

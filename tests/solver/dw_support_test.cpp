@@ -4,6 +4,7 @@
 
 #include <float.h>
 #include <gtest/gtest.h>
+#include <stdint.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -1308,6 +1309,45 @@ TEST_F(FrontEndTest, BufferOverflowEndsTheRunWithStatusOne) {
       "unstable now. I will bail.\n"
       "Tried to write: y_(row_number) into buffer of size 199.\n",
       ReadFile(out));
+}
+
+// Memory that is not there ends the run with the input status, saying what
+// it was for. A count whose size in bytes overflows is refused rather than
+// wrapped round: (SIZE_MAX / 8 + 2) * 8 wraps to 8 bytes, which calloc or
+// realloc would hand out.
+TEST_F(FrontEndTest, FailedAllocationReportsAndEndsWithTheInputStatus) {
+  const size_t wraps = SIZE_MAX / 8 + 2;
+  const std::string report = "Out of memory: " + std::to_string(wraps) +
+                             " entries of 8 bytes for the test array.\n";
+  const struct {
+    const char* name;
+    void (*allocate)(size_t count);
+    std::string want;  // everything the run prints
+  } kCases[] = {
+      {"dw_alloc",
+       [](size_t count) { free(dw_alloc(count, 8, "the test array")); },
+       report},
+      // A growth that fails also prints realloc's own two lines.
+      {"dw_realloc",
+       [](size_t count) {
+         free(dw_realloc(nullptr, count, 8, "the test array"));
+       },
+       "realloc() returned null?\nProbably should exit?\n" + report},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    const std::string out = tmp.path() + "/stdout";
+    EXPECT_EXIT(
+        {
+          if (freopen(out.c_str(), "w", stdout) == nullptr) exit(3);
+          dw_verbosity = 0;
+          c.allocate(wraps);
+          exit(4);
+        },
+        ::testing::ExitedWithCode(DW_EXIT_INPUT), "");
+    EXPECT_EQ(c.want, ReadFile(out));
+  }
 }
 
 TEST_F(FrontEndTest, ZeroLinesTakeTheFirstTwoFieldsOfTheName) {
