@@ -14,17 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "test_support.h"
 
 namespace {
 
 const std::string kGuideDir = std::string(TEST_DATA_DIR) + "/guide";
 const std::string kMasterDir = std::string(TEST_DATA_DIR) + "/master";
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 // Changes the working directory for the lifetime of the object.
 class ScopedChdir {
@@ -40,37 +35,11 @@ class ScopedChdir {
   std::string old_;
 };
 
-// A fresh directory under /tmp, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/dw_support_test_XXXXXX";
-    path_ = mkdtemp(tmpl) ? tmpl : "";
-    EXPECT_FALSE(path_.empty());
-  }
-  ~TempDir() {
-    std::string cmd = "rm -rf '" + path_ + "'";
-    EXPECT_EQ(0, system(cmd.c_str()));
-  }
-  const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::string p = path_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
- private:
-  std::string path_;
-};
-
-void StartCapture() {
-  fflush(stdout);
-  testing::internal::CaptureStdout();
-}
-
-std::string EndCapture() {
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+// Writes text to the file name in dir and returns the file's path.
+std::string WriteIn(const ScratchDir& dir, const std::string& name,
+                    const std::string& text) {
+  EXPECT_TRUE(writeFile(dir.file(name), text)) << dir.file(name);
+  return dir.file(name);
 }
 
 struct ParseResult {
@@ -85,16 +54,17 @@ ParseResult Parse(const std::vector<std::string>& args, faux_globals* fg) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
-  StartCapture();
-  int result = process_cmdline((int)words.size(), argv.data(), fg);
-  return {result, EndCapture()};
+  int result = -1;
+  const std::string out = captureStdout(
+      [&] { result = process_cmdline((int)words.size(), argv.data(), fg); });
+  return {result, out};
 }
 
 // The usage text for "tarnwell" + args, from the hand-written golden file
 // for "tarnwell -h": only its command-line echo differs.
 std::string ExpectedUsage(const std::vector<std::string>& args) {
   std::string golden =
-      ReadFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
+      readFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
   const std::string echo = "\ntarnwell -h \n";
   std::string mine = "\ntarnwell ";
   for (const auto& a : args) mine += a + " ";
@@ -622,13 +592,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, CmdlineTest, ::testing::ValuesIn(kCmdlineCases),
 
 TEST_F(FrontEndTest, UsageTextMatchesGoldenFile) {
   std::string golden =
-      ReadFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
+      readFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
   ASSERT_FALSE(golden.empty());
   char arg0[] = "tarnwell", arg1[] = "-h";
   char* argv[] = {arg0, arg1, nullptr};
-  StartCapture();
-  print_usage(2, argv);
-  EXPECT_EQ(golden, EndCapture());
+  EXPECT_EQ(golden, captureStdout([&] { print_usage(2, argv); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -835,9 +803,9 @@ std::string Guide(int count, const std::string& name_line) {
 }
 
 TEST_F(FrontEndTest, AcceptsUpTo26000Subproblems) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(kGuideDir);  // the names are relative to the fixtures
-  std::string most = tmp.Write("most.guide", Guide(26000, "sub_b.cplex"));
+  std::string most = WriteIn(tmp, "most.guide", Guide(26000, "sub_b.cplex"));
   ParseResult r = Parse({"-g", most}, &fg_);
   EXPECT_EQ(0, r.result);
   EXPECT_EQ("", r.out);
@@ -847,7 +815,7 @@ TEST_F(FrontEndTest, AcceptsUpTo26000Subproblems) {
 
   release_globals(&fg_, nullptr);
   init_globals(&fg_);
-  std::string too_many = tmp.Write("too_many.guide", "26001\n");
+  std::string too_many = WriteIn(tmp, "too_many.guide", "26001\n");
   r = Parse({"-g", too_many}, &fg_);
   EXPECT_EQ(1, r.result);
   EXPECT_EQ("Exiting: There is an strange number of subproblems: 26001\n",
@@ -855,7 +823,7 @@ TEST_F(FrontEndTest, AcceptsUpTo26000Subproblems) {
 }
 
 TEST_F(FrontEndTest, RejectsGuideLinesLongerThanTheBuffer) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(kGuideDir);
   const std::string fits(198, 'a');      // 199 bytes with its line end
   const std::string too_long(199, 'b');  // 200 bytes with its line end
@@ -891,7 +859,7 @@ TEST_F(FrontEndTest, RejectsGuideLinesLongerThanTheBuffer) {
     SCOPED_TRACE(c.name);
     release_globals(&fg_, nullptr);
     init_globals(&fg_);
-    std::string path = tmp.Write(std::string(c.name) + ".guide", c.text);
+    std::string path = WriteIn(tmp, std::string(c.name) + ".guide", c.text);
     std::string want = c.printed;
     size_t at = want.find("{}");
     if (at != std::string::npos) want.replace(at, 2, path);
@@ -1116,9 +1084,7 @@ const std::string kOddRowWarning =
 
 TEST_F(MasterTest, FreeAndDoubleBoundedRowsAreWarnedAboutAndKept) {
   MakeMixedMaster(false);
-  StartCapture();
-  Build();
-  EXPECT_EQ(kOddRowWarning + kOddRowWarning, EndCapture());
+  EXPECT_EQ(kOddRowWarning + kOddRowWarning, captureStdout([&] { Build(); }));
   ExpectRows({{"r1", GLP_FR, -DBL_MAX, DBL_MAX},
               {"r2", GLP_DB, 1, 4},
               {"r3", GLP_FX, 2 + 3 * e, 2 + 3 * e},
@@ -1140,28 +1106,24 @@ TEST_F(MasterTest, FreeAndDoubleBoundedRowsAreWarnedAboutAndKept) {
 
 TEST_F(MasterTest, OnlyFreeRowsGiveNoColumnsAndNoSnapshot) {
   MakeMixedMaster(true);
-  StartCapture();
-  Build();
-  EXPECT_EQ(kOddRowWarning + kOddRowWarning, EndCapture());
+  EXPECT_EQ(kOddRowWarning + kOddRowWarning, captureStdout([&] { Build(); }));
   EXPECT_EQ(0, glp_get_num_cols(master_lp));
   EXPECT_EQ(0, need_phase_one_);
   EXPECT_EQ(0, num_names_);
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
-  StartCapture();
-  write_pre_master();
-  EXPECT_EQ("The master currently has 4 rows and 0 columns.\n", EndCapture());
-  EXPECT_FALSE(FileExists("pre_master.cpxlp"));
+  EXPECT_EQ("The master currently has 4 rows and 0 columns.\n",
+            captureStdout(write_pre_master));
+  EXPECT_FALSE(pathExists("pre_master.cpxlp"));
 }
 
 TEST_F(MasterTest, SnapshotHoldsTheMasterAndItsConstant) {
   BuildFrom("three_rows.cplex");
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
-  StartCapture();
-  write_pre_master();
-  EXPECT_EQ("The master currently has 5 rows and 5 columns.\n", EndCapture());
-  const std::string text = ReadFile("pre_master.cpxlp");
+  EXPECT_EQ("The master currently has 5 rows and 5 columns.\n",
+            captureStdout(write_pre_master));
+  const std::string text = readFile("pre_master.cpxlp");
   EXPECT_NE(std::string::npos, text.find("constant term = 12.5")) << text;
   glp_prob* back = glp_create_prob();
   ASSERT_EQ(0, glp_read_lp(back, nullptr, "pre_master.cpxlp"));
@@ -1174,9 +1136,11 @@ TEST_F(MasterTest, UnreadableMasterFileIsReported) {
   for (const char* file : {"not_an_lp.cplex", "no_such_file.cplex"}) {
     SCOPED_TRACE(file);
     const std::string path = kMasterDir + "/" + file;
-    StartCapture();
-    EXPECT_EQ(0, read_master_file(path.c_str()));
-    EXPECT_EQ("Problem reading master file: " + path + "\n", EndCapture());
+    int read = -1;
+    const std::string out =
+        captureStdout([&] { read = read_master_file(path.c_str()); });
+    EXPECT_EQ(0, read);
+    EXPECT_EQ("Problem reading master file: " + path + "\n", out);
     EXPECT_EQ(nullptr, original_master_lp);
   }
 }
@@ -1251,25 +1215,21 @@ TEST_F(FrontEndTest, WritesTheBasisOfTheMaster) {
   parm.msg_lev = GLP_MSG_OFF;
   ASSERT_EQ(0, glp_simplex(master_lp, &parm));
 
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
-  StartCapture();
-  write_basis(1003);
-  EXPECT_EQ("", EndCapture());
+  EXPECT_EQ("", captureStdout([] { write_basis(1003); }));
   EXPECT_EQ("x2 value 5.00000000e-01\nNum basics: 1\nNum cols  : 2\n",
-            ReadFile("basis_iteration_1003"));
+            readFile("basis_iteration_1003"));
 
   // A file that cannot be opened is reported and the caller goes on.
   ASSERT_EQ(0, mkdir("basis_iteration_7", 0755));
-  StartCapture();
-  write_basis(7);
-  EXPECT_EQ("Problem opening basis_iteration_7 for writing.\n", EndCapture());
+  EXPECT_EQ("Problem opening basis_iteration_7 for writing.\n",
+            captureStdout([] { write_basis(7); }));
 }
 
 TEST_F(FrontEndTest, PrintsTheTimingBlock) {
-  StartCapture();
-  print_timing((time_t)100, (clock_t)0);
-  const std::string out = EndCapture();
+  const std::string out =
+      captureStdout([] { print_timing((time_t)100, (clock_t)0); });
   const std::string rule(54, '$');
   long c1 = -1, t1 = -1, elapsed_wall = -1;
   float elapsed_cpu = -1;
@@ -1294,7 +1254,7 @@ TEST_F(FrontEndTest, PrintsTheTimingBlock) {
 }
 
 TEST_F(FrontEndTest, BufferOverflowEndsTheRunWithStatusOne) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   const std::string out = tmp.path() + "/stdout";
   EXPECT_EXIT(
       {
@@ -1307,7 +1267,7 @@ TEST_F(FrontEndTest, BufferOverflowEndsTheRunWithStatusOne) {
       "Whoa. I just tried to overflow a buffer.  The program is likely "
       "unstable now. I will bail.\n"
       "Tried to write: y_(row_number) into buffer of size 199.\n",
-      ReadFile(out));
+      readFile(out));
 }
 
 TEST_F(FrontEndTest, ZeroLinesTakeTheFirstTwoFieldsOfTheName) {
@@ -1339,9 +1299,11 @@ TEST_F(FrontEndTest, ZeroLinesTakeTheFirstTwoFieldsOfTheName) {
     glp_set_col_name(lp, 1, c.name);
     FILE* zero_file = tmpfile();
     ASSERT_NE(nullptr, zero_file);
-    StartCapture();
-    EXPECT_EQ(0, parse_zero_var(c.value, 1, lp, zero_file));
-    EXPECT_EQ(c.stdout, EndCapture());
+    int parsed = -1;
+    const std::string out = captureStdout(
+        [&] { parsed = parse_zero_var(c.value, 1, lp, zero_file); });
+    EXPECT_EQ(0, parsed);
+    EXPECT_EQ(c.stdout, out);
     rewind(zero_file);
     char buf[64] = "";
     size_t n = fread(buf, 1, sizeof buf - 1, zero_file);
@@ -1380,9 +1342,8 @@ TEST_F(FrontEndTest, CreatesTheSharedObjects) {
   EXPECT_EQ(0, pthread_attr_getstacksize(&attr, &stack));
   EXPECT_EQ(20000000u, stack);
 
-  StartCapture();
-  free_globals(&fg_, nullptr);
-  EXPECT_EQ("Freeing globals...                       DONE!\n", EndCapture());
+  EXPECT_EQ("Freeing globals...                       DONE!\n",
+            captureStdout([&] { free_globals(&fg_, nullptr); }));
   EXPECT_EQ(nullptr, signals);
   EXPECT_EQ(nullptr, sub_data_mutex);
   EXPECT_EQ(nullptr, fg_.service_queue);
@@ -1428,21 +1389,20 @@ TEST_F(FrontEndTest, FreesSubproblemDataWhateverIsFilledIn) {
   signals->current_iteration = 4;
 
   dw_verbosity = 15;
-  StartCapture();
-  free_sub_data(sub_data, &fg_);
   EXPECT_EQ(
       "Freeing subproblem data..                "
       "\n   Freeing sub[0] data...  \n   Freeing sub[1] data...  DONE!\n",
-      EndCapture());
+      captureStdout([&] { free_sub_data(sub_data, &fg_); }));
   EXPECT_EQ(nullptr, fg_.x[0]);
   EXPECT_EQ(nullptr, fg_.x[1]);
   free(scratch);  // a double free here would mean the scratch slot was freed
 }
 
 TEST_F(FrontEndTest, FreeGlobalsToleratesWhatWasNeverCreated) {
-  StartCapture();
-  free_globals(&fg_, (master_data*)calloc(1, sizeof(master_data)));
-  EXPECT_EQ("Freeing globals...                       DONE!\n", EndCapture());
+  EXPECT_EQ("Freeing globals...                       DONE!\n",
+            captureStdout([&] {
+              free_globals(&fg_, (master_data*)calloc(1, sizeof(master_data)));
+            }));
   free_globals(&fg_, nullptr);  // twice: everything is NULL again
 }
 
@@ -1469,7 +1429,7 @@ void* PrintFromThread(void* arg) {
 }
 
 TEST(TerminalHook, EveryAttachedThreadWritesIntoOutTerminal) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
   ASSERT_EQ(1, open_terminal_output());
   ASSERT_EQ(1, open_terminal_output());  // opened once per process
@@ -1482,13 +1442,13 @@ TEST(TerminalHook, EveryAttachedThreadWritesIntoOutTerminal) {
               pthread_create(&threads[i], nullptr, PrintFromThread, &ids[i]));
   }
   for (int i = 0; i < kThreads; i++) pthread_join(threads[i], nullptr);
-  StartCapture();
-  attach_terminal_hook();
-  glp_printf("hello from main\n");
-  glp_free_env();
-  EXPECT_EQ("", EndCapture());
+  EXPECT_EQ("", captureStdout([] {
+              attach_terminal_hook();
+              glp_printf("hello from main\n");
+              glp_free_env();
+            }));
   fflush(terminal_output);
-  const std::string text = ReadFile("out_terminal");
+  const std::string text = readFile("out_terminal");
   for (int i = 0; i < kThreads; i++)
     EXPECT_NE(std::string::npos,
               text.find("hello from thread " + std::to_string(i) + "\n"))

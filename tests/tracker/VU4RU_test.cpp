@@ -14,14 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "test_support.h"
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 // Gives SET nFrames frames of nCam empty cameras, frame f at time f.
 void initFrames(CSet& SET, int nFrames) {
@@ -95,22 +90,20 @@ void buildDenseWindow(CSet& SET) {
   }
 }
 
-// A fresh directory for one test's files, with the trailing separator.
+// A fresh directory for one test's files; dir_ is it with the trailing
+// separator, as the writer takes its main directory.
 class VU4RUFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vu4ru_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-    dir_ = pattern + "/";
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.withSlash();
     glp_term_out(GLP_OFF);
-  }
-  void TearDown() override {
-    ASSERT_EQ(0, std::system(("rm -rf '" + dir_ + "'").c_str()));
   }
   void attach(CSet& SET) { SET.MAIN_DIR = &dir_[0]; }
   std::string file(const std::string& name) const {
     return readFile(dir_ + name);
   }
+  ScratchDir scratch_{"vu4ru"};
   std::string dir_;
 };
 
@@ -667,9 +660,11 @@ TEST_F(VU4RUFiles, RefusesWhatItCannotWrite) {
     addWorld(SET, 0, 0, 0);
     std::string dir = c.dir.empty() ? dir_ : c.dir;
     SET.MAIN_DIR = &dir[0];
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
-    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    std::vector<int> made = {0};
+    const std::string out =
+        captureStdout([&] { made = CreateDWproblem(SET, 0, 0, 0); });
+    EXPECT_TRUE(made.empty());
+    EXPECT_FALSE(out.empty());
     EXPECT_FALSE(std::ifstream(dir_ + "master.cplex").good());
   }
 }
@@ -682,10 +677,11 @@ TEST_F(VU4RUFiles, SubproblemFileThatCannotBeOpenedFailsTheWindow) {
   attach(SET);
   // A directory in the place of the second subproblem's file.
   ASSERT_EQ(0, mkdir((dir_ + "subP_1.cplex").c_str(), 0755));
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
-  EXPECT_EQ(dir_ + "subP_1.cplex: cannot open for writing\n",
-            testing::internal::GetCapturedStdout());
+  std::vector<int> made = {0};
+  const std::string out =
+      captureStdout([&] { made = CreateDWproblem(SET, 0, 0, 0); });
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(dir_ + "subP_1.cplex: cannot open for writing\n", out);
   EXPECT_NE(std::string::npos, file("subP_0.cplex").find("end\n"));
 }
 
@@ -776,9 +772,9 @@ TEST_P(ReadSolutionFile, KeepsTheOnesOrRejects) {
   const std::string path = kSolutionDir + c.name + ".txt";
   std::vector<std::string> names;
   std::vector<double> solu;
-  ::testing::internal::CaptureStdout();
-  const SolutionRead status = readSolutionFile(path.c_str(), names, solu);
-  std::string output = ::testing::internal::GetCapturedStdout();
+  SolutionRead status = SolutionRead::kUnreadable;
+  std::string output = captureStdout(
+      [&] { status = readSolutionFile(path.c_str(), names, solu); });
   EXPECT_EQ(c.status, status);
   // Messages about the file name it in full; the table holds the rest.
   const size_t at = output.find(path);
@@ -869,11 +865,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadSolutionFile, RefusesADirectory) {
   std::vector<std::string> names;
   std::vector<double> solu;
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(SolutionRead::kUnreadable,
-            readSolutionFile(kSolutionDir.c_str(), names, solu));
-  EXPECT_EQ(kSolutionDir + ": cannot open the solution file\n",
-            ::testing::internal::GetCapturedStdout());
+  SolutionRead status = SolutionRead::kComplete;
+  const std::string out = captureStdout(
+      [&] { status = readSolutionFile(kSolutionDir.c_str(), names, solu); });
+  EXPECT_EQ(SolutionRead::kUnreadable, status);
+  EXPECT_EQ(kSolutionDir + ": cannot open the solution file\n", out);
 }
 
 // A window of nFrames frames at 5 per second; detections are placed one by
@@ -948,9 +944,9 @@ TEST_P(WriteToLPTest, AssignsIdentities) {
   ASSERT_EQ(c.columns2, Ncols[2]);
   std::vector<std::string> names = c.chosen;
   std::vector<double> solu(names.size(), 1.0);
-  ::testing::internal::CaptureStdout();
-  WriteToLP(SET, 0, c.nFrames - 1, solu, Ncols, names);
-  EXPECT_EQ(c.output, ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(c.output, captureStdout([&] {
+              WriteToLP(SET, 0, c.nFrames - 1, solu, Ncols, names);
+            }));
   for (const Label& l : c.labels) {
     SCOPED_TRACE(::testing::Message() << "frame " << l.frame << " camera "
                                       << l.cam << " index " << l.index);
@@ -1200,12 +1196,10 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
     SET.frames[0].cam[0].objects2d[0].autoclass = 4;  // from a window before
     SET.usedColors = 4;
     Ncols = BuildWindowLayout(SET, 0, 2).Ncols;
-    path = ::testing::TempDir() + "read_cplex_solution_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_FALSE(scratch_.path().empty());
+    path = scratch_.file("solution");
     std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
-    std::remove(path.c_str());
   }
-  void TearDown() override { std::remove(path.c_str()); }
   void writeSolution(const std::string& text) {
     std::ofstream out(path);
     out << text;
@@ -1219,6 +1213,7 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
   }
   CSet SET{2};
   std::vector<int> Ncols;
+  ScratchDir scratch_{"read_cplex_solution"};
   std::string path;
 };
 
@@ -1239,10 +1234,11 @@ std::string twoTrackSolution(const char* link21) {
 
 TEST_F(ReadCPLEXSolutionTest, AssignsAnIntegralAnswer) {
   writeSolution(twoTrackSolution("1.000000"));
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
-  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n",
-            ::testing::internal::GetCapturedStdout());
+  int read = -1;
+  const std::string out =
+      captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(0, read);
+  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n", out);
   // Camera 0 enters at the 4 it carries; camera 1's track meets it.
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
@@ -1280,9 +1276,11 @@ TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
     SCOPED_TRACE(c.name);
     std::remove(path.c_str());
     if (c.file) writeSolution(c.text);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
-    EXPECT_EQ(c.output, ::testing::internal::GetCapturedStdout());
+    int read = 0;
+    const std::string out =
+        captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+    EXPECT_EQ(-1, read);
+    EXPECT_EQ(c.output, out);
     EXPECT_EQ(before, labels());
     EXPECT_EQ(4, SET.usedColors);
     EXPECT_EQ(3, SET.frames[0].cam[1].objects2d[0].id);
@@ -1320,11 +1318,13 @@ TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     writeSolution(c.text);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+    int read = 0;
+    const std::string out =
+        captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+    EXPECT_EQ(-1, read);
     EXPECT_EQ("Reading CPLEX \n" + path +
                   ": not an answer of this window: " + c.reason + "\n",
-              ::testing::internal::GetCapturedStdout());
+              out);
     EXPECT_EQ(before, labels());
     EXPECT_EQ(4, SET.usedColors);
   }
@@ -1336,18 +1336,19 @@ TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
 TEST_F(ReadCPLEXSolutionTest, RefusesAWindowThatCouldRunOutOfLabels) {
   writeSolution(twoTrackSolution("1.000000"));
   SET.usedColors = INT_MAX - 3;  // 2 cameras, 1 person: up to 4 new labels
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  int read = 0;
+  std::string out =
+      captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(-1, read);
   EXPECT_EQ("Reading CPLEX \n" + path +
                 ": not assigned: new labels could pass 2147483647 (the "
                 "largest so far is 2147483644)\n",
-            ::testing::internal::GetCapturedStdout());
+            out);
   EXPECT_EQ(INT_MAX - 3, SET.usedColors);
   EXPECT_EQ(-1, SET.frames[2].cam[1].objects2d[0].autoclass);
   SET.usedColors = INT_MAX - 4;
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
-  ::testing::internal::GetCapturedStdout();
+  captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(0, read);
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
@@ -1357,10 +1358,11 @@ TEST_F(ReadCPLEXSolutionTest, TakesValuesWithinTheToleranceAsZeroAndOne) {
   std::string text = twoTrackSolution("1.0000004");
   text.replace(text.find("a2\t0.000000"), 11, "a2\t-0.000000");
   writeSolution(text);
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
-  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n",
-            ::testing::internal::GetCapturedStdout());
+  int read = -1;
+  const std::string out =
+      captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(0, read);
+  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n", out);
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
@@ -1368,13 +1370,13 @@ TEST_F(ReadCPLEXSolutionTest, TakesValuesWithinTheToleranceAsZeroAndOne) {
 // gives this window, and a column taken by both breaks a linking row.
 TEST_F(ReadCPLEXSolutionTest, ChecksTheLinkingRowsOfTwoPersons) {
   SET.nObj = 2;
-  const std::string dir = ::testing::TempDir() + "linking_rows/";
-  mkdir(dir.c_str(), 0755);
+  const std::string dir = scratch_.file("linking_rows") + "/";
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
   std::string main_dir = dir;
   SET.MAIN_DIR = &main_dir[0];
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(Ncols, CreateDWproblem(SET, 0, 2, 1));
-  ::testing::internal::GetCapturedStdout();
+  std::vector<int> made;
+  captureStdout([&] { made = CreateDWproblem(SET, 0, 2, 1); });
+  ASSERT_EQ(Ncols, made);
   std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
   EXPECT_NE(std::string::npos, readFile(dir + "subP_1.cplex")
                                    .find("INplusSminusST20: - b12 + b0 = 0\n"));
@@ -1409,11 +1411,11 @@ TEST_F(ReadCPLEXSolutionTest, ChecksTheLinkingRowsOfTwoPersons) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     writeSolution(c.text);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(c.output == "Done reading CPLEX\n" ? 0 : -1,
-              ReadCPLEXSolution(SET, 0, 2, Ncols));
-    EXPECT_EQ("Reading CPLEX \n" + c.output,
-              ::testing::internal::GetCapturedStdout());
+    int read = 1;
+    const std::string out =
+        captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+    EXPECT_EQ(c.output == "Done reading CPLEX\n" ? 0 : -1, read);
+    EXPECT_EQ("Reading CPLEX \n" + c.output, out);
   }
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -30,13 +30,6 @@ const char kWindowLine[] =
 
 std::string fixture(const std::string& name) {
   return std::string(TEST_DATA_DIR) + "/" + name;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& want) {
@@ -220,10 +213,14 @@ class TrackerRun : public ::testing::Test {
     ASSERT_TRUE(copyFile(fixture(from),
                          inMain("seq_" + std::to_string(camera) + ".txt")));
   }
-  // Copies a fake solver to path, executable whatever git kept of its mode.
+  // Copies a fake solver to path, executable whatever git kept of its mode,
+  // with the script it sources beside it.
   void installSolver(const std::string& name, const std::string& path,
                      mode_t mode = 0755) {
     ASSERT_TRUE(copyFile(fixture("solvers/" + name), path, mode));
+    const std::string dir = path.substr(0, path.rfind('/') + 1);
+    ASSERT_TRUE(
+        copyFile(fixture("solvers/record_call.sh"), dir + "record_call.sh"));
   }
   // A solver that answers every window validly, choosing nothing: for
   // tests about the windows themselves, whose runs must succeed.
@@ -299,7 +296,7 @@ TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   EXPECT_TRUE(hasLine(r.lines,
                       "Number of frames:  " + std::to_string(c.counts.size())));
   // Result files are rewritten after each window, and only then.
-  EXPECT_EQ(!c.windows.empty(), fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_EQ(!c.windows.empty(), pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 std::vector<int> repeat(int count, int n) { return std::vector<int>(n, count); }
@@ -528,7 +525,7 @@ TEST_F(TrackerRun, PrintsTheStartUpLines) {
   EXPECT_EQ("Maximum recovery frames:  4", r.lines[3]);
   EXPECT_EQ("Number of total objects:  3", r.lines[4]);
   EXPECT_EQ("Number of frames:  5", r.lines[5]);
-  EXPECT_TRUE(fileExists(inMain("costs.txt")));
+  EXPECT_TRUE(pathExists(inMain("costs.txt")));
   EXPECT_EQ("", readFile(inMain("costs.txt")));
 }
 
@@ -558,7 +555,7 @@ TEST_P(CommandLine, RefusesWithAMessageAndStatus1) {
   const RunResult r = runTracker(args, cwd());
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(GetParam().lines, r.lines);
-  EXPECT_FALSE(fileExists(inMain("costs.txt")));
+  EXPECT_FALSE(pathExists(inMain("costs.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -759,7 +756,7 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
         cwd());
     if (c.accepted) {
       EXPECT_EQ(0, r.status) << r.out;
-      EXPECT_TRUE(fileExists(dir + "result_MV_seq_1.txt"));
+      EXPECT_TRUE(pathExists(dir + "result_MV_seq_1.txt"));
       continue;
     }
     const std::string name = dir + "result_MV_" + c.file + "_1.txt";
@@ -768,7 +765,7 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
                                        std::to_string(name.size()) +
                                        " characters; the limit is 255"},
               r.lines);
-    EXPECT_FALSE(fileExists(dir + "costs.txt"));
+    EXPECT_FALSE(pathExists(dir + "costs.txt"));
   }
 }
 
@@ -825,7 +822,7 @@ TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
       EXPECT_EQ(want, r.lines[r.lines.size() - c.tail.size() + i]);
     }
     EXPECT_TRUE(windowsOf(r).empty());
-    EXPECT_FALSE(fileExists(inMain("result_MV_seq_1.txt")));
+    EXPECT_FALSE(pathExists(inMain("result_MV_seq_1.txt")));
   }
 }
 
@@ -891,7 +888,7 @@ TEST_F(TrackerRun, WritesNothingForARunWithoutDetections) {
   for (const char* name : {"master.cplex", "subP_0.cplex", "guide_file",
                            "calls.log", "integerized_zeros"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(fileExists(inMain(name)));
+    EXPECT_FALSE(pathExists(inMain(name)));
   }
   // The result file still shows the frames, all unlabelled.
   EXPECT_EQ("#F0\n\n#F1\n\n#F2\n\n", readFile(inMain("result_MV_seq_1.txt")));
@@ -938,8 +935,8 @@ TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
     EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
   }
   // The run goes on after a failed window and writes the results.
-  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
-  EXPECT_TRUE(fileExists(inMain("result_MV_seq_2.txt")));
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_2.txt")));
 
   const std::vector<std::string> calls =
       splitLines(readFile(inMain("calls.log")));
@@ -1052,7 +1049,7 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
     }
     for (const std::string& dir : {main_dir, root + "/", cwd() + "/"}) {
       for (const char* planted : {"pwned", "pwned2", "pwned3"}) {
-        EXPECT_FALSE(fileExists(dir + planted)) << dir << planted;
+        EXPECT_FALSE(pathExists(dir + planted)) << dir << planted;
       }
     }
   }
@@ -1095,7 +1092,7 @@ TEST_F(TrackerRun, RunsTheSolverInTheWorkingDirectoryForAnEmptyMainDir) {
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ(realPath(main_), calls[0].cwd);
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
-  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 // An old answer that cannot be removed could pass for the new one: the
@@ -1112,7 +1109,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
                                    ": Is a directory; their identities stay "
                                    "unchanged"))
       << r.out;
-  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_FALSE(pathExists(inMain("calls.log")));
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
 }
 
@@ -1129,7 +1126,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
                       "Frames 0 to 4: the LP files could not be "
                       "written; their identities stay unchanged"))
       << r.out;
-  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_FALSE(pathExists(inMain("calls.log")));
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
 }
 
@@ -1257,7 +1254,7 @@ TEST_P(RunOutcome, EndsWithItsOutcomeAndExitStatus) {
   }
   ASSERT_FALSE(r.err_lines.empty());
   EXPECT_EQ(expanded(c.outcome), r.err_lines.back()) << r.err;
-  EXPECT_EQ(c.results, fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_EQ(c.results, pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1638,7 +1635,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       EXPECT_TRUE(hasLine(r.lines, line)) << line;
     }
     EXPECT_EQ("", r.err);
-    EXPECT_FALSE(fileExists(inMain("costs.txt")));
+    EXPECT_FALSE(pathExists(inMain("costs.txt")));
   }
 }
 
@@ -1672,14 +1669,14 @@ TEST_F(TrackerRun, TakesAMainDirectoryWithoutItsSlash) {
         cwd());
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     for (const char* name : {"costs.txt", "result_MV_seq_1.txt"}) {
-      EXPECT_TRUE(fileExists(dir + c.prefix + name)) << name;
-      EXPECT_FALSE(fileExists(scratch.file(std::string("main") + name)))
+      EXPECT_TRUE(pathExists(dir + c.prefix + name)) << name;
+      EXPECT_FALSE(pathExists(scratch.file(std::string("main") + name)))
           << name;
     }
     const std::string command = "cd " + dir + c.prefix + "; " +
                                 scratch.file("tw.sh") + " -g guide_file";
     EXPECT_TRUE(hasLine(r.lines, command)) << r.out;
-    EXPECT_EQ(c.status == 0, fileExists(dir + "master.cplex"));
+    EXPECT_EQ(c.status == 0, pathExists(dir + "master.cplex"));
     if (c.status != 0) {
       EXPECT_TRUE(hasLine(r.lines, "The solver cannot be started: MAIN_DIR " +
                                        dir + c.prefix +
@@ -1733,7 +1730,7 @@ TEST_F(TrackerRun, KeepsTheSolverOutputInItsLog) {
   ASSERT_EQ(0, r.status) << r.out << r.err;
   EXPECT_EQ(2, countLinesStartingWith(r.lines,
                                       "fake solver: integer answer written"));
-  EXPECT_FALSE(fileExists(log));
+  EXPECT_FALSE(pathExists(log));
 }
 
 // On a terminal of its own, standard error shows each window while it is
@@ -1795,7 +1792,7 @@ TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
     ASSERT_GT(started.pid, 0);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
-    while (!fileExists(inMain("solver.pid")) &&
+    while (!pathExists(inMain("solver.pid")) &&
            std::chrono::steady_clock::now() < deadline) {
       usleep(10000);
     }
