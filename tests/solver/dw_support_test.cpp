@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,24 +152,74 @@ TEST_F(FrontEndTest, InitGlobalsWritesTheDefaults) {
 
 enum class Shown { kNothingElse, kUsage, kVersion };
 
+using FG = faux_globals;
+
+// One parse of the command line. The builders below give a row the fields
+// of its kind; the row then names only what differs.
 struct CmdlineCase {
-  const char* name;
+  const char* name = "";
   std::vector<std::string> args;  // after argv[0] "tarnwell"
-  int result;
-  std::string printed;  // output before the usage text, or all of it
-  Shown shown;
-  void (*expect)(faux_globals*);  // changes from the defaults, or nullptr
-  int level_after;                // dw_verbosity after the parse
+  int result = 0;
+  std::string printed = "";  // output before the usage text, or all of it
+  Shown shown = Shown::kNothingElse;
+  std::vector<std::function<void(FG*)>> changes;  // from the defaults
+  int level_after = 5;                            // dw_verbosity afterwards
+
+  CmdlineCase Prints(const std::string& text) const {
+    CmdlineCase c = *this;
+    c.printed = text;
+    return c;
+  }
+  // The setting field is expected to be value after the parse.
+  template <typename T, typename V>
+  CmdlineCase Set(T FG::*field, V value) const {
+    CmdlineCase c = *this;
+    c.changes.push_back([field, value](FG* fg) { fg->*field = value; });
+    return c;
+  }
+  CmdlineCase Verbosity(int level) const { return Set(&FG::verbosity, level); }
+  CmdlineCase Level(int level) const {
+    CmdlineCase c = *this;
+    c.level_after = level;
+    return c;
+  }
 };
+
+CmdlineCase Row(const char* name, std::vector<std::string> args, int result,
+                Shown shown) {
+  CmdlineCase c;
+  c.name = name;
+  c.args = std::move(args);
+  c.result = result;
+  c.shown = shown;
+  return c;
+}
+
+// A parse that succeeds and has read one subproblem from the guide file.
+CmdlineCase Ok(const char* name, std::vector<std::string> args) {
+  return Row(name, std::move(args), 0, Shown::kNothingElse)
+      .Set(&FG::num_clients, 1);
+}
+// A parse that fails with result 1 and the usage text after printed.
+CmdlineCase Bad(const char* name, std::vector<std::string> args,
+                const std::string& printed = "") {
+  return Row(name, std::move(args), 1, Shown::kUsage).Prints(printed);
+}
+// Help and version end the parse with result 2.
+// A parse that fails with result 1 after printing only printed.
+CmdlineCase Fails(const char* name, std::vector<std::string> args,
+                  const std::string& printed) {
+  return Row(name, std::move(args), 1, Shown::kNothingElse).Prints(printed);
+}
+CmdlineCase Help(const char* name, std::vector<std::string> args) {
+  return Row(name, std::move(args), 2, Shown::kUsage);
+}
+CmdlineCase Version(const char* name, std::vector<std::string> args) {
+  return Row(name, std::move(args), 2, Shown::kVersion);
+}
 
 // "one_sub.guide" names one subproblem and no constant worth noting.
 const char* const G = "one_sub.guide";
-void OneSub(faux_globals* fg) { fg->num_clients = 1; }
-void Quiet(faux_globals* fg) { fg->verbosity = 0; }
-void QuietOneSub(faux_globals* fg) {
-  Quiet(fg);
-  OneSub(fg);
-}
 
 std::string NotRecognized(const std::string& arg) {
   return "Command line argument " + arg +
@@ -183,382 +234,76 @@ std::string BadIterations(const std::string& v) {
 std::string BadGap(const std::string& v) {
   return v + " is not a valid number for mip_gap. Ignoring.\n";
 }
+const char kZeroCount[] =
+    "Exiting: There is an strange number of subproblems: 0\n";
 
+// One row per line.
+// clang-format off
 const CmdlineCase kCmdlineCases[] = {
-    {"no_arguments", {}, 1, "", Shown::kUsage, nullptr, 5},
-    {"guide_only", {"-g", G}, 0, "", Shown::kNothingElse, OneSub, 5},
-    {"guidefile_long",
-     {"--guidefile", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Bad("no_arguments", {}),
+    Ok("guide_only", {"-g", G}),
+    Ok("guidefile_long", {"--guidefile", G}),
     // Options that take a value, given last.
-    {"g_last", {"-g"}, 1, NoValue("-g"), Shown::kUsage, nullptr, 5},
-    {"guidefile_last",
-     {"-q", "--guidefile"},
-     1,
-     NoValue("--guidefile"),
-     Shown::kUsage,
-     Quiet,
-     5},
-    {"mip_gap_last",
-     {"-g", G, "--mip-gap"},
-     1,
-     NoValue("--mip-gap"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"mip_gap_underscore_last",
-     {"--mip_gap"},
-     1,
-     NoValue("--mip_gap"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"phase1_max_last",
-     {"-g", G, "--phase1_max"},
-     1,
-     NoValue("--phase1_max"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"phase2_max_last",
-     {"--phase2_max"},
-     1,
-     NoValue("--phase2_max"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"guide_cannot_open",
-     {"-g", "no_such.guide"},
-     1,
-     "Problem opening the guide file: no_such.guide\n",
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"no_guide_option", {"-q"}, 1, "", Shown::kUsage, Quiet, 5},
+    Bad("g_last", {"-g"}, NoValue("-g")),
+    Bad("guidefile_last", {"-q", "--guidefile"}, NoValue("--guidefile")).Verbosity(0),
+    Bad("mip_gap_last", {"-g", G, "--mip-gap"}, NoValue("--mip-gap")),
+    Bad("mip_gap_underscore_last", {"--mip_gap"}, NoValue("--mip_gap")),
+    Bad("phase1_max_last", {"-g", G, "--phase1_max"}, NoValue("--phase1_max")),
+    Bad("phase2_max_last", {"--phase2_max"}, NoValue("--phase2_max")),
+    Bad("guide_cannot_open", {"-g", "no_such.guide"}, "Problem opening the guide file: no_such.guide\n"),
+    Bad("no_guide_option", {"-q"}).Verbosity(0),
     // Help and version end the parse, whatever came before.
-    {"help_short", {"-h"}, 2, "", Shown::kUsage, nullptr, 5},
-    {"help_single_dash", {"-help"}, 2, "", Shown::kUsage, nullptr, 5},
-    {"help_long_after_guide",
-     {"-g", G, "--help", "--bogus"},
-     2,
-     "",
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"version_after_quiet", {"-q", "-v"}, 2, "", Shown::kVersion, Quiet, 5},
-    {"version_long_after_guide",
-     {"-g", G, "--version"},
-     2,
-     "",
-     Shown::kVersion,
-     nullptr,
-     5},
+    Help("help_short", {"-h"}),
+    Help("help_single_dash", {"-help"}),
+    Help("help_long_after_guide", {"-g", G, "--help", "--bogus"}),
+    Version("version_after_quiet", {"-q", "-v"}).Verbosity(0),
+    Version("version_long_after_guide", {"-g", G, "--version"}),
     // Output levels take effect only at the end of a successful parse.
-    {"quiet", {"-g", G, "-q"}, 0, "", Shown::kNothingElse, QuietOneSub, 0},
-    {"quiet_long",
-     {"--quiet", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     QuietOneSub,
-     0},
-    {"verbose",
-     {"--verbose", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->verbosity = 10;
-     },
-     10},
-    {"output_all_hides_guide_lines",
-     {"--output-all", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->verbosity = 15;
-     },
-     15},
-    {"normal_after_quiet",
-     {"-q", "-n", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"normal_output_after_quiet",
-     {"-q", "--normal-output", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"quiet_failure_keeps_level",
-     {"-q", "-g", "count_zero.guide"},
-     1,
-     "Exiting: There is an strange number of subproblems: 0\n",
-     Shown::kNothingElse,
-     Quiet,
-     5},
+    Ok("quiet", {"-g", G, "-q"}).Verbosity(0).Level(0),
+    Ok("quiet_long", {"--quiet", "-g", G}).Verbosity(0).Level(0),
+    Ok("verbose", {"--verbose", "-g", G}).Verbosity(10).Level(10),
+    Ok("output_all_hides_guide_lines", {"--output-all", "-g", G}).Verbosity(15).Level(15),
+    Ok("normal_after_quiet", {"-q", "-n", "-g", G}),
+    Ok("normal_output_after_quiet", {"-q", "--normal-output", "-g", G}),
+    Fails("quiet_failure_keeps_level", {"-q", "-g", "count_zero.guide"}, kZeroCount).Verbosity(0),
     // Spellings of the usage text that are not options.
-    {"output_normal",
-     {"-q", "--output-normal", "-g", G},
-     0,
-     NotRecognized("--output-normal"),
-     Shown::kNothingElse,
-     QuietOneSub,
-     0},
-    {"silent",
-     {"--silent", "-g", G},
-     0,
-     NotRecognized("--silent"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"dashed_sub_int_enforce",
-     {"--sub-int-enforce", "-g", G},
-     0,
-     NotRecognized("--sub-int-enforce"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"short_option_with_suffix",
-     {"-qx", "-g", G},
-     0,
-     NotRecognized("-qx"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"sub_int_enforce",
-     {"sub-int-enforce", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"e_p_i",
-     {"-e", "-p", "-i", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"long_perturb_integerize",
-     {"--perturb", "--integerize", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("output_normal", {"-q", "--output-normal", "-g", G}).Prints(NotRecognized("--output-normal")).Verbosity(0).Level(0),
+    Ok("silent", {"--silent", "-g", G}).Prints(NotRecognized("--silent")),
+    Ok("dashed_sub_int_enforce", {"--sub-int-enforce", "-g", G}).Prints(NotRecognized("--sub-int-enforce")),
+    Ok("short_option_with_suffix", {"-qx", "-g", G}).Prints(NotRecognized("-qx")),
+    Ok("sub_int_enforce", {"sub-int-enforce", "-g", G}),
+    Ok("e_p_i", {"-e", "-p", "-i", "-g", G}),
+    Ok("long_perturb_integerize", {"--perturb", "--integerize", "-g", G}),
     // Flags.
-    {"round_short",
-     {"-r", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->rounding_flag = 1;
-     },
-     5},
-    {"round_long",
-     {"--round", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->rounding_flag = 1;
-     },
-     5},
-    {"no_timing",
-     {"--no-timing", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->print_timing_data = 0;
-     },
-     5},
-    {"print_timing_after_no_timing",
-     {"--no-timing", "--print-timing", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"no_write_final_master",
-     {"-g", G, "--no-write-final-master"},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->print_final_master = 0;
-     },
-     5},
-    {"write_final_master_after_no",
-     {"--no-write-final-master", "--write-final-master", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"write_bases_and_int_probs",
-     {"--write-bases", "--write-int-probs", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->write_bases = 1;
-       fg->write_intermediate_opt_files = 1;
-     },
-     5},
+    Ok("round_short", {"-r", "-g", G}).Set(&FG::rounding_flag, 1),
+    Ok("round_long", {"--round", "-g", G}).Set(&FG::rounding_flag, 1),
+    Ok("no_timing", {"--no-timing", "-g", G}).Set(&FG::print_timing_data, 0),
+    Ok("print_timing_after_no_timing", {"--no-timing", "--print-timing", "-g", G}),
+    Ok("no_write_final_master", {"-g", G, "--no-write-final-master"}).Set(&FG::print_final_master, 0),
+    Ok("write_final_master_after_no", {"--no-write-final-master", "--write-final-master", "-g", G}),
+    Ok("write_bases_and_int_probs", {"--write-bases", "--write-int-probs", "-g", G}).Set(&FG::write_bases, 1).Set(&FG::write_intermediate_opt_files, 1),
     // Values.
-    {"mip_gap",
-     {"--mip-gap", "0.05", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->mip_gap = 0.05;
-     },
-     5},
-    {"mip_gap_underscore",
-     {"--mip_gap", "0.2", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->mip_gap = 0.2;
-     },
-     5},
-    {"mip_gap_zero",
-     {"--mip-gap", "0", "-g", G},
-     0,
-     BadGap("0"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"mip_gap_text",
-     {"--mip_gap", "tight", "-g", G},
-     0,
-     BadGap("tight"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"mip_gap_negative_after_valid",
-     {"--mip-gap", "0.3", "--mip-gap", "-1", "-g", G},
-     0,
-     BadGap("-1"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase1_max",
-     {"--phase1_max", "7", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->max_phase1_iterations = 7;
-     },
-     5},
-    {"phase1_max_leading_digits",
-     {"--phase1_max", "12abc", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->max_phase1_iterations = 12;
-     },
-     5},
-    {"phase2_max",
-     {"--phase2_max", "12", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->max_phase2_iterations = 12;
-     },
-     5},
-    {"phase2_max_zero",
-     {"--phase2_max", "0", "-g", G},
-     0,
-     BadIterations("0"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase2_max_negative",
-     {"--phase2_max", "-3", "-g", G},
-     0,
-     BadIterations("-3"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase2_max_text",
-     {"--phase2_max", "many", "-g", G},
-     0,
-     BadIterations("many"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase1_max_invalid_after_valid",
-     {"--phase1_max", "7", "--phase1_max", "0", "-g", G},
-     0,
-     BadIterations("0"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase1_max_beyond_int",
-     {"--phase1_max", "99999999999", "-g", G},
-     0,
-     BadIterations("99999999999"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("mip_gap", {"--mip-gap", "0.05", "-g", G}).Set(&FG::mip_gap, 0.05),
+    Ok("mip_gap_underscore", {"--mip_gap", "0.2", "-g", G}).Set(&FG::mip_gap, 0.2),
+    Ok("mip_gap_zero", {"--mip-gap", "0", "-g", G}).Prints(BadGap("0")),
+    Ok("mip_gap_text", {"--mip_gap", "tight", "-g", G}).Prints(BadGap("tight")),
+    Ok("mip_gap_negative_after_valid", {"--mip-gap", "0.3", "--mip-gap", "-1", "-g", G}).Prints(BadGap("-1")),
+    Ok("phase1_max", {"--phase1_max", "7", "-g", G}).Set(&FG::max_phase1_iterations, 7),
+    Ok("phase1_max_leading_digits", {"--phase1_max", "12abc", "-g", G}).Set(&FG::max_phase1_iterations, 12),
+    Ok("phase2_max", {"--phase2_max", "12", "-g", G}).Set(&FG::max_phase2_iterations, 12),
+    Ok("phase2_max_zero", {"--phase2_max", "0", "-g", G}).Prints(BadIterations("0")),
+    Ok("phase2_max_negative", {"--phase2_max", "-3", "-g", G}).Prints(BadIterations("-3")),
+    Ok("phase2_max_text", {"--phase2_max", "many", "-g", G}).Prints(BadIterations("many")),
+    Ok("phase1_max_invalid_after_valid", {"--phase1_max", "7", "--phase1_max", "0", "-g", G}).Prints(BadIterations("0")),
+    Ok("phase1_max_beyond_int", {"--phase1_max", "99999999999", "-g", G}).Prints(BadIterations("99999999999")),
     // A value is consumed even when it looks like an option.
-    {"value_that_looks_like_option",
-     {"--phase2_max", "-q", "-g", G},
-     0,
-     BadIterations("-q"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("value_that_looks_like_option", {"--phase2_max", "-q", "-g", G}).Prints(BadIterations("-q")),
     // A later -g replaces the earlier one, which is never read.
-    {"second_guide_replaces_first",
-     {"-g", "count_zero.guide", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("second_guide_replaces_first", {"-g", "count_zero.guide", "-g", G}),
     // Options after -g are in force while the guide file is read.
-    {"skip_monolithic_after_guide",
-     {"-g", "skip_mono.guide", "--skip-monolithic-read"},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->get_monolithic_file = 0;
-       fg->shift = 7.25;
-     },
-     5},
+    Ok("skip_monolithic_after_guide", {"-g", "skip_mono.guide", "--skip-monolithic-read"}).Set(&FG::get_monolithic_file, 0).Set(&FG::shift, 7.25),
 };
+// clang-format on
 
 void PrintTo(const CmdlineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -580,7 +325,7 @@ TEST_P(CmdlineTest, SettingsResultAndOutput) {
   }
   faux_globals expected;
   init_globals(&expected);
-  if (c.expect != nullptr) c.expect(&expected);
+  for (const auto& change : c.changes) change(&expected);
   ExpectSameSettings(expected, fg_);
   EXPECT_EQ(c.level_after, dw_verbosity);
 }
