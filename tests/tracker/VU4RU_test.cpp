@@ -915,18 +915,69 @@ class Label {
   int frame, cam, index, label;
 };
 
+// One window and the answer handed to WriteToLP. Window() gives the fields
+// most rows share; a row sets the rest by name.
 class AssignCase {
  public:
-  const char* name;
-  int nCam, nFrames, nObj, recover, usedColors;
+  const char* name = "";
+  int nCam = 1, nFrames = 1;
+  int nObj = 1, recover = 1;
+  int usedColors = -1;              // before the assignment
   std::vector<Placed> detections;   // in list order per frame and camera
-  int columns2;                     // Ncols[2] worked out by hand
+  int columns2 = 0;                 // Ncols[2] worked out by hand
   std::vector<std::string> chosen;  // columns at 1
   std::vector<Label> labels;        // expected autoclass afterwards
   std::vector<int> listSizes;       // objects2d sizes of camera 0 per frame
-  int usedAfter;
-  const char* output;
+  int usedAfter = 0;
+  const char* output = "";
+
+  AssignCase& Persons(int n) {
+    nObj = n;
+    return *this;
+  }
+  AssignCase& Recover(int frames) {
+    recover = frames;
+    return *this;
+  }
+  // usedColors before and after the assignment.
+  AssignCase& Colors(int before, int after) {
+    usedColors = before;
+    usedAfter = after;
+    return *this;
+  }
+  AssignCase& Place(std::vector<Placed> placed) {
+    detections = std::move(placed);
+    return *this;
+  }
+  // Ncols[2] of the window, and the columns at 1 separated by blanks.
+  AssignCase& Choose(int ncols2, const std::string& columns) {
+    columns2 = ncols2;
+    std::istringstream names(columns);
+    chosen.clear();
+    for (std::string column; names >> column;) chosen.push_back(column);
+    return *this;
+  }
+  AssignCase& Labels(std::vector<Label> expected) {
+    labels = std::move(expected);
+    return *this;
+  }
+  AssignCase& Sizes(std::vector<int> sizes) {
+    listSizes = std::move(sizes);
+    return *this;
+  }
+  AssignCase& Prints(const char* text) {
+    output = text;
+    return *this;
+  }
 };
+
+AssignCase Window(const char* name, int nCam, int nFrames) {
+  AssignCase c;
+  c.name = name;
+  c.nCam = nCam;
+  c.nFrames = nFrames;
+  return c;
+}
 
 void PrintTo(const AssignCase& c, std::ostream* os) { *os << c.name; }
 
@@ -969,162 +1020,79 @@ TEST_P(WriteToLPTest, AssignsIdentities) {
 // Column numbers below: N detections in detection order (frame, camera,
 // index) give IN d, OUT N + d and STATIC 2N + d; links follow from 3N in
 // link order (source frame, camera, index, gap, target index).
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteToLPTest,
     ::testing::Values(
         // One detection per camera in frames 0 to 2 (d = 2f + camera), links
         // 18: d0-d2, 19: d1-d3, 20: d2-d4, 21: d3-d5. Camera 0 opens label 0;
         // camera 1's track (frames 0 to 2) meets it and takes 0 too.
-        AssignCase{"NewPersonOverTwoCameras",
-                   2,
-                   3,
-                   1,
-                   1,
-                   -1,
-                   {{0, 0, -1},
-                    {0, 1, -1},
-                    {1, 0, -1},
-                    {1, 1, -1},
-                    {2, 0, -1},
-                    {2, 1, -1}},
-                   18,
-                   {"a0", "a1", "a10", "a11", "a12", "a13", "a14", "a15", "a16",
-                    "a17", "a18", "a19", "a20", "a21"},
-                   {{0, 0, 0, 0},
-                    {0, 1, 0, 0},
-                    {1, 0, 0, 0},
-                    {1, 1, 0, 0},
-                    {2, 0, 0, 0},
-                    {2, 1, 0, 0}},
-                   {1, 1, 1},
-                   0,
-                   ""},
+        Window("NewPersonOverTwoCameras", 2, 3)
+            .Place({{0, 0, -1}, {0, 1, -1}, {1, 0, -1}, {1, 1, -1}, {2, 0, -1}, {2, 1, -1}})
+            .Choose(18, "a0 a1 a10 a11 a12 a13 a14 a15 a16 a17 a18 a19 a20 a21")
+            .Labels({{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {2, 1, 0, 0}})
+            .Sizes({1, 1, 1}),
         // The same tracks entering at detections labelled 5 (camera 0) and 7
         // (camera 1): the larger carried label, 7, goes to both cameras and
         // no new label is opened.
-        AssignCase{"ContinuingPerson",
-                   2,
-                   3,
-                   1,
-                   1,
-                   7,
-                   {{0, 0, 5},
-                    {0, 1, 7},
-                    {1, 0, -1},
-                    {1, 1, -1},
-                    {2, 0, -1},
-                    {2, 1, -1}},
-                   18,
-                   {"a0", "a1", "a10", "a11", "a12", "a13", "a14", "a15", "a16",
-                    "a17", "a18", "a19", "a20", "a21"},
-                   {{0, 0, 0, 7},
-                    {0, 1, 0, 7},
-                    {1, 0, 0, 7},
-                    {1, 1, 0, 7},
-                    {2, 0, 0, 7},
-                    {2, 1, 0, 7}},
-                   {1, 1, 1},
-                   7,
-                   ""},
+        Window("ContinuingPerson", 2, 3)
+            .Colors(7, 7)
+            .Place({{0, 0, 5}, {0, 1, 7}, {1, 0, -1}, {1, 1, -1}, {2, 0, -1}, {2, 1, -1}})
+            .Choose(18, "a0 a1 a10 a11 a12 a13 a14 a15 a16 a17 a18 a19 a20 a21")
+            .Labels({{0, 0, 0, 7}, {0, 1, 0, 7}, {1, 0, 0, 7}, {1, 1, 0, 7}, {2, 0, 0, 7}, {2, 1, 0, 7}})
+            .Sizes({1, 1, 1}),
         // One camera, two detections per frame in frames 0 and 1, both of
         // frame 0 labelled 3. Links 12: d0-d2, 13: d0-d3, 14: d1-d2,
         // 15: d1-d3. Person a keeps 3 on d0, d2; person b also enters at a
         // 3, which a took already, so b gets the new label 4 on d1, d3.
-        AssignCase{
-            "LabelClashWithEarlierPerson",
-            1,
-            2,
-            2,
-            1,
-            3,
-            {{0, 0, 3}, {0, 0, 3}, {1, 0, -1}, {1, 0, -1}},
-            12,
-            {"a0", "a6", "a8", "a10", "a12", "b1", "b7", "b9", "b11", "b15"},
-            {{0, 0, 0, 3}, {0, 0, 1, 4}, {1, 0, 0, 3}, {1, 0, 1, 4}},
-            {2, 2},
-            4,
-            ""},
+        Window("LabelClashWithEarlierPerson", 1, 2).Persons(2).Colors(3, 4)
+            .Place({{0, 0, 3}, {0, 0, 3}, {1, 0, -1}, {1, 0, -1}})
+            .Choose(12, "a0 a6 a8 a10 a12 b1 b7 b9 b11 b15")
+            .Labels({{0, 0, 0, 3}, {0, 0, 1, 4}, {1, 0, 0, 3}, {1, 0, 1, 4}})
+            .Sizes({2, 2}),
         // Detections in frames 0 and 3 only; link 6 spans three frames.
         // Frames 1 and 2 each receive one interpolated detection, labelled
         // like the source.
-        AssignCase{"LinkWithGapOfThreeInterpolates",
-                   1,
-                   4,
-                   1,
-                   3,
-                   -1,
-                   {{0, 0, -1}, {3, 0, -1}},
-                   6,
-                   {"a0", "a3", "a4", "a5", "a6"},
-                   {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}},
-                   {1, 1, 1, 1},
-                   0,
-                   ""},
+        Window("LinkWithGapOfThreeInterpolates", 1, 4).Recover(3)
+            .Place({{0, 0, -1}, {3, 0, -1}})
+            .Choose(6, "a0 a3 a4 a5 a6")
+            .Labels({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}})
+            .Sizes({1, 1, 1, 1}),
         // Frames 0 and 2; the chosen link 6 (gap 2) ends at a detection
         // that carries 9 already: it is passed over, so 9 stays and frame 1
         // gets no interpolated detection. The person opens label 10.
-        AssignCase{"TargetAlreadyLabelled",
-                   1,
-                   3,
-                   1,
-                   2,
-                   9,
-                   {{0, 0, -1}, {2, 0, 9}},
-                   6,
-                   {"a0", "a3", "a4", "a5", "a6"},
-                   {{0, 0, 0, 10}, {2, 0, 0, 9}},
-                   {1, 0, 1},
-                   10,
-                   ""},
+        Window("TargetAlreadyLabelled", 1, 3).Recover(2).Colors(9, 10)
+            .Place({{0, 0, -1}, {2, 0, 9}})
+            .Choose(6, "a0 a3 a4 a5 a6")
+            .Labels({{0, 0, 0, 10}, {2, 0, 0, 9}})
+            .Sizes({1, 0, 1}),
         // Link 6 chosen without the IN of its source: the target gets the
         // source's -1, with the message.
-        AssignCase{"LinkFromUnlabelledSource",
-                   1,
-                   2,
-                   1,
-                   1,
-                   -1,
-                   {{0, 0, -1}, {1, 0, -1}},
-                   6,
-                   {"a6"},
-                   {{0, 0, 0, -1}, {1, 0, 0, -1}},
-                   {1, 1},
-                   0,
-                   "Wrong class for TEMP matching!!!!!\n"},
+        Window("LinkFromUnlabelledSource", 1, 2)
+            .Place({{0, 0, -1}, {1, 0, -1}})
+            .Choose(6, "a6")
+            .Labels({{0, 0, 0, -1}, {1, 0, 0, -1}})
+            .Sizes({1, 1})
+            .Prints("Wrong class for TEMP matching!!!!!\n"),
         // Both tracks are one detection in frame 1: they do not meet, so
         // camera 1 gets a label of its own.
-        AssignCase{"SingleDetectionsInOneFrame",
-                   2,
-                   2,
-                   1,
-                   1,
-                   -1,
-                   {{1, 0, -1}, {1, 1, -1}},
-                   6,
-                   {"a0", "a1", "a2", "a3", "a4", "a5"},
-                   {{1, 0, 0, 0}, {1, 1, 0, 1}},
-                   {0, 1},
-                   1,
-                   ""},
+        Window("SingleDetectionsInOneFrame", 2, 2).Colors(-1, 1)
+            .Place({{1, 0, -1}, {1, 1, -1}})
+            .Choose(6, "a0 a1 a2 a3 a4 a5")
+            .Labels({{1, 0, 0, 0}, {1, 1, 0, 1}})
+            .Sizes({0, 1}),
         // Nothing chosen: person a still opens label 0 for camera 0; person
         // b opens 1, and camera 1's -1 equals a's -1, so it opens 2 as well.
         // No detection changes.
-        AssignCase{"NothingChosen",
-                   2,
-                   2,
-                   2,
-                   1,
-                   -1,
-                   {{0, 0, -1}, {1, 1, -1}},
-                   6,
-                   {},
-                   {{0, 0, 0, -1}, {1, 1, 0, -1}},
-                   {1, 0},
-                   2,
-                   ""}),
+        Window("NothingChosen", 2, 2).Persons(2).Colors(-1, 2)
+            .Place({{0, 0, -1}, {1, 1, -1}})
+            .Choose(6, "")
+            .Labels({{0, 0, 0, -1}, {1, 1, 0, -1}})
+            .Sizes({1, 0})),
     [](const ::testing::TestParamInfo<AssignCase>& info) {
       return std::string(info.param.name);
     });
+// clang-format on
 
 TEST(Interpolate, FillsTheSkippedFramesAtTheEndOfTheirLists) {
   CSet SET(1);
