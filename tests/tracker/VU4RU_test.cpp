@@ -1035,8 +1035,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The same tracks entering at detections labelled 5 (camera 0) and 7
         // (camera 1): the larger carried label, 7, goes to both cameras and
         // no new label is opened.
-        Window("ContinuingPerson", 2, 3)
-            .Colors(7, 7)
+        Window("ContinuingPerson", 2, 3).Colors(7, 7)
             .Place({{0, 0, 5}, {0, 1, 7}, {1, 0, -1}, {1, 1, -1}, {2, 0, -1}, {2, 1, -1}})
             .Choose(18, "a0 a1 a10 a11 a12 a13 a14 a15 a16 a17 a18 a19 a20 a21")
             .Labels({{0, 0, 0, 7}, {0, 1, 0, 7}, {1, 0, 0, 7}, {1, 1, 0, 7}, {2, 0, 0, 7}, {2, 1, 0, 7}})
