@@ -1193,21 +1193,82 @@ std::string expand(std::string text, const std::string& root,
   return text;
 }
 
+// One run and how it ends. Run() gives the fields most rows share: the walk
+// detections, integer.sh installed as {ROOT}/tw.sh and named so, the
+// test's PATH and no cap; a row sets the rest by name.
 struct OutcomeCase {
-  const char* name;
-  const char* detections;  // seq_1.txt; nullptr: runs/walk/seq_1.txt
-  const char* solver;      // fake under solvers/; nullptr: none installed
-  mode_t mode;
-  const char* installed_at;  // where the fake goes
-  const char* tarnwell;      // argument 3
-  const char* path;          // PATH of the run; "" keeps the test's
-  const char* run2;          // scripted.sh: what its second run does
-  const char* cap;           // --max-window-detections; nullptr: none
-  int status;
-  bool results;                    // whether a result file is written
+  const char* name = "";
+  const char* detections = nullptr;   // seq_1.txt; nullptr: runs/walk/seq_1.txt
+  const char* solver = "integer.sh";  // fake under solvers/; nullptr: none
+  mode_t mode = 0755;
+  const char* installed_at = "{ROOT}/tw.sh";  // where the fake goes
+  const char* tarnwell = "{ROOT}/tw.sh";      // argument 3
+  const char* path = "";       // PATH of the run; "" keeps the test's
+  const char* run2 = nullptr;  // scripted.sh: what its second run does
+  const char* cap = nullptr;   // --max-window-detections; nullptr: none
+  int status = 0;
+  bool results = true;             // whether a result file is written
   std::vector<std::string> lines;  // standard output holds these
   std::string outcome;             // the last line of standard error
+
+  OutcomeCase& Detections(const char* text) {
+    detections = text;
+    return *this;
+  }
+  // The fake script, installed at at and named so on the command line.
+  OutcomeCase& Solver(const char* script, const char* at) {
+    solver = script;
+    installed_at = at;
+    tarnwell = at;
+    return *this;
+  }
+  OutcomeCase& NoSolver() {
+    solver = nullptr;
+    installed_at = "";
+    return *this;
+  }
+  OutcomeCase& Mode(mode_t bits) {
+    mode = bits;
+    return *this;
+  }
+  // Argument 3, where it differs from where the fake is.
+  OutcomeCase& Tarnwell(const char* argument) {
+    tarnwell = argument;
+    return *this;
+  }
+  OutcomeCase& Path(const char* value) {
+    path = value;
+    return *this;
+  }
+  OutcomeCase& SecondRun(const char* command) {
+    run2 = command;
+    return *this;
+  }
+  OutcomeCase& Cap(const char* detections) {
+    cap = detections;
+    return *this;
+  }
+  OutcomeCase& NoResults() {
+    results = false;
+    return *this;
+  }
+  OutcomeCase& Prints(std::vector<std::string> expected) {
+    lines = std::move(expected);
+    return *this;
+  }
+  // The exit status and the outcome line that ends standard error.
+  OutcomeCase& Ends(int exit_status, std::string last_line) {
+    status = exit_status;
+    outcome = std::move(last_line);
+    return *this;
+  }
 };
+
+OutcomeCase Run(const char* name) {
+  OutcomeCase c;
+  c.name = name;
+  return c;
+}
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1260,205 +1321,108 @@ TEST_P(RunOutcome, EndsWithItsOutcomeAndExitStatus) {
 INSTANTIATE_TEST_SUITE_P(
     Driver, RunOutcome,
     ::testing::Values(
-        OutcomeCase{"every_window_solved",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    0,
-                    true,
-                    {},
-                    "Outcome: every window with detections was solved; exit "
-                    "status 0"},
+        Run("every_window_solved")
+            .Ends(0,
+                  "Outcome: every window with detections was solved; exit "
+                  "status 0"),
         // Some windows failed: the run still succeeds, and says so.
-        OutcomeCase{"second_window_fails",
-                    nullptr,
-                    "scripted.sh",
-                    0755,
-                    "{MAIN}tw.sh",
-                    "{MAIN}tw.sh",
-                    "",
-                    "exit 3",
-                    nullptr,
-                    0,
-                    true,
-                    {"Frames 1 to 4: the solver ended with exit status 3; "
-                     "their identities stay unchanged"},
-                    "Outcome: 1 of 2 windows failed; their frames keep the "
-                    "labels of the windows before; exit status 0"},
+        Run("second_window_fails")
+            .Solver("scripted.sh", "{MAIN}tw.sh")
+            .SecondRun("exit 3")
+            .Prints({"Frames 1 to 4: the solver ended with exit status 3; "
+                     "their identities stay unchanged"})
+            .Ends(0,
+                  "Outcome: 1 of 2 windows failed; their frames keep the "
+                  "labels of the windows before; exit status 0"),
         // The solver's own status for "no answer", in every window.
-        OutcomeCase{"no_answer_anywhere",
-                    nullptr,
-                    "no_answer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"Frames 0 to 3: the solver ended with exit status 2: no "
+        Run("no_answer_anywhere")
+            .Solver("no_answer.sh", "{ROOT}/tw.sh")
+            .Prints({"Frames 0 to 3: the solver ended with exit status 2: no "
                      "answer (the window's problem is infeasible, or its "
                      "master could not be solved); their identities stay "
-                     "unchanged"},
-                    std::string(kNoSolution) + "; exit status 2"},
+                     "unchanged"})
+            .Ends(2, std::string(kNoSolution) + "; exit status 2"),
         // Solvers that cannot be started are named with how the path was
         // taken, once before the first window.
-        OutcomeCase{"missing",
-                    nullptr,
-                    nullptr,
-                    0755,
-                    "",
-                    "{ROOT}/no/such/tarnwell",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
-                     "{ROOT}/no/such/tarnwell: No such file or directory"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR {ROOT}/no/such/tarnwell: No such file "
-                        "or directory); exit status 2"},
-        OutcomeCase{"relative_to_the_working_directory",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{CWD}/solvers/tw.sh",
-                    "solvers/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
+        Run("missing")
+            .NoSolver()
+            .Tarnwell("{ROOT}/no/such/tarnwell")
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/no/such/tarnwell: No such file or directory"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR {ROOT}/no/such/tarnwell: No such "
+                         "file or directory); exit status 2"),
+        Run("relative_to_the_working_directory")
+            .Solver("integer.sh", "{CWD}/solvers/tw.sh")
+            .Tarnwell("solvers/tw.sh")
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
                      "solvers/tw.sh is a relative path, counted from MAIN_DIR "
                      "(not from the working directory), that is "
-                     "{MAIN}solvers/tw.sh: No such file or directory"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR solvers/tw.sh is a relative path, "
-                        "counted from MAIN_DIR (not from the working "
-                        "directory), that is {MAIN}solvers/tw.sh: No such "
-                        "file or directory); exit status 2"},
-        OutcomeCase{"a_directory",
-                    nullptr,
-                    nullptr,
-                    0755,
-                    "",
-                    "{ROOT}/elsewhere",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{MAIN}solvers/tw.sh: No such file or directory"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR solvers/tw.sh is a relative path, "
+                         "counted from MAIN_DIR (not from the working "
+                         "directory), that is {MAIN}solvers/tw.sh: No such "
+                         "file or directory); exit status 2"),
+        Run("a_directory")
+            .NoSolver()
+            .Tarnwell("{ROOT}/elsewhere")
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
                      "{ROOT}/elsewhere: a directory, not an executable file",
                      "Frames 0 to 3: the solver could not be started: "
                      "{ROOT}/elsewhere: Permission denied; their identities "
-                     "stay unchanged"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR {ROOT}/elsewhere: a directory, not an "
-                        "executable file); exit status 2"},
-        OutcomeCase{"not_executable",
-                    nullptr,
-                    "integer.sh",
-                    0644,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
-                     "{ROOT}/tw.sh: not executable (Permission denied)"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR {ROOT}/tw.sh: not executable "
-                        "(Permission denied)); exit status 2"},
-        OutcomeCase{"bare_name_not_on_PATH",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "tw.sh",
-                    "{ROOT}/bin",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR tw.sh is a "
+                     "stay unchanged"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR {ROOT}/elsewhere: a directory, not "
+                         "an executable file); exit status 2"),
+        Run("not_executable")
+            .Mode(0644)
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/tw.sh: not executable (Permission denied)"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR {ROOT}/tw.sh: not executable "
+                         "(Permission denied)); exit status 2"),
+        Run("bare_name_not_on_PATH")
+            .Tarnwell("tw.sh")
+            .Path("{ROOT}/bin")
+            .Prints({"The solver cannot be started: TARNWELL_DIR tw.sh is a "
                      "bare name, looked up on PATH ({ROOT}/bin), and no "
-                     "directory there holds an executable file of that name"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR tw.sh is a bare name, looked up on "
-                        "PATH ({ROOT}/bin), and no directory there holds an "
-                        "executable file of that name); exit status 2"},
+                     "directory there holds an executable file of that name"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR tw.sh is a bare name, looked up on "
+                         "PATH ({ROOT}/bin), and no directory there holds an "
+                         "executable file of that name); exit status 2"),
         // Every frame over the cap: no window at all.
-        OutcomeCase{"every_frame_crowded",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    "1",
-                    2,
-                    false,
-                    {"Frame 0 holds 2 detections, more than a window can hold "
-                     "(1); it is left unlabelled"},
-                    "Outcome: no window could be solved: every frame with "
-                    "detections holds more than a window may; exit status 2"},
+        Run("every_frame_crowded")
+            .Cap("1")
+            .NoResults()
+            .Prints({"Frame 0 holds 2 detections, more than a window can hold "
+                     "(1); it is left unlabelled"})
+            .Ends(2,
+                  "Outcome: no window could be solved: every frame with "
+                  "detections holds more than a window may; exit status 2"),
         // Detection files without a frame header, or with one frame only.
-        OutcomeCase{"no_frame",
-                    "",
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    3,
-                    false,
-                    {"Number of frames:  0"},
-                    "Outcome: no frame was read (the detection files hold no "
-                    "frame header), and a window spans at least two frames: "
-                    "nothing to track; exit status 3"},
-        OutcomeCase{"one_frame",
-                    "#F0\n-1 100 300 1 2 0 0 0 0 40 90 0 100.0\n",
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    3,
-                    false,
-                    {"Number of frames:  1"},
-                    "Outcome: only 1 frame was read, and a window spans at "
-                    "least two frames: nothing to track; exit status 3"},
+        Run("no_frame")
+            .Detections("")
+            .NoResults()
+            .Prints({"Number of frames:  0"})
+            .Ends(3,
+                  "Outcome: no frame was read (the detection files hold no "
+                  "frame header), and a window spans at least two frames: "
+                  "nothing to track; exit status 3"),
+        Run("one_frame")
+            .Detections("#F0\n-1 100 300 1 2 0 0 0 0 40 90 0 100.0\n")
+            .NoResults()
+            .Prints({"Number of frames:  1"})
+            .Ends(3,
+                  "Outcome: only 1 frame was read, and a window spans at "
+                  "least two frames: nothing to track; exit status 3"),
         // Frames without detections: nothing to label, and nothing wrong.
-        OutcomeCase{"no_detection",
-                    "#F0\n#F1\n#F2\n",
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    0,
-                    true,
-                    {},
-                    "Outcome: no frame holds a detection, so there was nothing "
-                    "to label; exit status 0"}),
+        Run("no_detection")
+            .Detections("#F0\n#F1\n#F2\n")
+            .Ends(0,
+                  "Outcome: no frame holds a detection, so there was nothing "
+                  "to label; exit status 0")),
     [](const ::testing::TestParamInfo<OutcomeCase>& info) {
       return std::string(info.param.name);
     });
