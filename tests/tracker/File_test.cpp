@@ -402,7 +402,7 @@ class WriteFileWithRectangleTest : public ::testing::Test {
     return dir_.file("result_MV_small_" + std::to_string(n) + ".txt");
   }
 
-  ScratchDir dir_;
+  ScratchDir dir_{"file_test"};
   std::string main_dir_;
   char file_[6] = "small";
   CSet SET{2};

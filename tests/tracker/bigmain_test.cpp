@@ -250,7 +250,7 @@ class TrackerRun : public ::testing::Test {
         cwd(), path);
   }
 
-  ScratchDir root_;
+  ScratchDir root_{"mvtracker_run"};
   std::string main_;
 };
 
@@ -745,7 +745,7 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch("mvtracker_run");
     const std::string dir = makeDirOfLength(scratch.path(), c.dir_length);
     ASSERT_EQ(c.dir_length, dir.size());
     ASSERT_TRUE(copyFile(fixture("runs/walk/seq_1.txt"),
@@ -1016,7 +1016,7 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch("mvtracker_run");
     const std::string root = scratch.path();
     const std::string main_dir = root + "/" + c.main_dir + "/";
     ASSERT_EQ(0, mkdir(main_dir.c_str(), 0755));
@@ -1620,7 +1620,7 @@ TEST_F(TrackerRun, TakesAMainDirectoryWithoutItsSlash) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch("mvtracker_run");
     const std::string dir = scratch.path() + "/main/";
     ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
     const std::string arg =
