@@ -4,12 +4,11 @@
 // agreement pairs of crowded frames dominate the files), and "spread", 25
 // frames with one detection per camera. Files go to a temporary directory.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "VU4RU.h"
+#include "test_support.h"
 
 namespace {
 
@@ -57,12 +56,12 @@ int buildDenseWindow(CSet& SET, int perCamera) {
 }
 
 void BM_CreateDWproblem(benchmark::State& state) {
-  std::string dir = "/tmp/dwbench_XXXXXX";
-  if (mkdtemp(&dir[0]) == nullptr) {
+  const ScratchDir scratch("dwbench");
+  if (scratch.path().empty()) {
     state.SkipWithError("cannot create a temporary directory");
     return;
   }
-  dir += "/";
+  std::string dir = scratch.withSlash();
   CSet SET(kCameras);
   const int frames = buildDenseWindow(SET, static_cast<int>(state.range(1)));
   SET.nObj = static_cast<int>(state.range(0));
@@ -81,7 +80,6 @@ void BM_CreateDWproblem(benchmark::State& state) {
     state.SkipWithError("the window was not written");
   else
     state.counters["columns"] = Ncols[6];
-  std::system(("rm -rf '" + dir + "'").c_str());
 }
 
 }  // namespace

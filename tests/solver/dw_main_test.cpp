@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "test_support.h"
 
 namespace fs = std::filesystem;
 
@@ -44,36 +44,32 @@ struct RunResult {
 class MainTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/dw_main_test_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    dir_ = tmpl;
+    ASSERT_FALSE(dir_.path().empty());
     Copy("three_rows.cplex", "master.cplex");
     Copy("sub.cplex", "subP_0.cplex");
     Copy("sub_x3.cplex", "subP_1.cplex");
     Write("guide_file",
           "2\nsubP_0.cplex\nsubP_1.cplex\nmaster.cplex\nmaster.cplex\n12.5\n");
   }
-  void TearDown() override {
-    EXPECT_EQ(0, system(("rm -rf '" + dir_ + "'").c_str()));
-  }
   void Copy(const std::string& fixture, const std::string& name) {
-    Write(name, ReadFile(kMasterDir + "/" + fixture));
+    Write(name, readFile(kMasterDir + "/" + fixture));
   }
   void Write(const std::string& name, const std::string& text) {
-    std::ofstream(dir_ + "/" + name, std::ios::binary) << text;
+    EXPECT_TRUE(writeFile(dir_.file(name), text)) << dir_.file(name);
   }
   std::string Read(const std::string& name) {
-    return ReadFile(dir_ + "/" + name);
+    return readFile(dir_.file(name));
   }
+  // Runs tarnwell with args in the directory; its standard output and
+  // standard error are kept apart.
   RunResult Tarnwell(const std::vector<std::string>& args) {
-    std::string cmd = "cd '" + dir_ + "' && '" TARNWELL_PATH "'";
-    for (const auto& a : args) cmd += " '" + a + "'";
-    cmd += " > run.out 2> run.err";
-    const int rc = system(cmd.c_str());
-    EXPECT_TRUE(WIFEXITED(rc)) << cmd;
-    return {WEXITSTATUS(rc), Read("run.out"), Read("run.err")};
+    std::vector<std::string> argv = {TARNWELL_PATH};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const CommandResult r = runProgram(argv, dir_.path(), Stderr::kApart);
+    EXPECT_EQ(0, r.signal) << "tarnwell was ended by a signal";
+    return {r.status, r.output, r.error};
   }
-  std::string dir_;
+  ScratchDir dir_{"dw_main_test"};
 };
 
 TEST_F(MainTest, BuildsTheRestrictedMaster) {
@@ -187,7 +183,7 @@ TEST_P(EarlyEndTest, StatusAndOutput) {
   if (c.guide != nullptr) Write("guide_file", c.guide);
   if (c.master != nullptr) Copy(c.master, "master.cplex");
   if (c.terminal_is_dir) {
-    ASSERT_EQ(0, mkdir((dir_ + "/out_terminal").c_str(), 0755));
+    ASSERT_EQ(0, mkdir(dir_.file("out_terminal").c_str(), 0755));
   }
   RunResult r = Tarnwell(c.args);
   EXPECT_EQ(c.status, r.status);
@@ -210,53 +206,48 @@ INSTANTIATE_TEST_SUITE_P(
 
 constexpr double kTol = 1e-6;
 
-struct SolveRun {
-  int status = -1;  // exit status, or -1 when it did not exit normally
-  std::string out;  // standard output and standard error
-  fs::path dir;     // the working directory of the run
+// A fresh directory for one run, left in place for a look when the test
+// fails.
+ScratchDir runDir() {
+  return ScratchDir("tarnwell_test", ScratchDir::Keep::kIfTestFailed);
+}
+
+void copyFixture(const std::string& fixture, const ScratchDir& dir) {
+  fs::copy(fs::path(TEST_DATA_DIR) / fixture, dir.path());
+}
+
+class SolveRun {
+ public:
+  explicit SolveRun(ScratchDir d)
+      : scratch(std::move(d)), dir(scratch.path()) {}
+  int status = -1;     // exit status; 128 + the signal that ended it; -1
+                       // when it did not start
+  std::string out;     // standard output and standard error
+  ScratchDir scratch;  // owns the working directory of the run
+  fs::path dir;        // the working directory of the run
 };
 
-SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args);
+// Runs tarnwell with args in dir, which already holds its input files. A
+// run that hangs is killed after two minutes (and then has status 124), so
+// a deadlock fails instead of blocking the suite.
+SolveRun runTarnwellIn(ScratchDir dir, std::vector<std::string> args) {
+  SolveRun run(std::move(dir));
+  if (run.dir.empty()) return run;  // not made: the test has failed already
+  std::vector<std::string> argv = {"/usr/bin/timeout", "120", TARNWELL_PATH};
+  argv.insert(argv.end(), args.begin(), args.end());
+  const CommandResult r = runProgram(argv, run.dir);
+  run.status = r.status;
+  run.out = r.output;
+  return run;
+}
 
 // Runs tarnwell with args in a fresh directory holding a copy of the
 // fixture tests/data/<fixture>.
 SolveRun runTarnwell(const std::string& fixture,
                      std::vector<std::string> args) {
-  char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
-  const char* made = mkdtemp(tmpl);
-  if (made == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return SolveRun();
-  }
-  fs::copy(fs::path(TEST_DATA_DIR) / fixture, made);
-  return runTarnwellIn(made, args);
-}
-
-// Runs tarnwell with args in dir, which already holds its input files. A
-// run that hangs is killed after two minutes (and then has status 124), so
-// a deadlock fails instead of blocking the suite.
-SolveRun runTarnwellIn(const fs::path& dir, std::vector<std::string> args) {
-  SolveRun run;
-  run.dir = dir;
-  const fs::path out = run.dir / "tarnwell.stdout";
-  std::vector<std::string> argv = {"timeout", "120", TARNWELL_PATH};
-  argv.insert(argv.end(), args.begin(), args.end());
-  pid_t pid = fork();
-  if (pid == 0) {
-    if (chdir(run.dir.c_str()) != 0) _exit(126);
-    FILE* f = std::freopen(out.c_str(), "w", stdout);
-    if (f == nullptr || dup2(fileno(stdout), 2) < 0) _exit(126);
-    std::vector<char*> cargv;
-    for (auto& a : argv) cargv.push_back(a.data());
-    cargv.push_back(nullptr);
-    execv("/usr/bin/timeout", cargv.data());
-    _exit(127);
-  }
-  int wstatus = 0;
-  waitpid(pid, &wstatus, 0);
-  if (WIFEXITED(wstatus)) run.status = WEXITSTATUS(wstatus);
-  run.out = ReadFile(out);
-  return run;
+  ScratchDir dir = runDir();
+  if (!dir.path().empty()) copyFixture(fixture, dir);
+  return runTarnwellIn(std::move(dir), args);
 }
 
 // One line of a solution file.
@@ -459,7 +450,6 @@ TEST_P(Solved, WritesTheKnownSolution) {
   EXPECT_NEAR(c.integer_obj,
               objectiveOf(run.dir, run.dir / "integerized_zeros", c.shift),
               kTol);
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, Solved, ::testing::ValuesIn(kSolved),
@@ -492,7 +482,6 @@ TEST(Tarnwell, SubproblemSetUpFailuresEndTheRun) {
                            "without a solution.\n"));
     for (const char* f : {"relaxed_solution", "integerized_zeros"})
       EXPECT_FALSE(fs::exists(run.dir / f)) << f;
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -525,7 +514,6 @@ TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
     for (const auto& f : kAlways) EXPECT_TRUE(fs::exists(run.dir / f)) << f;
     for (const auto& f : c.present) EXPECT_TRUE(fs::exists(run.dir / f)) << f;
     for (const auto& f : c.absent) EXPECT_FALSE(fs::exists(run.dir / f)) << f;
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -533,14 +521,13 @@ TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
 TEST(Tarnwell, LibraryOutputOfEveryThreadGoesToOutTerminal) {
   SolveRun run = runTarnwell("triangle", {"-g", "guide_file", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
-  const std::string terminal = ReadFile(run.dir / "out_terminal");
+  const std::string terminal = readFile(run.dir / "out_terminal");
   for (const char* f :
        {"subP_0.cplex", "subP_1.cplex", "subP_2.cplex", "master.cplex"}) {
     std::string line = std::string("Reading problem data from '") + f + "'";
     EXPECT_NE(std::string::npos, terminal.find(line)) << line;
   }
   EXPECT_EQ(std::string::npos, run.out.find("Reading problem data"));
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 // With -q only level-0 lines remain: none for a clean run, the notice for
@@ -559,10 +546,6 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
       "relaxed solution.\n"
       "result objective -0.5 bound -0.5 gap 0 answer fractional\n",
       warned.out);
-  if (!HasFailure()) {
-    fs::remove_all(clean.dir);
-    fs::remove_all(warned.dir);
-  }
 }
 
 // The integer re-solve closes with its line and, unless switched off, the
@@ -587,7 +570,6 @@ TEST(Tarnwell, IntegerizationEndsWithItsLineAndTheTimingBlock) {
     EXPECT_EQ(c.found, Contains(run.out,
                                 "Replacing LP relaxed solution with integer "
                                 "solution...\n"));
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -596,19 +578,19 @@ TEST(Tarnwell, IntegerizationEndsWithItsLineAndTheTimingBlock) {
 TEST(Tarnwell, UnwritableIntegerAnswerEndsWithStatus255) {
   for (const char* fixture : {"triangle", "single"}) {
     SCOPED_TRACE(fixture);
-    char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
+    ScratchDir dir = runDir();
+    ASSERT_FALSE(dir.path().empty());
     // A directory of that name cannot be opened for writing.
-    const fs::path blocked = fs::path(tmpl) / "integerized_zeros";
+    const fs::path blocked = fs::path(dir.path()) / "integerized_zeros";
     fs::create_directory(blocked);
-    fs::copy(fs::path(TEST_DATA_DIR) / fixture, tmpl);
-    SolveRun run = runTarnwellIn(tmpl, {"-g", "guide_file", "--no-timing"});
+    copyFixture(fixture, dir);
+    SolveRun run =
+        runTarnwellIn(std::move(dir), {"-g", "guide_file", "--no-timing"});
     EXPECT_EQ(255, run.status) << run.out;
     const std::string last = "Problem opening file: integerized_zeros\n";
     ASSERT_GE(run.out.size(), last.size());
     EXPECT_EQ(last, run.out.substr(run.out.size() - last.size())) << run.out;
     EXPECT_FALSE(readSolution(run.dir / "relaxed_solution").empty());
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -635,7 +617,6 @@ TEST(Tarnwell, FullOutputListsTheMasterFromColumnM) {
       << run.out;
   for (const std::string& name : listed)
     EXPECT_EQ(0u, name.rfind("lambda_", 0)) << name;
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 // 2/3 rounds up, 1/3 down: the rounded solution exceeds the linking row.
@@ -644,7 +625,7 @@ TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
   SolveRun run =
       runTarnwell("rounding", {"-g", "guide_file", "-r", "--no-timing"});
   ASSERT_EQ(0, run.status) << run.out;
-  EXPECT_EQ("p1 f3\np1 f4)\n", ReadFile(run.dir / "zeros_rounded"));
+  EXPECT_EQ("p1 f3\np1 f4)\n", readFile(run.dir / "zeros_rounded"));
   EXPECT_NE(std::string::npos,
             run.out.find("# of pre-rounding zeros was 3\n"
                          "# of pre-rounding ones was  0\n"
@@ -663,7 +644,6 @@ TEST(Tarnwell, RoundingReportsTheExceededRowAndWritesZeroLines) {
                                                {"v9", 0},
                                                {"u(a)", 0},
                                                {"z(p1,f4)", 0}}});
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 // Every subproblem's first offer becomes a column, also that of a
@@ -675,7 +655,6 @@ TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
   Lp done(run.dir / "done.cpxlp");
   for (const char* name : {"lambda_0_0", "lambda_1_0"})
     EXPECT_NE(0, glp_find_col(done.lp, name)) << name;
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 // A Phase II limit of 1: the workers are still stopped and joined, and the
@@ -689,7 +668,6 @@ TEST(Tarnwell, IterationLimitEndsWithAnOrderlyShutdown) {
                                             "            DONE!\n"));
   EXPECT_TRUE(fs::exists(run.dir / "integerized_zeros"));
   EXPECT_EQ(6u, readSolution(run.dir / "relaxed_solution").size());
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 // Runs that find no feasible solution end with status 2 and say why; they
@@ -723,15 +701,15 @@ TEST(Tarnwell, NoFeasibleSolutionEndsWithoutAnAnswer) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(tmpl));
-    const fs::path dir = tmpl;
-    fs::copy(fs::path(TEST_DATA_DIR) / c.fixture, dir);
+    ScratchDir scratch = runDir();
+    ASSERT_FALSE(scratch.path().empty());
+    copyFixture(c.fixture, scratch);
     for (const char* stale : {"relaxed_solution", "integerized_zeros"})
-      std::ofstream(dir / stale) << "x\t1.000000\n";
+      ASSERT_TRUE(writeFile(scratch.file(stale), "x\t1.000000\n"));
     std::vector<std::string> args = {"-g", "guide_file", "--no-timing"};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
-    SolveRun run = runTarnwellIn(dir, args);
+    SolveRun run = runTarnwellIn(std::move(scratch), args);
+    const fs::path& dir = run.dir;
     EXPECT_EQ(2, run.status) << run.out;
     for (const std::string& line : c.must_print)
       EXPECT_NE(std::string::npos, run.out.find(line)) << line << run.out;
@@ -739,7 +717,6 @@ TEST(Tarnwell, NoFeasibleSolutionEndsWithoutAnAnswer) {
          {"relaxed_solution", "integerized_zeros", "zeros_rounded"})
       EXPECT_FALSE(fs::exists(dir / name)) << name;
     EXPECT_EQ(std::string::npos, run.out.find("Master made it to the end"));
-    if (!HasFailure()) fs::remove_all(dir);
   }
 }
 
@@ -857,7 +834,6 @@ TEST(Tarnwell, AgreesWithTheMonolithicMip) {
     EXPECT_LE(relaxed, integer + kTol);
     EXPECT_GE(integer, mono.mip_opt - kTol);
     expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -877,10 +853,9 @@ TEST(Tarnwell, SolvesADegenerateTrackerWindowEveryTime) {
     SolveRun run = runTarnwell("tracker_window",
                                {"-g", "guide_file", "-q", "--no-timing"});
     ASSERT_EQ(0, run.status) << run.out;
-    const std::string answer = ReadFile(run.dir / "integerized_zeros");
+    const std::string answer = readFile(run.dir / "integerized_zeros");
     if (attempt == 0) first = answer;
     EXPECT_EQ(first, answer);
-    fs::remove_all(run.dir);
   }
 }
 
@@ -927,8 +902,8 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
       buildMonolithic(run.dir, 5, &mono);
       ASSERT_FALSE(HasFatalFailure());
       expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
-      const std::string relaxed = ReadFile(run.dir / "relaxed_solution");
-      const std::string integerized = ReadFile(run.dir / "integerized_zeros");
+      const std::string relaxed = readFile(run.dir / "relaxed_solution");
+      const std::string integerized = readFile(run.dir / "integerized_zeros");
       if (attempt == 0) {
         first_relaxed = relaxed;
         first_integer = integerized;
@@ -936,7 +911,6 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
         EXPECT_EQ(first_relaxed, relaxed);
         EXPECT_EQ(first_integer, integerized);
       }
-      if (!HasFailure()) fs::remove_all(run.dir);
     }
   }
 }
@@ -965,12 +939,8 @@ TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
     ASSERT_EQ(0, alone.status) << alone.out;
     EXPECT_NE(std::string::npos, shared.out.find(c.groups));
     for (const char* file : {"relaxed_solution", "integerized_zeros"})
-      EXPECT_EQ(ReadFile(alone.dir / file), ReadFile(shared.dir / file))
+      EXPECT_EQ(readFile(alone.dir / file), readFile(shared.dir / file))
           << file;
-    if (!HasFailure()) {
-      fs::remove_all(shared.dir);
-      fs::remove_all(alone.dir);
-    }
   }
 }
 
@@ -1024,10 +994,6 @@ TEST(Tarnwell, DualSmoothingKeepsTheOptimum) {
     ASSERT_EQ(0, smooth.status) << smooth.out;
     EXPECT_NEAR(relaxedObjectiveLine(plain.out),
                 relaxedObjectiveLine(smooth.out), kTol);
-    if (!HasFailure()) {
-      fs::remove_all(plain.dir);
-      fs::remove_all(smooth.dir);
-    }
   }
   for (const char* bad : {"1", "-0.1", "0.5x", "", "abc"}) {
     SCOPED_TRACE(bad);
@@ -1039,7 +1005,6 @@ TEST(Tarnwell, DualSmoothingKeepsTheOptimum) {
                            ": the weight must be a number from 0 to below "
                            "1.\n"))
         << run.out;
-    fs::remove_all(run.dir);
   }
 }
 
@@ -1049,14 +1014,12 @@ namespace {
 
 // Runs tarnwell in a copy of the fixture whose guide file is replaced.
 SolveRun runWithGuide(const std::string& fixture, const std::string& guide) {
-  char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
-  if (mkdtemp(tmpl) == nullptr) {
-    ADD_FAILURE() << "mkdtemp failed";
-    return SolveRun();
+  ScratchDir dir = runDir();
+  if (!dir.path().empty()) {
+    copyFixture(fixture, dir);
+    EXPECT_TRUE(writeFile(dir.file("guide_file"), guide));
   }
-  fs::copy(fs::path(TEST_DATA_DIR) / fixture, tmpl);
-  std::ofstream(fs::path(tmpl) / "guide_file") << guide;
-  return runTarnwellIn(tmpl, {"-g", "guide_file", "--no-timing"});
+  return runTarnwellIn(std::move(dir), {"-g", "guide_file", "--no-timing"});
 }
 
 // A variable may belong to one subproblem only: a file listed twice, or the
@@ -1084,7 +1047,6 @@ TEST(Tarnwell, RefusesAVariableInTwoSubproblems) {
     EXPECT_NE(std::string::npos, run.out.find(c.message)) << run.out;
     EXPECT_FALSE(fs::exists(run.dir / "relaxed_solution"));
     EXPECT_FALSE(fs::exists(run.dir / "integerized_zeros"));
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -1102,8 +1064,7 @@ TEST(Tarnwell, SaysWhenAnAnswerSitsAtTheAddedUpperBound) {
                            "capped there.\n"))
         << run.out;
   EXPECT_EQ("x\t3000.000000\ny\t1.000000\n",
-            ReadFile(run.dir / "integerized_zeros"));
-  if (!HasFailure()) fs::remove_all(run.dir);
+            readFile(run.dir / "integerized_zeros"));
 }
 
 // A disk that fills up while an answer is written: the run ends with status
@@ -1111,10 +1072,10 @@ TEST(Tarnwell, SaysWhenAnAnswerSitsAtTheAddedUpperBound) {
 // limit on the size of every file the process writes stands in for the
 // full disk (with SIGXFSZ ignored, a write past it fails with EFBIG).
 TEST(Tarnwell, AnAnswerThatCannotBeWrittenWholeIsNotLeft) {
-  char tmpl[] = "/tmp/tarnwell_test_XXXXXX";
-  ASSERT_NE(nullptr, mkdtemp(tmpl));
-  const fs::path dir = tmpl;
-  fs::copy(fs::path(TEST_DATA_DIR) / "gap1_1", dir);
+  const ScratchDir scratch = runDir();
+  ASSERT_FALSE(scratch.path().empty());
+  const fs::path dir = scratch.path();
+  copyFixture("gap1_1", scratch);
   pid_t pid = fork();
   if (pid == 0) {
     if (chdir(dir.c_str()) != 0) _exit(126);
@@ -1130,14 +1091,13 @@ TEST(Tarnwell, AnAnswerThatCannotBeWrittenWholeIsNotLeft) {
   waitpid(pid, &wstatus, 0);
   ASSERT_TRUE(WIFEXITED(wstatus));
   EXPECT_EQ(255, WEXITSTATUS(wstatus));
-  const std::string out = ReadFile(dir / "tarnwell.stdout");
+  const std::string out = readFile(dir / "tarnwell.stdout");
   EXPECT_NE(std::string::npos,
             out.find("relaxed_solution could not be written completely"))
       << out;
   for (const char* name : {"relaxed_solution", "relaxed_solution.part",
                            "integerized_zeros", "integerized_zeros.part"})
     EXPECT_FALSE(fs::exists(dir / name)) << name;
-  if (!HasFailure()) fs::remove_all(dir);
 }
 
 }  // namespace
@@ -1160,7 +1120,6 @@ TEST(Tarnwell, IterationLimitsBeyondMemoryEndWithAMessage) {
             run.out.find("Out of memory: 4294967294 entries of 8 bytes for "
                          "the Phase I column names.\n"))
       << run.out;
-  if (!HasFailure()) fs::remove_all(run.dir);
 }
 
 }  // namespace
@@ -1194,7 +1153,6 @@ TEST(Tarnwell, TimeLimitGivesAFeasibleAnswerAndATrueBound) {
   EXPECT_GE(objective, mono.mip_opt - kTol);
   const double bound = std::strtod(bound_text, nullptr);  // "-inf" too
   EXPECT_LE(bound, mono.mip_opt + kTol);
-  if (!HasFailure()) fs::remove_all(run.dir);
   for (const char* bad : {"0", "-1", "abc", "2s", "inf"}) {
     SCOPED_TRACE(bad);
     SolveRun refused =
@@ -1205,7 +1163,6 @@ TEST(Tarnwell, TimeLimitGivesAFeasibleAnswerAndATrueBound) {
                                ": the limit must be a positive number of "
                                "seconds.\n"))
         << refused.out;
-    fs::remove_all(refused.dir);
   }
 }
 
@@ -1244,9 +1201,10 @@ TEST(Tarnwell, StartsWithTheEmptyColumnWhereZeroIsFeasible) {
       ASSERT_NE(0, col) << name;
       const int entries = glp_get_mat_col(done.lp, col, ind.data(), val.data());
       EXPECT_EQ(c.empty_first, entries == 1) << name << ": " << entries;
-      if (c.empty_first) EXPECT_EQ(0.0, glp_get_obj_coef(done.lp, col));
+      if (c.empty_first) {
+        EXPECT_EQ(0.0, glp_get_obj_coef(done.lp, col));
+      }
     }
-    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "dw_support.h"
-#include "test_files.h"
+#include "test_support.h"
 
 namespace {
 
@@ -89,9 +89,9 @@ class PostProcessing : public ::testing::Test {
     return p;
   }
 
-  std::string path(const char* name) { return std::string(dir_) + "/" + name; }
+  std::string path(const char* name) { return dir_.file(name); }
 
-  void SetUp() override { ASSERT_NE(nullptr, mkdtemp(dir_)); }
+  void SetUp() override { ASSERT_FALSE(dir_.path().empty()); }
 
   void TearDown() override {
     free(fg_.x[0][0]);
@@ -102,13 +102,11 @@ class PostProcessing : public ::testing::Test {
     glp_delete_prob(sub_->lp);
     free(sub_);
     release_globals(&fg_, nullptr);  // D, both masters, x, signals, locks
-    for (const char* f : {"out", "zeros"}) unlink(path(f).c_str());
-    rmdir(dir_);
   }
 
   faux_globals fg_ = {};
   subprob_struct* sub_ = nullptr;
-  char dir_[32] = "/tmp/dw_rounding_XXXXXX";
+  ScratchDir dir_{"dw_rounding"};
 };
 
 TEST_F(PostProcessing, CombinesEveryWeightWhereverItsColumnStands) {
@@ -117,18 +115,20 @@ TEST_F(PostProcessing, CombinesEveryWeightWhereverItsColumnStands) {
   snprintf(out, sizeof out, "%s", path("out").c_str());
   ASSERT_EQ(0, process_solution(sub_, out, 91));
   EXPECT_EQ("p(a,b)\t0.250000\nq9\t0.750000\nr(c,d)\t1.000000\n",
-            ReadFile(out));
+            readFile(out));
 }
 
 TEST_F(PostProcessing, UnopenableFileReportsMinusOne) {
   build({"p(a,b)"}, {1}, {0}, 1.0);
   char out[] = "/nonexistent-directory/relaxed_solution";
-  testing::internal::CaptureStdout();
-  EXPECT_EQ(-1, process_solution(sub_, out, 91));
+  int processed = 0;
+  const std::string printed =
+      captureStdout([&] { processed = process_solution(sub_, out, 91); });
+  EXPECT_EQ(-1, processed);
   EXPECT_EQ(
       "Problem opening file: /nonexistent-directory/relaxed_solution\n"
       "Aggressively bailing...\n",
-      testing::internal::GetCapturedStdout());
+      printed);
 }
 
 // The classification edges: 0.5 rounds up, 0.4999 down, 0.999999 is a one,
@@ -142,10 +142,11 @@ TEST_F(PostProcessing, RoundsAtTheEdgesAndWritesZeroLines) {
             fractional = pre_round_nonzeros;
   char zero_file[64];
   snprintf(zero_file, sizeof zero_file, "%s", path("zeros").c_str());
-  testing::internal::CaptureStdout();
-  ASSERT_EQ(0, process_solution(sub_, zero_file, 92));
-  std::string report = testing::internal::GetCapturedStdout();
-  EXPECT_EQ("3 4)\n9 10\n", ReadFile(zero_file));
+  int processed = -1;
+  const std::string report =
+      captureStdout([&] { processed = process_solution(sub_, zero_file, 92); });
+  ASSERT_EQ(0, processed);
+  EXPECT_EQ("3 4)\n9 10\n", readFile(zero_file));
   EXPECT_EQ(4, pre_round_zeros - zeros);  // d, e, f12, g(13)
   EXPECT_EQ(1, pre_round_ones - ones);    // c
   EXPECT_EQ(2, pre_round_nonzeros - fractional);

@@ -11,21 +11,17 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "test_files.h"
+#include "test_support.h"
 
 namespace {
 
 const std::string kGuideDir = std::string(TEST_DATA_DIR) + "/guide";
 const std::string kMasterDir = std::string(TEST_DATA_DIR) + "/master";
-
-bool FileExists(const std::string& path) {
-  struct stat st;
-  return stat(path.c_str(), &st) == 0;
-}
 
 // Changes the working directory for the lifetime of the object.
 class ScopedChdir {
@@ -41,37 +37,11 @@ class ScopedChdir {
   std::string old_;
 };
 
-// A fresh directory under /tmp, removed with its contents at the end.
-class TempDir {
- public:
-  TempDir() {
-    char tmpl[] = "/tmp/dw_support_test_XXXXXX";
-    path_ = mkdtemp(tmpl) ? tmpl : "";
-    EXPECT_FALSE(path_.empty());
-  }
-  ~TempDir() {
-    std::string cmd = "rm -rf '" + path_ + "'";
-    EXPECT_EQ(0, system(cmd.c_str()));
-  }
-  const std::string& path() const { return path_; }
-  std::string Write(const std::string& name, const std::string& text) const {
-    std::string p = path_ + "/" + name;
-    std::ofstream(p, std::ios::binary) << text;
-    return p;
-  }
-
- private:
-  std::string path_;
-};
-
-void StartCapture() {
-  fflush(stdout);
-  testing::internal::CaptureStdout();
-}
-
-std::string EndCapture() {
-  fflush(stdout);
-  return testing::internal::GetCapturedStdout();
+// Writes text to the file name in dir and returns the file's path.
+std::string WriteIn(const ScratchDir& dir, const std::string& name,
+                    const std::string& text) {
+  EXPECT_TRUE(writeFile(dir.file(name), text)) << dir.file(name);
+  return dir.file(name);
 }
 
 struct ParseResult {
@@ -86,16 +56,17 @@ ParseResult Parse(const std::vector<std::string>& args, faux_globals* fg) {
   std::vector<char*> argv;
   for (auto& w : words) argv.push_back(const_cast<char*>(w.c_str()));
   argv.push_back(nullptr);
-  StartCapture();
-  int result = process_cmdline((int)words.size(), argv.data(), fg);
-  return {result, EndCapture()};
+  int result = -1;
+  const std::string out = captureStdout(
+      [&] { result = process_cmdline((int)words.size(), argv.data(), fg); });
+  return {result, out};
 }
 
 // The usage text for "tarnwell" + args, from the hand-written golden file
 // for "tarnwell -h": only its command-line echo differs.
 std::string ExpectedUsage(const std::vector<std::string>& args) {
   std::string golden =
-      ReadFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
+      readFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
   const std::string echo = "\ntarnwell -h \n";
   std::string mine = "\ntarnwell ";
   for (const auto& a : args) mine += a + " ";
@@ -182,24 +153,74 @@ TEST_F(FrontEndTest, InitGlobalsWritesTheDefaults) {
 
 enum class Shown { kNothingElse, kUsage, kVersion };
 
+using FG = faux_globals;
+
+// One parse of the command line. The builders below give a row the fields
+// of its kind; the row then names only what differs.
 struct CmdlineCase {
-  const char* name;
+  const char* name = "";
   std::vector<std::string> args;  // after argv[0] "tarnwell"
-  int result;
-  std::string printed;  // output before the usage text, or all of it
-  Shown shown;
-  void (*expect)(faux_globals*);  // changes from the defaults, or nullptr
-  int level_after;                // dw_verbosity after the parse
+  int result = 0;
+  std::string printed = "";  // output before the usage text, or all of it
+  Shown shown = Shown::kNothingElse;
+  std::vector<std::function<void(FG*)>> changes;  // from the defaults
+  int level_after = 5;                            // dw_verbosity afterwards
+
+  CmdlineCase Prints(const std::string& text) const {
+    CmdlineCase c = *this;
+    c.printed = text;
+    return c;
+  }
+  // The setting field is expected to be value after the parse.
+  template <typename T, typename V>
+  CmdlineCase Set(T FG::*field, V value) const {
+    CmdlineCase c = *this;
+    c.changes.push_back([field, value](FG* fg) { fg->*field = value; });
+    return c;
+  }
+  CmdlineCase Verbosity(int level) const { return Set(&FG::verbosity, level); }
+  CmdlineCase Level(int level) const {
+    CmdlineCase c = *this;
+    c.level_after = level;
+    return c;
+  }
 };
+
+CmdlineCase Row(const char* name, std::vector<std::string> args, int result,
+                Shown shown) {
+  CmdlineCase c;
+  c.name = name;
+  c.args = std::move(args);
+  c.result = result;
+  c.shown = shown;
+  return c;
+}
+
+// A parse that succeeds and has read one subproblem from the guide file.
+CmdlineCase Ok(const char* name, std::vector<std::string> args) {
+  return Row(name, std::move(args), 0, Shown::kNothingElse)
+      .Set(&FG::num_clients, 1);
+}
+// A parse that fails with result 1 and the usage text after printed.
+CmdlineCase Bad(const char* name, std::vector<std::string> args,
+                const std::string& printed = "") {
+  return Row(name, std::move(args), 1, Shown::kUsage).Prints(printed);
+}
+// Help and version end the parse with result 2.
+// A parse that fails with result 1 after printing only printed.
+CmdlineCase Fails(const char* name, std::vector<std::string> args,
+                  const std::string& printed) {
+  return Row(name, std::move(args), 1, Shown::kNothingElse).Prints(printed);
+}
+CmdlineCase Help(const char* name, std::vector<std::string> args) {
+  return Row(name, std::move(args), 2, Shown::kUsage);
+}
+CmdlineCase Version(const char* name, std::vector<std::string> args) {
+  return Row(name, std::move(args), 2, Shown::kVersion);
+}
 
 // "one_sub.guide" names one subproblem and no constant worth noting.
 const char* const G = "one_sub.guide";
-void OneSub(faux_globals* fg) { fg->num_clients = 1; }
-void Quiet(faux_globals* fg) { fg->verbosity = 0; }
-void QuietOneSub(faux_globals* fg) {
-  Quiet(fg);
-  OneSub(fg);
-}
 
 std::string NotRecognized(const std::string& arg) {
   return "Command line argument " + arg +
@@ -214,382 +235,76 @@ std::string BadIterations(const std::string& v) {
 std::string BadGap(const std::string& v) {
   return v + " is not a valid number for mip_gap. Ignoring.\n";
 }
+const char kZeroCount[] =
+    "Exiting: There is an strange number of subproblems: 0\n";
 
+// One row per line.
+// clang-format off
 const CmdlineCase kCmdlineCases[] = {
-    {"no_arguments", {}, 1, "", Shown::kUsage, nullptr, 5},
-    {"guide_only", {"-g", G}, 0, "", Shown::kNothingElse, OneSub, 5},
-    {"guidefile_long",
-     {"--guidefile", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Bad("no_arguments", {}),
+    Ok("guide_only", {"-g", G}),
+    Ok("guidefile_long", {"--guidefile", G}),
     // Options that take a value, given last.
-    {"g_last", {"-g"}, 1, NoValue("-g"), Shown::kUsage, nullptr, 5},
-    {"guidefile_last",
-     {"-q", "--guidefile"},
-     1,
-     NoValue("--guidefile"),
-     Shown::kUsage,
-     Quiet,
-     5},
-    {"mip_gap_last",
-     {"-g", G, "--mip-gap"},
-     1,
-     NoValue("--mip-gap"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"mip_gap_underscore_last",
-     {"--mip_gap"},
-     1,
-     NoValue("--mip_gap"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"phase1_max_last",
-     {"-g", G, "--phase1_max"},
-     1,
-     NoValue("--phase1_max"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"phase2_max_last",
-     {"--phase2_max"},
-     1,
-     NoValue("--phase2_max"),
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"guide_cannot_open",
-     {"-g", "no_such.guide"},
-     1,
-     "Problem opening the guide file: no_such.guide\n",
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"no_guide_option", {"-q"}, 1, "", Shown::kUsage, Quiet, 5},
+    Bad("g_last", {"-g"}, NoValue("-g")),
+    Bad("guidefile_last", {"-q", "--guidefile"}, NoValue("--guidefile")).Verbosity(0),
+    Bad("mip_gap_last", {"-g", G, "--mip-gap"}, NoValue("--mip-gap")),
+    Bad("mip_gap_underscore_last", {"--mip_gap"}, NoValue("--mip_gap")),
+    Bad("phase1_max_last", {"-g", G, "--phase1_max"}, NoValue("--phase1_max")),
+    Bad("phase2_max_last", {"--phase2_max"}, NoValue("--phase2_max")),
+    Bad("guide_cannot_open", {"-g", "no_such.guide"}, "Problem opening the guide file: no_such.guide\n"),
+    Bad("no_guide_option", {"-q"}).Verbosity(0),
     // Help and version end the parse, whatever came before.
-    {"help_short", {"-h"}, 2, "", Shown::kUsage, nullptr, 5},
-    {"help_single_dash", {"-help"}, 2, "", Shown::kUsage, nullptr, 5},
-    {"help_long_after_guide",
-     {"-g", G, "--help", "--bogus"},
-     2,
-     "",
-     Shown::kUsage,
-     nullptr,
-     5},
-    {"version_after_quiet", {"-q", "-v"}, 2, "", Shown::kVersion, Quiet, 5},
-    {"version_long_after_guide",
-     {"-g", G, "--version"},
-     2,
-     "",
-     Shown::kVersion,
-     nullptr,
-     5},
+    Help("help_short", {"-h"}),
+    Help("help_single_dash", {"-help"}),
+    Help("help_long_after_guide", {"-g", G, "--help", "--bogus"}),
+    Version("version_after_quiet", {"-q", "-v"}).Verbosity(0),
+    Version("version_long_after_guide", {"-g", G, "--version"}),
     // Output levels take effect only at the end of a successful parse.
-    {"quiet", {"-g", G, "-q"}, 0, "", Shown::kNothingElse, QuietOneSub, 0},
-    {"quiet_long",
-     {"--quiet", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     QuietOneSub,
-     0},
-    {"verbose",
-     {"--verbose", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->verbosity = 10;
-     },
-     10},
-    {"output_all_hides_guide_lines",
-     {"--output-all", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->verbosity = 15;
-     },
-     15},
-    {"normal_after_quiet",
-     {"-q", "-n", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"normal_output_after_quiet",
-     {"-q", "--normal-output", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"quiet_failure_keeps_level",
-     {"-q", "-g", "count_zero.guide"},
-     1,
-     "Exiting: There is an strange number of subproblems: 0\n",
-     Shown::kNothingElse,
-     Quiet,
-     5},
+    Ok("quiet", {"-g", G, "-q"}).Verbosity(0).Level(0),
+    Ok("quiet_long", {"--quiet", "-g", G}).Verbosity(0).Level(0),
+    Ok("verbose", {"--verbose", "-g", G}).Verbosity(10).Level(10),
+    Ok("output_all_hides_guide_lines", {"--output-all", "-g", G}).Verbosity(15).Level(15),
+    Ok("normal_after_quiet", {"-q", "-n", "-g", G}),
+    Ok("normal_output_after_quiet", {"-q", "--normal-output", "-g", G}),
+    Fails("quiet_failure_keeps_level", {"-q", "-g", "count_zero.guide"}, kZeroCount).Verbosity(0),
     // Spellings of the usage text that are not options.
-    {"output_normal",
-     {"-q", "--output-normal", "-g", G},
-     0,
-     NotRecognized("--output-normal"),
-     Shown::kNothingElse,
-     QuietOneSub,
-     0},
-    {"silent",
-     {"--silent", "-g", G},
-     0,
-     NotRecognized("--silent"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"dashed_sub_int_enforce",
-     {"--sub-int-enforce", "-g", G},
-     0,
-     NotRecognized("--sub-int-enforce"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"short_option_with_suffix",
-     {"-qx", "-g", G},
-     0,
-     NotRecognized("-qx"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"sub_int_enforce",
-     {"sub-int-enforce", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"e_p_i",
-     {"-e", "-p", "-i", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"long_perturb_integerize",
-     {"--perturb", "--integerize", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("output_normal", {"-q", "--output-normal", "-g", G}).Prints(NotRecognized("--output-normal")).Verbosity(0).Level(0),
+    Ok("silent", {"--silent", "-g", G}).Prints(NotRecognized("--silent")),
+    Ok("dashed_sub_int_enforce", {"--sub-int-enforce", "-g", G}).Prints(NotRecognized("--sub-int-enforce")),
+    Ok("short_option_with_suffix", {"-qx", "-g", G}).Prints(NotRecognized("-qx")),
+    Ok("sub_int_enforce", {"sub-int-enforce", "-g", G}),
+    Ok("e_p_i", {"-e", "-p", "-i", "-g", G}),
+    Ok("long_perturb_integerize", {"--perturb", "--integerize", "-g", G}),
     // Flags.
-    {"round_short",
-     {"-r", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->rounding_flag = 1;
-     },
-     5},
-    {"round_long",
-     {"--round", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->rounding_flag = 1;
-     },
-     5},
-    {"no_timing",
-     {"--no-timing", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->print_timing_data = 0;
-     },
-     5},
-    {"print_timing_after_no_timing",
-     {"--no-timing", "--print-timing", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"no_write_final_master",
-     {"-g", G, "--no-write-final-master"},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->print_final_master = 0;
-     },
-     5},
-    {"write_final_master_after_no",
-     {"--no-write-final-master", "--write-final-master", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"write_bases_and_int_probs",
-     {"--write-bases", "--write-int-probs", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->write_bases = 1;
-       fg->write_intermediate_opt_files = 1;
-     },
-     5},
+    Ok("round_short", {"-r", "-g", G}).Set(&FG::rounding_flag, 1),
+    Ok("round_long", {"--round", "-g", G}).Set(&FG::rounding_flag, 1),
+    Ok("no_timing", {"--no-timing", "-g", G}).Set(&FG::print_timing_data, 0),
+    Ok("print_timing_after_no_timing", {"--no-timing", "--print-timing", "-g", G}),
+    Ok("no_write_final_master", {"-g", G, "--no-write-final-master"}).Set(&FG::print_final_master, 0),
+    Ok("write_final_master_after_no", {"--no-write-final-master", "--write-final-master", "-g", G}),
+    Ok("write_bases_and_int_probs", {"--write-bases", "--write-int-probs", "-g", G}).Set(&FG::write_bases, 1).Set(&FG::write_intermediate_opt_files, 1),
     // Values.
-    {"mip_gap",
-     {"--mip-gap", "0.05", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->mip_gap = 0.05;
-     },
-     5},
-    {"mip_gap_underscore",
-     {"--mip_gap", "0.2", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->mip_gap = 0.2;
-     },
-     5},
-    {"mip_gap_zero",
-     {"--mip-gap", "0", "-g", G},
-     0,
-     BadGap("0"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"mip_gap_text",
-     {"--mip_gap", "tight", "-g", G},
-     0,
-     BadGap("tight"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"mip_gap_negative_after_valid",
-     {"--mip-gap", "0.3", "--mip-gap", "-1", "-g", G},
-     0,
-     BadGap("-1"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase1_max",
-     {"--phase1_max", "7", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->max_phase1_iterations = 7;
-     },
-     5},
-    {"phase1_max_leading_digits",
-     {"--phase1_max", "12abc", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->max_phase1_iterations = 12;
-     },
-     5},
-    {"phase2_max",
-     {"--phase2_max", "12", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->max_phase2_iterations = 12;
-     },
-     5},
-    {"phase2_max_zero",
-     {"--phase2_max", "0", "-g", G},
-     0,
-     BadIterations("0"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase2_max_negative",
-     {"--phase2_max", "-3", "-g", G},
-     0,
-     BadIterations("-3"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase2_max_text",
-     {"--phase2_max", "many", "-g", G},
-     0,
-     BadIterations("many"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase1_max_invalid_after_valid",
-     {"--phase1_max", "7", "--phase1_max", "0", "-g", G},
-     0,
-     BadIterations("0"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
-    {"phase1_max_beyond_int",
-     {"--phase1_max", "99999999999", "-g", G},
-     0,
-     BadIterations("99999999999"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("mip_gap", {"--mip-gap", "0.05", "-g", G}).Set(&FG::mip_gap, 0.05),
+    Ok("mip_gap_underscore", {"--mip_gap", "0.2", "-g", G}).Set(&FG::mip_gap, 0.2),
+    Ok("mip_gap_zero", {"--mip-gap", "0", "-g", G}).Prints(BadGap("0")),
+    Ok("mip_gap_text", {"--mip_gap", "tight", "-g", G}).Prints(BadGap("tight")),
+    Ok("mip_gap_negative_after_valid", {"--mip-gap", "0.3", "--mip-gap", "-1", "-g", G}).Prints(BadGap("-1")),
+    Ok("phase1_max", {"--phase1_max", "7", "-g", G}).Set(&FG::max_phase1_iterations, 7),
+    Ok("phase1_max_leading_digits", {"--phase1_max", "12abc", "-g", G}).Set(&FG::max_phase1_iterations, 12),
+    Ok("phase2_max", {"--phase2_max", "12", "-g", G}).Set(&FG::max_phase2_iterations, 12),
+    Ok("phase2_max_zero", {"--phase2_max", "0", "-g", G}).Prints(BadIterations("0")),
+    Ok("phase2_max_negative", {"--phase2_max", "-3", "-g", G}).Prints(BadIterations("-3")),
+    Ok("phase2_max_text", {"--phase2_max", "many", "-g", G}).Prints(BadIterations("many")),
+    Ok("phase1_max_invalid_after_valid", {"--phase1_max", "7", "--phase1_max", "0", "-g", G}).Prints(BadIterations("0")),
+    Ok("phase1_max_beyond_int", {"--phase1_max", "99999999999", "-g", G}).Prints(BadIterations("99999999999")),
     // A value is consumed even when it looks like an option.
-    {"value_that_looks_like_option",
-     {"--phase2_max", "-q", "-g", G},
-     0,
-     BadIterations("-q"),
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("value_that_looks_like_option", {"--phase2_max", "-q", "-g", G}).Prints(BadIterations("-q")),
     // A later -g replaces the earlier one, which is never read.
-    {"second_guide_replaces_first",
-     {"-g", "count_zero.guide", "-g", G},
-     0,
-     "",
-     Shown::kNothingElse,
-     OneSub,
-     5},
+    Ok("second_guide_replaces_first", {"-g", "count_zero.guide", "-g", G}),
     // Options after -g are in force while the guide file is read.
-    {"skip_monolithic_after_guide",
-     {"-g", "skip_mono.guide", "--skip-monolithic-read"},
-     0,
-     "",
-     Shown::kNothingElse,
-     [](faux_globals* fg) {
-       OneSub(fg);
-       fg->get_monolithic_file = 0;
-       fg->shift = 7.25;
-     },
-     5},
+    Ok("skip_monolithic_after_guide", {"-g", "skip_mono.guide", "--skip-monolithic-read"}).Set(&FG::get_monolithic_file, 0).Set(&FG::shift, 7.25),
 };
+// clang-format on
 
 void PrintTo(const CmdlineCase& c, std::ostream* os) { *os << c.name; }
 
@@ -611,7 +326,7 @@ TEST_P(CmdlineTest, SettingsResultAndOutput) {
   }
   faux_globals expected;
   init_globals(&expected);
-  if (c.expect != nullptr) c.expect(&expected);
+  for (const auto& change : c.changes) change(&expected);
   ExpectSameSettings(expected, fg_);
   EXPECT_EQ(c.level_after, dw_verbosity);
 }
@@ -623,13 +338,11 @@ INSTANTIATE_TEST_SUITE_P(Rows, CmdlineTest, ::testing::ValuesIn(kCmdlineCases),
 
 TEST_F(FrontEndTest, UsageTextMatchesGoldenFile) {
   std::string golden =
-      ReadFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
+      readFile(std::string(TEST_DATA_DIR) + "/cmdline/usage_tarnwell_-h.txt");
   ASSERT_FALSE(golden.empty());
   char arg0[] = "tarnwell", arg1[] = "-h";
   char* argv[] = {arg0, arg1, nullptr};
-  StartCapture();
-  print_usage(2, argv);
-  EXPECT_EQ(golden, EndCapture());
+  EXPECT_EQ(golden, captureStdout([&] { print_usage(2, argv); }));
 }
 
 // ---------------------------------------------------------------------------
@@ -836,9 +549,9 @@ std::string Guide(int count, const std::string& name_line) {
 }
 
 TEST_F(FrontEndTest, AcceptsUpTo26000Subproblems) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(kGuideDir);  // the names are relative to the fixtures
-  std::string most = tmp.Write("most.guide", Guide(26000, "sub_b.cplex"));
+  std::string most = WriteIn(tmp, "most.guide", Guide(26000, "sub_b.cplex"));
   ParseResult r = Parse({"-g", most}, &fg_);
   EXPECT_EQ(0, r.result);
   EXPECT_EQ("", r.out);
@@ -848,7 +561,7 @@ TEST_F(FrontEndTest, AcceptsUpTo26000Subproblems) {
 
   release_globals(&fg_, nullptr);
   init_globals(&fg_);
-  std::string too_many = tmp.Write("too_many.guide", "26001\n");
+  std::string too_many = WriteIn(tmp, "too_many.guide", "26001\n");
   r = Parse({"-g", too_many}, &fg_);
   EXPECT_EQ(1, r.result);
   EXPECT_EQ("Exiting: There is an strange number of subproblems: 26001\n",
@@ -856,7 +569,7 @@ TEST_F(FrontEndTest, AcceptsUpTo26000Subproblems) {
 }
 
 TEST_F(FrontEndTest, RejectsGuideLinesLongerThanTheBuffer) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(kGuideDir);
   const std::string fits(198, 'a');      // 199 bytes with its line end
   const std::string too_long(199, 'b');  // 200 bytes with its line end
@@ -892,7 +605,7 @@ TEST_F(FrontEndTest, RejectsGuideLinesLongerThanTheBuffer) {
     SCOPED_TRACE(c.name);
     release_globals(&fg_, nullptr);
     init_globals(&fg_);
-    std::string path = tmp.Write(std::string(c.name) + ".guide", c.text);
+    std::string path = WriteIn(tmp, std::string(c.name) + ".guide", c.text);
     std::string want = c.printed;
     size_t at = want.find("{}");
     if (at != std::string::npos) want.replace(at, 2, path);
@@ -1117,9 +830,7 @@ const std::string kOddRowWarning =
 
 TEST_F(MasterTest, FreeAndDoubleBoundedRowsAreWarnedAboutAndKept) {
   MakeMixedMaster(false);
-  StartCapture();
-  Build();
-  EXPECT_EQ(kOddRowWarning + kOddRowWarning, EndCapture());
+  EXPECT_EQ(kOddRowWarning + kOddRowWarning, captureStdout([&] { Build(); }));
   ExpectRows({{"r1", GLP_FR, -DBL_MAX, DBL_MAX},
               {"r2", GLP_DB, 1, 4},
               {"r3", GLP_FX, 2 + 3 * e, 2 + 3 * e},
@@ -1141,28 +852,24 @@ TEST_F(MasterTest, FreeAndDoubleBoundedRowsAreWarnedAboutAndKept) {
 
 TEST_F(MasterTest, OnlyFreeRowsGiveNoColumnsAndNoSnapshot) {
   MakeMixedMaster(true);
-  StartCapture();
-  Build();
-  EXPECT_EQ(kOddRowWarning + kOddRowWarning, EndCapture());
+  EXPECT_EQ(kOddRowWarning + kOddRowWarning, captureStdout([&] { Build(); }));
   EXPECT_EQ(0, glp_get_num_cols(master_lp));
   EXPECT_EQ(0, need_phase_one_);
   EXPECT_EQ(0, num_names_);
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
-  StartCapture();
-  write_pre_master();
-  EXPECT_EQ("The master currently has 4 rows and 0 columns.\n", EndCapture());
-  EXPECT_FALSE(FileExists("pre_master.cpxlp"));
+  EXPECT_EQ("The master currently has 4 rows and 0 columns.\n",
+            captureStdout(write_pre_master));
+  EXPECT_FALSE(pathExists("pre_master.cpxlp"));
 }
 
 TEST_F(MasterTest, SnapshotHoldsTheMasterAndItsConstant) {
   BuildFrom("three_rows.cplex");
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
-  StartCapture();
-  write_pre_master();
-  EXPECT_EQ("The master currently has 5 rows and 5 columns.\n", EndCapture());
-  const std::string text = ReadFile("pre_master.cpxlp");
+  EXPECT_EQ("The master currently has 5 rows and 5 columns.\n",
+            captureStdout(write_pre_master));
+  const std::string text = readFile("pre_master.cpxlp");
   EXPECT_NE(std::string::npos, text.find("constant term = 12.5")) << text;
   glp_prob* back = glp_create_prob();
   ASSERT_EQ(0, glp_read_lp(back, nullptr, "pre_master.cpxlp"));
@@ -1175,9 +882,11 @@ TEST_F(MasterTest, UnreadableMasterFileIsReported) {
   for (const char* file : {"not_an_lp.cplex", "no_such_file.cplex"}) {
     SCOPED_TRACE(file);
     const std::string path = kMasterDir + "/" + file;
-    StartCapture();
-    EXPECT_EQ(0, read_master_file(path.c_str()));
-    EXPECT_EQ("Problem reading master file: " + path + "\n", EndCapture());
+    int read = -1;
+    const std::string out =
+        captureStdout([&] { read = read_master_file(path.c_str()); });
+    EXPECT_EQ(0, read);
+    EXPECT_EQ("Problem reading master file: " + path + "\n", out);
     EXPECT_EQ(nullptr, original_master_lp);
   }
 }
@@ -1252,25 +961,21 @@ TEST_F(FrontEndTest, WritesTheBasisOfTheMaster) {
   parm.msg_lev = GLP_MSG_OFF;
   ASSERT_EQ(0, glp_simplex(master_lp, &parm));
 
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
-  StartCapture();
-  write_basis(1003);
-  EXPECT_EQ("", EndCapture());
+  EXPECT_EQ("", captureStdout([] { write_basis(1003); }));
   EXPECT_EQ("x2 value 5.00000000e-01\nNum basics: 1\nNum cols  : 2\n",
-            ReadFile("basis_iteration_1003"));
+            readFile("basis_iteration_1003"));
 
   // A file that cannot be opened is reported and the caller goes on.
   ASSERT_EQ(0, mkdir("basis_iteration_7", 0755));
-  StartCapture();
-  write_basis(7);
-  EXPECT_EQ("Problem opening basis_iteration_7 for writing.\n", EndCapture());
+  EXPECT_EQ("Problem opening basis_iteration_7 for writing.\n",
+            captureStdout([] { write_basis(7); }));
 }
 
 TEST_F(FrontEndTest, PrintsTheTimingBlock) {
-  StartCapture();
-  print_timing((time_t)100, (clock_t)0);
-  const std::string out = EndCapture();
+  const std::string out =
+      captureStdout([] { print_timing((time_t)100, (clock_t)0); });
   const std::string rule(54, '$');
   long c1 = -1, t1 = -1, elapsed_wall = -1;
   float elapsed_cpu = -1;
@@ -1295,7 +1000,7 @@ TEST_F(FrontEndTest, PrintsTheTimingBlock) {
 }
 
 TEST_F(FrontEndTest, BufferOverflowEndsTheRunWithStatusOne) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   const std::string out = tmp.path() + "/stdout";
   EXPECT_EXIT(
       {
@@ -1308,7 +1013,7 @@ TEST_F(FrontEndTest, BufferOverflowEndsTheRunWithStatusOne) {
       "Whoa. I just tried to overflow a buffer.  The program is likely "
       "unstable now. I will bail.\n"
       "Tried to write: y_(row_number) into buffer of size 199.\n",
-      ReadFile(out));
+      readFile(out));
 }
 
 // Memory that is not there ends the run with the input status, saying what
@@ -1379,9 +1084,11 @@ TEST_F(FrontEndTest, ZeroLinesTakeTheFirstTwoFieldsOfTheName) {
     glp_set_col_name(lp, 1, c.name);
     FILE* zero_file = tmpfile();
     ASSERT_NE(nullptr, zero_file);
-    StartCapture();
-    EXPECT_EQ(0, parse_zero_var(c.value, 1, lp, zero_file));
-    EXPECT_EQ(c.stdout, EndCapture());
+    int parsed = -1;
+    const std::string out = captureStdout(
+        [&] { parsed = parse_zero_var(c.value, 1, lp, zero_file); });
+    EXPECT_EQ(0, parsed);
+    EXPECT_EQ(c.stdout, out);
     rewind(zero_file);
     char buf[64] = "";
     size_t n = fread(buf, 1, sizeof buf - 1, zero_file);
@@ -1420,9 +1127,8 @@ TEST_F(FrontEndTest, CreatesTheSharedObjects) {
   EXPECT_EQ(0, pthread_attr_getstacksize(&attr, &stack));
   EXPECT_EQ(20000000u, stack);
 
-  StartCapture();
-  free_globals(&fg_, nullptr);
-  EXPECT_EQ("Freeing globals...                       DONE!\n", EndCapture());
+  EXPECT_EQ("Freeing globals...                       DONE!\n",
+            captureStdout([&] { free_globals(&fg_, nullptr); }));
   EXPECT_EQ(nullptr, signals);
   EXPECT_EQ(nullptr, sub_data_mutex);
   EXPECT_EQ(nullptr, fg_.service_queue);
@@ -1468,21 +1174,20 @@ TEST_F(FrontEndTest, FreesSubproblemDataWhateverIsFilledIn) {
   signals->current_iteration = 4;
 
   dw_verbosity = 15;
-  StartCapture();
-  free_sub_data(sub_data, &fg_);
   EXPECT_EQ(
       "Freeing subproblem data..                "
       "\n   Freeing sub[0] data...  \n   Freeing sub[1] data...  DONE!\n",
-      EndCapture());
+      captureStdout([&] { free_sub_data(sub_data, &fg_); }));
   EXPECT_EQ(nullptr, fg_.x[0]);
   EXPECT_EQ(nullptr, fg_.x[1]);
   free(scratch);  // a double free here would mean the scratch slot was freed
 }
 
 TEST_F(FrontEndTest, FreeGlobalsToleratesWhatWasNeverCreated) {
-  StartCapture();
-  free_globals(&fg_, (master_data*)calloc(1, sizeof(master_data)));
-  EXPECT_EQ("Freeing globals...                       DONE!\n", EndCapture());
+  EXPECT_EQ("Freeing globals...                       DONE!\n",
+            captureStdout([&] {
+              free_globals(&fg_, (master_data*)calloc(1, sizeof(master_data)));
+            }));
   free_globals(&fg_, nullptr);  // twice: everything is NULL again
 }
 
@@ -1509,7 +1214,7 @@ void* PrintFromThread(void* arg) {
 }
 
 TEST(TerminalHook, EveryAttachedThreadWritesIntoOutTerminal) {
-  TempDir tmp;
+  ScratchDir tmp("dw_support_test");
   ScopedChdir in(tmp.path());
   ASSERT_EQ(1, open_terminal_output());
   ASSERT_EQ(1, open_terminal_output());  // opened once per process
@@ -1522,13 +1227,13 @@ TEST(TerminalHook, EveryAttachedThreadWritesIntoOutTerminal) {
               pthread_create(&threads[i], nullptr, PrintFromThread, &ids[i]));
   }
   for (int i = 0; i < kThreads; i++) pthread_join(threads[i], nullptr);
-  StartCapture();
-  attach_terminal_hook();
-  glp_printf("hello from main\n");
-  glp_free_env();
-  EXPECT_EQ("", EndCapture());
+  EXPECT_EQ("", captureStdout([] {
+              attach_terminal_hook();
+              glp_printf("hello from main\n");
+              glp_free_env();
+            }));
   fflush(terminal_output);
-  const std::string text = ReadFile("out_terminal");
+  const std::string text = readFile("out_terminal");
   for (int i = 0; i < kThreads; i++)
     EXPECT_NE(std::string::npos,
               text.find("hello from thread " + std::to_string(i) + "\n"))

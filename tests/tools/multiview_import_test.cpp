@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ class Line {
 // Detection lines per frame block.
 std::vector<std::vector<Line>> readBlocks(const std::string& path) {
   std::vector<std::vector<Line>> blocks;
-  for (const std::string& s : splitLines(readWholeFile(path))) {
+  for (const std::string& s : splitLines(readFile(path))) {
     if (s.empty() || s[0] == '/') continue;
     if (s[0] == '#') {
       blocks.emplace_back();
@@ -45,8 +45,8 @@ std::vector<std::vector<Line>> readBlocks(const std::string& path) {
 TEST(MultiviewImport, GroundPositionsOfTheBundledExample) {
   ScratchDir out("multiview_import");
   ASSERT_FALSE(out.path().empty());
-  const CommandResult r =
-      runCommand(kTool + " --out " + out.path() + " --name mv " + kExample);
+  const CommandResult r = runCommand(kTool + " --out " + out.withSlash() +
+                                     " --name mv " + kExample);
   ASSERT_EQ(0, r.status) << r.output;
   // Walked positions (metres) of personID 3 and 7; view 2 misses person 7
   // in the third frame. Box centres and sizes of frame 0 as the example's
@@ -64,7 +64,7 @@ TEST(MultiviewImport, GroundPositionsOfTheBundledExample) {
   for (const auto& v : kViews) {
     SCOPED_TRACE(v.view);
     const auto blocks =
-        readBlocks(out.path() + "mv_" + std::to_string(v.view) + ".txt");
+        readBlocks(out.withSlash() + "mv_" + std::to_string(v.view) + ".txt");
     ASSERT_EQ(3u, blocks.size());
     for (int f = 0; f < 3; f++) {
       SCOPED_TRACE(f);
@@ -88,12 +88,12 @@ TEST(MultiviewImport, GroundPositionsOfTheBundledExample) {
   }
   // The truth files carry the identities.
   const std::vector<std::string> truth =
-      splitLines(readWholeFile(out.path() + "mv_truth.txt"));
+      splitLines(readFile(out.withSlash() + "mv_truth.txt"));
   ASSERT_FALSE(truth.empty());
   EXPECT_EQ("# cameras 2 frames 3 people 2", truth[0]);
   EXPECT_EQ("2 2 0 0 1160.00 629.29", truth.back());  // view 2 sees 3 only
   const std::vector<std::string> gt =
-      splitLines(readWholeFile(out.path() + "mv_gt_2.txt"));
+      splitLines(readFile(out.withSlash() + "mv_gt_2.txt"));
   ASSERT_EQ(5u, gt.size());
   EXPECT_EQ("1,3,1041.25,508.75,87.50,218.75,1,2.000,1.000,0", gt[0]);
 }
@@ -168,10 +168,10 @@ TEST(MultiviewImport, RefusesBrokenDatasets) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ScratchDir scratch("multiview_bad");
-    const std::string copy = scratch.path() + "set/";
+    const std::string copy = scratch.withSlash() + "set/";
     ASSERT_TRUE(breakCopy(copy, c.file, c.content));
     const CommandResult r =
-        runCommand(kTool + " --out " + scratch.path() + " " + copy);
+        runCommand(kTool + " --out " + scratch.withSlash() + " " + copy);
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find(copy + c.message)) << r.output;
   }

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ Score parseScore(const std::string& output) {
 // bundled sample.
 TEST(EndToEnd, SmallSceneIsTrackedThroughEveryWindow) {
   const ScratchDir scratch("end_to_end");
-  const std::string& dir = scratch.path();
+  const std::string dir = scratch.withSlash();
   const std::string tools = TOOLS_DIR;
   CommandResult r = runCommand(
       tools + "/scenegen --cameras 3 --people 3 --frames 40 --seed 3 --out " +
@@ -98,7 +98,7 @@ TEST(EndToEnd, SmallSceneIsTrackedThroughEveryWindow) {
     long n = 0;
     for (int camera = 1; camera <= 3; camera++) {
       const std::string file = dir + prefix + std::to_string(camera) + ".txt";
-      for (const std::string& line : splitLines(readWholeFile(file))) {
+      for (const std::string& line : splitLines(readFile(file))) {
         if (line.empty() || line[0] == '#' || line[0] == '/') continue;
         n += !labels || line.compare(0, 1, "-") != 0;
       }

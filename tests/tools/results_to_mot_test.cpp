@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tool_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -20,13 +20,13 @@ TEST(ResultsToMot, WritesTheHandMadeRun) {
   ScratchDir out("results_to_mot");
   ASSERT_FALSE(out.path().empty());
   const CommandResult r =
-      runCommand(kTool + " --out " + out.path() + " " + kDataDir + " two");
+      runCommand(kTool + " --out " + out.withSlash() + " " + kDataDir + " two");
   ASSERT_EQ(0, r.status) << r.output;
   for (const char* file :
        {"two_mot_1.txt", "two_mot_2.txt", "two_ground.txt"}) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(readWholeFile(kDataDir + "/expected/" + file),
-              readWholeFile(out.path() + file));
+    EXPECT_EQ(readFile(kDataDir + "/expected/" + file),
+              readFile(out.withSlash() + file));
   }
 }
 
@@ -36,19 +36,19 @@ TEST(ResultsToMot, TenColumnsDropsOnlyTheMark) {
   ScratchDir out("results_to_mot10");
   ASSERT_FALSE(out.path().empty());
   const CommandResult r = runCommand(kTool + " --ten-columns --out " +
-                                     out.path() + " " + kDataDir + " two");
+                                     out.withSlash() + " " + kDataDir + " two");
   ASSERT_EQ(0, r.status) << r.output;
   for (const char* file : {"two_mot_1.txt", "two_mot_2.txt"}) {
     SCOPED_TRACE(file);
-    const auto want = splitLines(readWholeFile(kDataDir + "/expected/" + file));
-    const auto got = splitLines(readWholeFile(out.path() + file));
+    const auto want = splitLines(readFile(kDataDir + "/expected/" + file));
+    const auto got = splitLines(readFile(out.withSlash() + file));
     ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < want.size(); i++) {
       EXPECT_EQ(want[i].substr(0, want[i].rfind(',')), got[i]);
     }
   }
-  EXPECT_EQ(readWholeFile(kDataDir + "/expected/two_ground.txt"),
-            readWholeFile(out.path() + "two_ground.txt"));
+  EXPECT_EQ(readFile(kDataDir + "/expected/two_ground.txt"),
+            readFile(out.withSlash() + "two_ground.txt"));
 }
 
 TEST(ResultsToMot, RefusesRunsThatDoNotMatch) {
@@ -76,8 +76,8 @@ TEST(ResultsToMot, RefusesRunsThatDoNotMatch) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ScratchDir out("results_to_mot_bad");
-    const CommandResult r = runCommand(kTool + " --out " + out.path() + " " +
-                                       kDataDir + " " + c.name);
+    const CommandResult r = runCommand(kTool + " --out " + out.withSlash() +
+                                       " " + kDataDir + " " + c.name);
     EXPECT_EQ(1, r.status);
     EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
   }

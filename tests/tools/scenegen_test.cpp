@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "tool_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ class CameraFrame {
 // One camera file, frame by frame; false (with a failure) on a line that
 // does not hold exactly the thirteen numbers of a detection.
 bool parseCameraFile(const std::string& path, std::vector<CameraFrame>* out) {
-  const std::vector<std::string> lines = splitLines(readWholeFile(path));
+  const std::vector<std::string> lines = splitLines(readFile(path));
   EXPECT_FALSE(lines.empty()) << path;
   for (const std::string& line : lines) {
     if (line.empty() || line[0] == '/') continue;
@@ -69,7 +69,7 @@ class TruthLine {
 
 std::vector<TruthLine> parseTruth(const std::string& path, int* people) {
   std::vector<TruthLine> v;
-  for (const std::string& line : splitLines(readWholeFile(path))) {
+  for (const std::string& line : splitLines(readFile(path))) {
     int cameras, frames;
     if (std::sscanf(line.c_str(), "# cameras %d frames %d people %d", &cameras,
                     &frames, people) == 3 ||
@@ -100,7 +100,7 @@ Scene makeScene(const std::string& tag, const std::string& options,
                 int cameras) {
   Scene s;
   const ScratchDir scratch(tag);
-  const std::string& dir = scratch.path();
+  const std::string dir = scratch.withSlash();
   const CommandResult r = runCommand(generate(dir, options));
   EXPECT_EQ(0, r.status) << r.output;
   for (int n = 1; n <= cameras; n++) {
@@ -114,17 +114,17 @@ Scene makeScene(const std::string& tag, const std::string& options,
 
 TEST(SceneGen, SameSeedSameFiles) {
   const ScratchDir da("seed_a"), db("seed_b"), dc("seed_c");
-  const std::string &a = da.path(), &b = db.path(), &c = dc.path();
+  const std::string a = da.withSlash(), b = db.withSlash(), c = dc.withSlash();
   ASSERT_EQ(0, runCommand(generate(a, "--seed 11 --frames 50")).status);
   ASSERT_EQ(0, runCommand(generate(b, "--seed 11 --frames 50")).status);
   ASSERT_EQ(0, runCommand(generate(c, "--seed 12 --frames 50")).status);
   for (const char* file :
        {"scene_1.txt", "scene_2.txt", "scene_3.txt", "scene_truth.txt"}) {
     SCOPED_TRACE(file);
-    const std::string first = readWholeFile(a + file);
+    const std::string first = readFile(a + file);
     EXPECT_FALSE(first.empty());
-    EXPECT_EQ(first, readWholeFile(b + file));
-    EXPECT_NE(first, readWholeFile(c + file));
+    EXPECT_EQ(first, readFile(b + file));
+    EXPECT_NE(first, readFile(c + file));
   }
 }
 
@@ -282,7 +282,7 @@ TEST(SceneGen, MissesAndFalseDetections) {
 
 TEST(SceneGen, RefusesBadCommandLines) {
   const ScratchDir scratch("bad");
-  const std::string& dir = scratch.path();
+  const std::string dir = scratch.withSlash();
   const struct {
     const char* options;
     int status;

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "tool_helpers.h"
+#include "test_support.h"
 
 namespace {
 
@@ -52,14 +52,14 @@ TEST(TrackPlot, WritesPngAndSvgOfTheRun) {
     SCOPED_TRACE(c.name);
     ScratchDir out("trackplot");
     ASSERT_FALSE(out.path().empty());
-    const std::string base = out.path() + "pic";
+    const std::string base = out.withSlash() + "pic";
     const CommandResult r =
         runCommand("cd " + kDataDir + " && " + kTool + " " + c.options +
                    " --out " + base + " " + kDataDir + " two");
     ASSERT_EQ(0, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find(base + ".png")) << r.output;
 
-    const std::string png = readWholeFile(base + ".png");
+    const std::string png = readFile(base + ".png");
     ASSERT_GT(png.size(), 8u);
     EXPECT_EQ(std::string("\x89PNG\r\n\x1a\n", 8), png.substr(0, 8));
     cairo_surface_t* s =
@@ -92,7 +92,7 @@ TEST(TrackPlot, WritesPngAndSvgOfTheRun) {
 TEST(TrackPlot, RefusesWhatDoesNotBelongToTheRun) {
   const std::string d = kDataDir + "/";
   ScratchDir out("trackplot_bad");
-  const std::string pic = out.path() + "pic";
+  const std::string pic = out.withSlash() + "pic";
   const struct {
     const char* name;
     std::string options;
@@ -113,7 +113,7 @@ TEST(TrackPlot, RefusesWhatDoesNotBelongToTheRun) {
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
   }
-  EXPECT_EQ("", readWholeFile(pic + ".png"));  // nothing half-written
+  EXPECT_EQ("", readFile(pic + ".png"));  // nothing half-written
 }
 
 TEST(TrackPlot, CommandLine) {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tool_helpers.h"
+#include "test_support.h"
 
 namespace {
 

@@ -17,21 +17,9 @@
 #include <string>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "test_support.h"
 
 namespace {
-
-// Collects what the code under test prints on std::cout.
-class CoutCapture {
- public:
-  CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
-  ~CoutCapture() { std::cout.rdbuf(old_); }
-  std::string text() const { return buffer_.str(); }
-
- private:
-  std::ostringstream buffer_;
-  std::streambuf* old_;
-};
 
 std::string fixture(const std::string& name) {
   return std::string(TEST_DATA_DIR) + "/" + name;
@@ -161,10 +149,12 @@ TEST(ReadFileWithRectangle, RefusesDetectionLinesWithoutTheirThirteenNumbers) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     CSet SET(1);
-    CoutCapture out;
     const std::string name = std::string("detections/") + c.name;
-    EXPECT_FALSE(readFixture(SET, name, 0));
-    EXPECT_EQ(fixture(name) + c.message + "\n", out.text());
+    bool read = true;
+    const std::string out =
+        captureStdout([&] { read = readFixture(SET, name, 0); });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(fixture(name) + c.message + "\n", out);
   }
   // Line ends of CR LF: the CR is blank space after the last number.
   CSet SET(1);
@@ -272,14 +262,16 @@ TEST(ReadFileWithRectangle, RefusesAnotherNumberOfFrameBlocks) {
     SCOPED_TRACE(c.name);
     CSet SET(2);
     ASSERT_TRUE(readFixture(SET, "detections/cams_1.txt", 0));
-    CoutCapture out;
     const std::string path =
         fixture(std::string("detections/") + c.name + ".txt");
-    EXPECT_FALSE(
-        readFixture(SET, std::string("detections/") + c.name + ".txt", 1));
+    bool read = true;
+    const std::string out = captureStdout([&] {
+      read = readFixture(SET, std::string("detections/") + c.name + ".txt", 1);
+    });
+    EXPECT_FALSE(read);
     EXPECT_EQ(path + ": " + std::to_string(c.blocks) +
                   " frame blocks, but camera 1's file has 3\n",
-              out.text());
+              out);
     ASSERT_EQ(3u, SET.frames.size());
     for (const CFrame& frame : SET.frames) EXPECT_LE(frame.cam.size(), 2u);
   }
@@ -292,11 +284,13 @@ TEST(ReadFileWithRectangle, NamesTheFirstCameraFileInTheBlockMessage) {
   SET.MAIN_DIR = dir;
   SET.FILE = file;
   ASSERT_TRUE(readFixture(SET, "detections/cams_1.txt", 0));
-  CoutCapture out;
-  EXPECT_FALSE(readFixture(SET, "detections/cams_2_more.txt", 1));
+  bool read = true;
+  const std::string out = captureStdout(
+      [&] { read = readFixture(SET, "detections/cams_2_more.txt", 1); });
+  EXPECT_FALSE(read);
   EXPECT_EQ(fixture("detections/cams_2_more.txt") +
                 ": 4 frame blocks, but /some/dir/seq_1.txt has 3\n",
-            out.text());
+            out);
 }
 
 TEST(ReadFileWithRectangle, RefusesLinesOf256CharactersOrMore) {
@@ -307,11 +301,13 @@ TEST(ReadFileWithRectangle, RefusesLinesOf256CharactersOrMore) {
     EXPECT_EQ(1u, SET.frames[0].cam[0].objects2d.size());
   }
   CSet SET(1);
-  CoutCapture out;
-  EXPECT_FALSE(readFixture(SET, "detections/line_256.txt", 0));
+  bool read = true;
+  const std::string out = captureStdout(
+      [&] { read = readFixture(SET, "detections/line_256.txt", 0); });
+  EXPECT_FALSE(read);
   EXPECT_EQ(fixture("detections/line_256.txt") +
                 ":3: line of 256 characters; the limit is 255\n",
-            out.text());
+            out);
 }
 
 // Files the reader cannot use in full: each is refused at once with a line
@@ -352,10 +348,12 @@ TEST(ReadFileWithRectangle, RefusesWhatItCannotReadInFull) {
     SCOPED_TRACE(c.name);
     CSet SET(1);
     SET.usedColors = 42;
-    CoutCapture out;
     const std::string name = std::string("detections/") + c.name;
-    EXPECT_FALSE(readFixture(SET, name, 0));
-    EXPECT_EQ(fixture(name) + c.message + "\n", out.text());
+    bool read = true;
+    const std::string out =
+        captureStdout([&] { read = readFixture(SET, name, 0); });
+    EXPECT_FALSE(read);
+    EXPECT_EQ(fixture(name) + c.message + "\n", out);
   }
 }
 
@@ -372,12 +370,14 @@ TEST(ReadFileWithRectangle, AcceptsTheLimitsOfTheIds) {
 TEST(ReadFileWithRectangle, ReportsAFileThatCannotBeOpened) {
   CSet SET(1);
   SET.usedColors = 42;
-  CoutCapture out;
-  EXPECT_FALSE(readFixture(SET, "detections/no_such_file.txt", 0));
+  bool read = true;
+  const std::string out = captureStdout(
+      [&] { read = readFixture(SET, "detections/no_such_file.txt", 0); });
+  EXPECT_FALSE(read);
   EXPECT_EQ("Problems on file opening\n" +
                 fixture("detections/no_such_file.txt") +
                 ": cannot open the detection file of camera 1\n",
-            out.text());
+            out);
   EXPECT_TRUE(SET.frames.empty());
   EXPECT_EQ(42, SET.usedColors);
 }
@@ -402,7 +402,7 @@ class WriteFileWithRectangleTest : public ::testing::Test {
     return dir_.file("result_MV_small_" + std::to_string(n) + ".txt");
   }
 
-  ScratchDir dir_;
+  ScratchDir dir_{"file_test"};
   std::string main_dir_;
   char file_[6] = "small";
   CSet SET{2};
@@ -469,21 +469,25 @@ TEST_F(WriteFileWithRectangleTest, StopsAtTheFirstFileThatCannotBeOpened) {
   SET.nCam = 3;
   for (CFrame& frame : SET.frames) frame.cam.assign(3, CCamera());
   ASSERT_EQ(0, mkdir(resultFile(2).c_str(), 0755));
-  CoutCapture out;
-  EXPECT_FALSE(writeFileWithRectangle(SET));
+  bool written = true;
+  const std::string out =
+      captureStdout([&] { written = writeFileWithRectangle(SET); });
+  EXPECT_FALSE(written);
   EXPECT_EQ("No Output File\n" + resultFile(2) +
                 ": cannot open the result file for writing\n",
-            out.text());
+            out);
   EXPECT_EQ("#F0\n\n#F1\n\n#F2\n\n", readFile(resultFile(1)));
-  EXPECT_FALSE(fileExists(resultFile(3)));
+  EXPECT_FALSE(pathExists(resultFile(3)));
 }
 
 TEST_F(WriteFileWithRectangleTest, ReportsAWriteThatFails) {
-  if (!fileExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  if (!pathExists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   ASSERT_EQ(0, symlink("/dev/full", resultFile(1).c_str()));
-  CoutCapture out;
-  EXPECT_FALSE(writeFileWithRectangle(SET));
-  EXPECT_EQ(resultFile(1) + ": writing the result file failed\n", out.text());
+  bool written = true;
+  const std::string out =
+      captureStdout([&] { written = writeFileWithRectangle(SET); });
+  EXPECT_FALSE(written);
+  EXPECT_EQ(resultFile(1) + ": writing the result file failed\n", out);
 }
 
 // The names in the scratch directory, sorted.
@@ -535,13 +539,10 @@ TEST_F(WriteFileWithRectangleTest, KeepsTheOldFileWhenAWriteFails) {
   rlimit low = old_limit;
   low.rlim_cur = 8;  // the new file has 15 bytes
   ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &low));
-  bool written;
-  std::string text;
-  {
-    CoutCapture out;
-    written = writeFileWithRectangle(SET);
-    text = out.text();
-  }
+  bool written = true;
+  // Captured in memory: the limit would cut a capture into a file.
+  const std::string text =
+      captureStdout([&] { written = writeFileWithRectangle(SET); });
   setrlimit(RLIMIT_FSIZE, &old_limit);
   signal(SIGXFSZ, old_handler);
   EXPECT_FALSE(written);

@@ -14,14 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "test_support.h"
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace {
 
 // Gives SET nFrames frames of nCam empty cameras, frame f at time f.
 void initFrames(CSet& SET, int nFrames) {
@@ -95,22 +90,20 @@ void buildDenseWindow(CSet& SET) {
   }
 }
 
-// A fresh directory for one test's files, with the trailing separator.
+// A fresh directory for one test's files; dir_ is it with the trailing
+// separator, as the writer takes its main directory.
 class VU4RUFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = ::testing::TempDir() + "vu4ru_XXXXXX";
-    ASSERT_NE(nullptr, mkdtemp(&pattern[0]));
-    dir_ = pattern + "/";
+    ASSERT_FALSE(scratch_.path().empty());
+    dir_ = scratch_.withSlash();
     glp_term_out(GLP_OFF);
-  }
-  void TearDown() override {
-    ASSERT_EQ(0, std::system(("rm -rf '" + dir_ + "'").c_str()));
   }
   void attach(CSet& SET) { SET.MAIN_DIR = &dir_[0]; }
   std::string file(const std::string& name) const {
     return readFile(dir_ + name);
   }
+  ScratchDir scratch_{"vu4ru"};
   std::string dir_;
 };
 
@@ -667,9 +660,11 @@ TEST_F(VU4RUFiles, RefusesWhatItCannotWrite) {
     addWorld(SET, 0, 0, 0);
     std::string dir = c.dir.empty() ? dir_ : c.dir;
     SET.MAIN_DIR = &dir[0];
-    testing::internal::CaptureStdout();
-    EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
-    EXPECT_FALSE(testing::internal::GetCapturedStdout().empty());
+    std::vector<int> made = {0};
+    const std::string out =
+        captureStdout([&] { made = CreateDWproblem(SET, 0, 0, 0); });
+    EXPECT_TRUE(made.empty());
+    EXPECT_FALSE(out.empty());
     EXPECT_FALSE(std::ifstream(dir_ + "master.cplex").good());
   }
 }
@@ -682,10 +677,11 @@ TEST_F(VU4RUFiles, SubproblemFileThatCannotBeOpenedFailsTheWindow) {
   attach(SET);
   // A directory in the place of the second subproblem's file.
   ASSERT_EQ(0, mkdir((dir_ + "subP_1.cplex").c_str(), 0755));
-  testing::internal::CaptureStdout();
-  EXPECT_TRUE(CreateDWproblem(SET, 0, 0, 0).empty());
-  EXPECT_EQ(dir_ + "subP_1.cplex: cannot open for writing\n",
-            testing::internal::GetCapturedStdout());
+  std::vector<int> made = {0};
+  const std::string out =
+      captureStdout([&] { made = CreateDWproblem(SET, 0, 0, 0); });
+  EXPECT_TRUE(made.empty());
+  EXPECT_EQ(dir_ + "subP_1.cplex: cannot open for writing\n", out);
   EXPECT_NE(std::string::npos, file("subP_0.cplex").find("end\n"));
 }
 
@@ -776,9 +772,9 @@ TEST_P(ReadSolutionFile, KeepsTheOnesOrRejects) {
   const std::string path = kSolutionDir + c.name + ".txt";
   std::vector<std::string> names;
   std::vector<double> solu;
-  ::testing::internal::CaptureStdout();
-  const SolutionRead status = readSolutionFile(path.c_str(), names, solu);
-  std::string output = ::testing::internal::GetCapturedStdout();
+  SolutionRead status = SolutionRead::kUnreadable;
+  std::string output = captureStdout(
+      [&] { status = readSolutionFile(path.c_str(), names, solu); });
   EXPECT_EQ(c.status, status);
   // Messages about the file name it in full; the table holds the rest.
   const size_t at = output.find(path);
@@ -869,11 +865,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadSolutionFile, RefusesADirectory) {
   std::vector<std::string> names;
   std::vector<double> solu;
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(SolutionRead::kUnreadable,
-            readSolutionFile(kSolutionDir.c_str(), names, solu));
-  EXPECT_EQ(kSolutionDir + ": cannot open the solution file\n",
-            ::testing::internal::GetCapturedStdout());
+  SolutionRead status = SolutionRead::kComplete;
+  const std::string out = captureStdout(
+      [&] { status = readSolutionFile(kSolutionDir.c_str(), names, solu); });
+  EXPECT_EQ(SolutionRead::kUnreadable, status);
+  EXPECT_EQ(kSolutionDir + ": cannot open the solution file\n", out);
 }
 
 // A window of nFrames frames at 5 per second; detections are placed one by
@@ -919,18 +915,69 @@ class Label {
   int frame, cam, index, label;
 };
 
+// One window and the answer handed to WriteToLP. Window() gives the fields
+// most rows share; a row sets the rest by name.
 class AssignCase {
  public:
-  const char* name;
-  int nCam, nFrames, nObj, recover, usedColors;
+  const char* name = "";
+  int nCam = 1, nFrames = 1;
+  int nObj = 1, recover = 1;
+  int usedColors = -1;              // before the assignment
   std::vector<Placed> detections;   // in list order per frame and camera
-  int columns2;                     // Ncols[2] worked out by hand
+  int columns2 = 0;                 // Ncols[2] worked out by hand
   std::vector<std::string> chosen;  // columns at 1
   std::vector<Label> labels;        // expected autoclass afterwards
   std::vector<int> listSizes;       // objects2d sizes of camera 0 per frame
-  int usedAfter;
-  const char* output;
+  int usedAfter = 0;
+  const char* output = "";
+
+  AssignCase& Persons(int n) {
+    nObj = n;
+    return *this;
+  }
+  AssignCase& Recover(int frames) {
+    recover = frames;
+    return *this;
+  }
+  // usedColors before and after the assignment.
+  AssignCase& Colors(int before, int after) {
+    usedColors = before;
+    usedAfter = after;
+    return *this;
+  }
+  AssignCase& Place(std::vector<Placed> placed) {
+    detections = std::move(placed);
+    return *this;
+  }
+  // Ncols[2] of the window, and the columns at 1 separated by blanks.
+  AssignCase& Choose(int ncols2, const std::string& columns) {
+    columns2 = ncols2;
+    std::istringstream names(columns);
+    chosen.clear();
+    for (std::string column; names >> column;) chosen.push_back(column);
+    return *this;
+  }
+  AssignCase& Labels(std::vector<Label> expected) {
+    labels = std::move(expected);
+    return *this;
+  }
+  AssignCase& Sizes(std::vector<int> sizes) {
+    listSizes = std::move(sizes);
+    return *this;
+  }
+  AssignCase& Prints(const char* text) {
+    output = text;
+    return *this;
+  }
 };
+
+AssignCase Window(const char* name, int nCam, int nFrames) {
+  AssignCase c;
+  c.name = name;
+  c.nCam = nCam;
+  c.nFrames = nFrames;
+  return c;
+}
 
 void PrintTo(const AssignCase& c, std::ostream* os) { *os << c.name; }
 
@@ -948,9 +995,9 @@ TEST_P(WriteToLPTest, AssignsIdentities) {
   ASSERT_EQ(c.columns2, Ncols[2]);
   std::vector<std::string> names = c.chosen;
   std::vector<double> solu(names.size(), 1.0);
-  ::testing::internal::CaptureStdout();
-  WriteToLP(SET, 0, c.nFrames - 1, solu, Ncols, names);
-  EXPECT_EQ(c.output, ::testing::internal::GetCapturedStdout());
+  EXPECT_EQ(c.output, captureStdout([&] {
+              WriteToLP(SET, 0, c.nFrames - 1, solu, Ncols, names);
+            }));
   for (const Label& l : c.labels) {
     SCOPED_TRACE(::testing::Message() << "frame " << l.frame << " camera "
                                       << l.cam << " index " << l.index);
@@ -973,162 +1020,78 @@ TEST_P(WriteToLPTest, AssignsIdentities) {
 // Column numbers below: N detections in detection order (frame, camera,
 // index) give IN d, OUT N + d and STATIC 2N + d; links follow from 3N in
 // link order (source frame, camera, index, gap, target index).
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, WriteToLPTest,
     ::testing::Values(
         // One detection per camera in frames 0 to 2 (d = 2f + camera), links
         // 18: d0-d2, 19: d1-d3, 20: d2-d4, 21: d3-d5. Camera 0 opens label 0;
         // camera 1's track (frames 0 to 2) meets it and takes 0 too.
-        AssignCase{"NewPersonOverTwoCameras",
-                   2,
-                   3,
-                   1,
-                   1,
-                   -1,
-                   {{0, 0, -1},
-                    {0, 1, -1},
-                    {1, 0, -1},
-                    {1, 1, -1},
-                    {2, 0, -1},
-                    {2, 1, -1}},
-                   18,
-                   {"a0", "a1", "a10", "a11", "a12", "a13", "a14", "a15", "a16",
-                    "a17", "a18", "a19", "a20", "a21"},
-                   {{0, 0, 0, 0},
-                    {0, 1, 0, 0},
-                    {1, 0, 0, 0},
-                    {1, 1, 0, 0},
-                    {2, 0, 0, 0},
-                    {2, 1, 0, 0}},
-                   {1, 1, 1},
-                   0,
-                   ""},
+        Window("NewPersonOverTwoCameras", 2, 3)
+            .Place({{0, 0, -1}, {0, 1, -1}, {1, 0, -1}, {1, 1, -1}, {2, 0, -1}, {2, 1, -1}})
+            .Choose(18, "a0 a1 a10 a11 a12 a13 a14 a15 a16 a17 a18 a19 a20 a21")
+            .Labels({{0, 0, 0, 0}, {0, 1, 0, 0}, {1, 0, 0, 0}, {1, 1, 0, 0}, {2, 0, 0, 0}, {2, 1, 0, 0}})
+            .Sizes({1, 1, 1}),
         // The same tracks entering at detections labelled 5 (camera 0) and 7
         // (camera 1): the larger carried label, 7, goes to both cameras and
         // no new label is opened.
-        AssignCase{"ContinuingPerson",
-                   2,
-                   3,
-                   1,
-                   1,
-                   7,
-                   {{0, 0, 5},
-                    {0, 1, 7},
-                    {1, 0, -1},
-                    {1, 1, -1},
-                    {2, 0, -1},
-                    {2, 1, -1}},
-                   18,
-                   {"a0", "a1", "a10", "a11", "a12", "a13", "a14", "a15", "a16",
-                    "a17", "a18", "a19", "a20", "a21"},
-                   {{0, 0, 0, 7},
-                    {0, 1, 0, 7},
-                    {1, 0, 0, 7},
-                    {1, 1, 0, 7},
-                    {2, 0, 0, 7},
-                    {2, 1, 0, 7}},
-                   {1, 1, 1},
-                   7,
-                   ""},
+        Window("ContinuingPerson", 2, 3).Colors(7, 7)
+            .Place({{0, 0, 5}, {0, 1, 7}, {1, 0, -1}, {1, 1, -1}, {2, 0, -1}, {2, 1, -1}})
+            .Choose(18, "a0 a1 a10 a11 a12 a13 a14 a15 a16 a17 a18 a19 a20 a21")
+            .Labels({{0, 0, 0, 7}, {0, 1, 0, 7}, {1, 0, 0, 7}, {1, 1, 0, 7}, {2, 0, 0, 7}, {2, 1, 0, 7}})
+            .Sizes({1, 1, 1}),
         // One camera, two detections per frame in frames 0 and 1, both of
         // frame 0 labelled 3. Links 12: d0-d2, 13: d0-d3, 14: d1-d2,
         // 15: d1-d3. Person a keeps 3 on d0, d2; person b also enters at a
         // 3, which a took already, so b gets the new label 4 on d1, d3.
-        AssignCase{
-            "LabelClashWithEarlierPerson",
-            1,
-            2,
-            2,
-            1,
-            3,
-            {{0, 0, 3}, {0, 0, 3}, {1, 0, -1}, {1, 0, -1}},
-            12,
-            {"a0", "a6", "a8", "a10", "a12", "b1", "b7", "b9", "b11", "b15"},
-            {{0, 0, 0, 3}, {0, 0, 1, 4}, {1, 0, 0, 3}, {1, 0, 1, 4}},
-            {2, 2},
-            4,
-            ""},
+        Window("LabelClashWithEarlierPerson", 1, 2).Persons(2).Colors(3, 4)
+            .Place({{0, 0, 3}, {0, 0, 3}, {1, 0, -1}, {1, 0, -1}})
+            .Choose(12, "a0 a6 a8 a10 a12 b1 b7 b9 b11 b15")
+            .Labels({{0, 0, 0, 3}, {0, 0, 1, 4}, {1, 0, 0, 3}, {1, 0, 1, 4}})
+            .Sizes({2, 2}),
         // Detections in frames 0 and 3 only; link 6 spans three frames.
         // Frames 1 and 2 each receive one interpolated detection, labelled
         // like the source.
-        AssignCase{"LinkWithGapOfThreeInterpolates",
-                   1,
-                   4,
-                   1,
-                   3,
-                   -1,
-                   {{0, 0, -1}, {3, 0, -1}},
-                   6,
-                   {"a0", "a3", "a4", "a5", "a6"},
-                   {{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}},
-                   {1, 1, 1, 1},
-                   0,
-                   ""},
+        Window("LinkWithGapOfThreeInterpolates", 1, 4).Recover(3)
+            .Place({{0, 0, -1}, {3, 0, -1}})
+            .Choose(6, "a0 a3 a4 a5 a6")
+            .Labels({{0, 0, 0, 0}, {1, 0, 0, 0}, {2, 0, 0, 0}, {3, 0, 0, 0}})
+            .Sizes({1, 1, 1, 1}),
         // Frames 0 and 2; the chosen link 6 (gap 2) ends at a detection
         // that carries 9 already: it is passed over, so 9 stays and frame 1
         // gets no interpolated detection. The person opens label 10.
-        AssignCase{"TargetAlreadyLabelled",
-                   1,
-                   3,
-                   1,
-                   2,
-                   9,
-                   {{0, 0, -1}, {2, 0, 9}},
-                   6,
-                   {"a0", "a3", "a4", "a5", "a6"},
-                   {{0, 0, 0, 10}, {2, 0, 0, 9}},
-                   {1, 0, 1},
-                   10,
-                   ""},
+        Window("TargetAlreadyLabelled", 1, 3).Recover(2).Colors(9, 10)
+            .Place({{0, 0, -1}, {2, 0, 9}})
+            .Choose(6, "a0 a3 a4 a5 a6")
+            .Labels({{0, 0, 0, 10}, {2, 0, 0, 9}})
+            .Sizes({1, 0, 1}),
         // Link 6 chosen without the IN of its source: the target gets the
         // source's -1, with the message.
-        AssignCase{"LinkFromUnlabelledSource",
-                   1,
-                   2,
-                   1,
-                   1,
-                   -1,
-                   {{0, 0, -1}, {1, 0, -1}},
-                   6,
-                   {"a6"},
-                   {{0, 0, 0, -1}, {1, 0, 0, -1}},
-                   {1, 1},
-                   0,
-                   "Wrong class for TEMP matching!!!!!\n"},
+        Window("LinkFromUnlabelledSource", 1, 2)
+            .Place({{0, 0, -1}, {1, 0, -1}})
+            .Choose(6, "a6")
+            .Labels({{0, 0, 0, -1}, {1, 0, 0, -1}})
+            .Sizes({1, 1})
+            .Prints("Wrong class for TEMP matching!!!!!\n"),
         // Both tracks are one detection in frame 1: they do not meet, so
         // camera 1 gets a label of its own.
-        AssignCase{"SingleDetectionsInOneFrame",
-                   2,
-                   2,
-                   1,
-                   1,
-                   -1,
-                   {{1, 0, -1}, {1, 1, -1}},
-                   6,
-                   {"a0", "a1", "a2", "a3", "a4", "a5"},
-                   {{1, 0, 0, 0}, {1, 1, 0, 1}},
-                   {0, 1},
-                   1,
-                   ""},
+        Window("SingleDetectionsInOneFrame", 2, 2).Colors(-1, 1)
+            .Place({{1, 0, -1}, {1, 1, -1}})
+            .Choose(6, "a0 a1 a2 a3 a4 a5")
+            .Labels({{1, 0, 0, 0}, {1, 1, 0, 1}})
+            .Sizes({0, 1}),
         // Nothing chosen: person a still opens label 0 for camera 0; person
         // b opens 1, and camera 1's -1 equals a's -1, so it opens 2 as well.
         // No detection changes.
-        AssignCase{"NothingChosen",
-                   2,
-                   2,
-                   2,
-                   1,
-                   -1,
-                   {{0, 0, -1}, {1, 1, -1}},
-                   6,
-                   {},
-                   {{0, 0, 0, -1}, {1, 1, 0, -1}},
-                   {1, 0},
-                   2,
-                   ""}),
+        Window("NothingChosen", 2, 2).Persons(2).Colors(-1, 2)
+            .Place({{0, 0, -1}, {1, 1, -1}})
+            .Choose(6, "")
+            .Labels({{0, 0, 0, -1}, {1, 1, 0, -1}})
+            .Sizes({1, 0})),
     [](const ::testing::TestParamInfo<AssignCase>& info) {
       return std::string(info.param.name);
     });
+// clang-format on
 
 TEST(Interpolate, FillsTheSkippedFramesAtTheEndOfTheirLists) {
   CSet SET(1);
@@ -1200,12 +1163,10 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
     SET.frames[0].cam[0].objects2d[0].autoclass = 4;  // from a window before
     SET.usedColors = 4;
     Ncols = BuildWindowLayout(SET, 0, 2).Ncols;
-    path = ::testing::TempDir() + "read_cplex_solution_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    ASSERT_FALSE(scratch_.path().empty());
+    path = scratch_.file("solution");
     std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
-    std::remove(path.c_str());
   }
-  void TearDown() override { std::remove(path.c_str()); }
   void writeSolution(const std::string& text) {
     std::ofstream out(path);
     out << text;
@@ -1219,6 +1180,7 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
   }
   CSet SET{2};
   std::vector<int> Ncols;
+  ScratchDir scratch_{"read_cplex_solution"};
   std::string path;
 };
 
@@ -1239,10 +1201,11 @@ std::string twoTrackSolution(const char* link21) {
 
 TEST_F(ReadCPLEXSolutionTest, AssignsAnIntegralAnswer) {
   writeSolution(twoTrackSolution("1.000000"));
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
-  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n",
-            ::testing::internal::GetCapturedStdout());
+  int read = -1;
+  const std::string out =
+      captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(0, read);
+  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n", out);
   // Camera 0 enters at the 4 it carries; camera 1's track meets it.
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
@@ -1280,9 +1243,11 @@ TEST_F(ReadCPLEXSolutionTest, RejectsAWindowWithoutChangingIt) {
     SCOPED_TRACE(c.name);
     std::remove(path.c_str());
     if (c.file) writeSolution(c.text);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
-    EXPECT_EQ(c.output, ::testing::internal::GetCapturedStdout());
+    int read = 0;
+    const std::string out =
+        captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+    EXPECT_EQ(-1, read);
+    EXPECT_EQ(c.output, out);
     EXPECT_EQ(before, labels());
     EXPECT_EQ(4, SET.usedColors);
     EXPECT_EQ(3, SET.frames[0].cam[1].objects2d[0].id);
@@ -1320,11 +1285,13 @@ TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     writeSolution(c.text);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+    int read = 0;
+    const std::string out =
+        captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+    EXPECT_EQ(-1, read);
     EXPECT_EQ("Reading CPLEX \n" + path +
                   ": not an answer of this window: " + c.reason + "\n",
-              ::testing::internal::GetCapturedStdout());
+              out);
     EXPECT_EQ(before, labels());
     EXPECT_EQ(4, SET.usedColors);
   }
@@ -1336,18 +1303,19 @@ TEST_F(ReadCPLEXSolutionTest, RefusesWhatIsNoAnswerOfTheWindow) {
 TEST_F(ReadCPLEXSolutionTest, RefusesAWindowThatCouldRunOutOfLabels) {
   writeSolution(twoTrackSolution("1.000000"));
   SET.usedColors = INT_MAX - 3;  // 2 cameras, 1 person: up to 4 new labels
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(-1, ReadCPLEXSolution(SET, 0, 2, Ncols));
+  int read = 0;
+  std::string out =
+      captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(-1, read);
   EXPECT_EQ("Reading CPLEX \n" + path +
                 ": not assigned: new labels could pass 2147483647 (the "
                 "largest so far is 2147483644)\n",
-            ::testing::internal::GetCapturedStdout());
+            out);
   EXPECT_EQ(INT_MAX - 3, SET.usedColors);
   EXPECT_EQ(-1, SET.frames[2].cam[1].objects2d[0].autoclass);
   SET.usedColors = INT_MAX - 4;
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
-  ::testing::internal::GetCapturedStdout();
+  captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(0, read);
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
@@ -1357,10 +1325,11 @@ TEST_F(ReadCPLEXSolutionTest, TakesValuesWithinTheToleranceAsZeroAndOne) {
   std::string text = twoTrackSolution("1.0000004");
   text.replace(text.find("a2\t0.000000"), 11, "a2\t-0.000000");
   writeSolution(text);
-  ::testing::internal::CaptureStdout();
-  EXPECT_EQ(0, ReadCPLEXSolution(SET, 0, 2, Ncols));
-  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n",
-            ::testing::internal::GetCapturedStdout());
+  int read = -1;
+  const std::string out =
+      captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+  EXPECT_EQ(0, read);
+  EXPECT_EQ("Reading CPLEX \nDone reading CPLEX\n", out);
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }
 
@@ -1368,13 +1337,13 @@ TEST_F(ReadCPLEXSolutionTest, TakesValuesWithinTheToleranceAsZeroAndOne) {
 // gives this window, and a column taken by both breaks a linking row.
 TEST_F(ReadCPLEXSolutionTest, ChecksTheLinkingRowsOfTwoPersons) {
   SET.nObj = 2;
-  const std::string dir = ::testing::TempDir() + "linking_rows/";
-  mkdir(dir.c_str(), 0755);
+  const std::string dir = scratch_.file("linking_rows") + "/";
+  ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
   std::string main_dir = dir;
   SET.MAIN_DIR = &main_dir[0];
-  ::testing::internal::CaptureStdout();
-  ASSERT_EQ(Ncols, CreateDWproblem(SET, 0, 2, 1));
-  ::testing::internal::GetCapturedStdout();
+  std::vector<int> made;
+  captureStdout([&] { made = CreateDWproblem(SET, 0, 2, 1); });
+  ASSERT_EQ(Ncols, made);
   std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
   EXPECT_NE(std::string::npos, readFile(dir + "subP_1.cplex")
                                    .find("INplusSminusST20: - b12 + b0 = 0\n"));
@@ -1409,11 +1378,11 @@ TEST_F(ReadCPLEXSolutionTest, ChecksTheLinkingRowsOfTwoPersons) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     writeSolution(c.text);
-    ::testing::internal::CaptureStdout();
-    EXPECT_EQ(c.output == "Done reading CPLEX\n" ? 0 : -1,
-              ReadCPLEXSolution(SET, 0, 2, Ncols));
-    EXPECT_EQ("Reading CPLEX \n" + c.output,
-              ::testing::internal::GetCapturedStdout());
+    int read = 1;
+    const std::string out =
+        captureStdout([&] { read = ReadCPLEXSolution(SET, 0, 2, Ncols); });
+    EXPECT_EQ(c.output == "Done reading CPLEX\n" ? 0 : -1, read);
+    EXPECT_EQ("Reading CPLEX \n" + c.output, out);
   }
   EXPECT_EQ(std::vector<int>(6, 4), labels());
 }

@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "scratch_dir.h"
+#include "test_support.h"
 
 extern char** environ;
 
@@ -30,13 +30,6 @@ const char kWindowLine[] =
 
 std::string fixture(const std::string& name) {
   return std::string(TEST_DATA_DIR) + "/" + name;
-}
-
-std::vector<std::string> splitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 bool hasLine(const std::vector<std::string>& lines, const std::string& want) {
@@ -220,10 +213,14 @@ class TrackerRun : public ::testing::Test {
     ASSERT_TRUE(copyFile(fixture(from),
                          inMain("seq_" + std::to_string(camera) + ".txt")));
   }
-  // Copies a fake solver to path, executable whatever git kept of its mode.
+  // Copies a fake solver to path, executable whatever git kept of its mode,
+  // with the script it sources beside it.
   void installSolver(const std::string& name, const std::string& path,
                      mode_t mode = 0755) {
     ASSERT_TRUE(copyFile(fixture("solvers/" + name), path, mode));
+    const std::string dir = path.substr(0, path.rfind('/') + 1);
+    ASSERT_TRUE(
+        copyFile(fixture("solvers/record_call.sh"), dir + "record_call.sh"));
   }
   // A solver that answers every window validly, choosing nothing: for
   // tests about the windows themselves, whose runs must succeed.
@@ -253,7 +250,7 @@ class TrackerRun : public ::testing::Test {
         cwd(), path);
   }
 
-  ScratchDir root_;
+  ScratchDir root_{"mvtracker_run"};
   std::string main_;
 };
 
@@ -299,7 +296,7 @@ TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   EXPECT_TRUE(hasLine(r.lines,
                       "Number of frames:  " + std::to_string(c.counts.size())));
   // Result files are rewritten after each window, and only then.
-  EXPECT_EQ(!c.windows.empty(), fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_EQ(!c.windows.empty(), pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 std::vector<int> repeat(int count, int n) { return std::vector<int>(n, count); }
@@ -528,7 +525,7 @@ TEST_F(TrackerRun, PrintsTheStartUpLines) {
   EXPECT_EQ("Maximum recovery frames:  4", r.lines[3]);
   EXPECT_EQ("Number of total objects:  3", r.lines[4]);
   EXPECT_EQ("Number of frames:  5", r.lines[5]);
-  EXPECT_TRUE(fileExists(inMain("costs.txt")));
+  EXPECT_TRUE(pathExists(inMain("costs.txt")));
   EXPECT_EQ("", readFile(inMain("costs.txt")));
 }
 
@@ -558,7 +555,7 @@ TEST_P(CommandLine, RefusesWithAMessageAndStatus1) {
   const RunResult r = runTracker(args, cwd());
   EXPECT_EQ(1, r.status);
   EXPECT_EQ(GetParam().lines, r.lines);
-  EXPECT_FALSE(fileExists(inMain("costs.txt")));
+  EXPECT_FALSE(pathExists(inMain("costs.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -748,7 +745,7 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch("mvtracker_run");
     const std::string dir = makeDirOfLength(scratch.path(), c.dir_length);
     ASSERT_EQ(c.dir_length, dir.size());
     ASSERT_TRUE(copyFile(fixture("runs/walk/seq_1.txt"),
@@ -759,7 +756,7 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
         cwd());
     if (c.accepted) {
       EXPECT_EQ(0, r.status) << r.out;
-      EXPECT_TRUE(fileExists(dir + "result_MV_seq_1.txt"));
+      EXPECT_TRUE(pathExists(dir + "result_MV_seq_1.txt"));
       continue;
     }
     const std::string name = dir + "result_MV_" + c.file + "_1.txt";
@@ -768,7 +765,7 @@ TEST_F(TrackerRun, RefusesNamesLongerThanTheNameBuffers) {
                                        std::to_string(name.size()) +
                                        " characters; the limit is 255"},
               r.lines);
-    EXPECT_FALSE(fileExists(dir + "costs.txt"));
+    EXPECT_FALSE(pathExists(dir + "costs.txt"));
   }
 }
 
@@ -825,7 +822,7 @@ TEST_F(TrackerRun, RefusesDetectionFilesItCannotUse) {
       EXPECT_EQ(want, r.lines[r.lines.size() - c.tail.size() + i]);
     }
     EXPECT_TRUE(windowsOf(r).empty());
-    EXPECT_FALSE(fileExists(inMain("result_MV_seq_1.txt")));
+    EXPECT_FALSE(pathExists(inMain("result_MV_seq_1.txt")));
   }
 }
 
@@ -891,7 +888,7 @@ TEST_F(TrackerRun, WritesNothingForARunWithoutDetections) {
   for (const char* name : {"master.cplex", "subP_0.cplex", "guide_file",
                            "calls.log", "integerized_zeros"}) {
     SCOPED_TRACE(name);
-    EXPECT_FALSE(fileExists(inMain(name)));
+    EXPECT_FALSE(pathExists(inMain(name)));
   }
   // The result file still shows the frames, all unlabelled.
   EXPECT_EQ("#F0\n\n#F1\n\n#F2\n\n", readFile(inMain("result_MV_seq_1.txt")));
@@ -938,8 +935,8 @@ TEST_P(SolverRun, StartsTheSolverAndChecksWhatItLeaves) {
     EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
   }
   // The run goes on after a failed window and writes the results.
-  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
-  EXPECT_TRUE(fileExists(inMain("result_MV_seq_2.txt")));
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_2.txt")));
 
   const std::vector<std::string> calls =
       splitLines(readFile(inMain("calls.log")));
@@ -1019,7 +1016,7 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch("mvtracker_run");
     const std::string root = scratch.path();
     const std::string main_dir = root + "/" + c.main_dir + "/";
     ASSERT_EQ(0, mkdir(main_dir.c_str(), 0755));
@@ -1052,7 +1049,7 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
     }
     for (const std::string& dir : {main_dir, root + "/", cwd() + "/"}) {
       for (const char* planted : {"pwned", "pwned2", "pwned3"}) {
-        EXPECT_FALSE(fileExists(dir + planted)) << dir << planted;
+        EXPECT_FALSE(pathExists(dir + planted)) << dir << planted;
       }
     }
   }
@@ -1095,7 +1092,7 @@ TEST_F(TrackerRun, RunsTheSolverInTheWorkingDirectoryForAnEmptyMainDir) {
   ASSERT_EQ(1u, calls.size());
   EXPECT_EQ(realPath(main_), calls[0].cwd);
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
-  EXPECT_TRUE(fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 // An old answer that cannot be removed could pass for the new one: the
@@ -1112,7 +1109,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenAnOldAnswerCannotBeRemoved) {
                                    ": Is a directory; their identities stay "
                                    "unchanged"))
       << r.out;
-  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_FALSE(pathExists(inMain("calls.log")));
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
 }
 
@@ -1129,7 +1126,7 @@ TEST_F(TrackerRun, DoesNotSolveWhenTheLpFilesCannotBeWritten) {
                       "Frames 0 to 4: the LP files could not be "
                       "written; their identities stay unchanged"))
       << r.out;
-  EXPECT_FALSE(fileExists(inMain("calls.log")));
+  EXPECT_FALSE(pathExists(inMain("calls.log")));
   EXPECT_EQ(0, countLinesStartingWith(r.lines, "cd "));
 }
 
@@ -1196,21 +1193,82 @@ std::string expand(std::string text, const std::string& root,
   return text;
 }
 
+// One run and how it ends. Run() gives the fields most rows share: the walk
+// detections, integer.sh installed as {ROOT}/tw.sh and named so, the
+// test's PATH and no cap; a row sets the rest by name.
 struct OutcomeCase {
-  const char* name;
-  const char* detections;  // seq_1.txt; nullptr: runs/walk/seq_1.txt
-  const char* solver;      // fake under solvers/; nullptr: none installed
-  mode_t mode;
-  const char* installed_at;  // where the fake goes
-  const char* tarnwell;      // argument 3
-  const char* path;          // PATH of the run; "" keeps the test's
-  const char* run2;          // scripted.sh: what its second run does
-  const char* cap;           // --max-window-detections; nullptr: none
-  int status;
-  bool results;                    // whether a result file is written
+  const char* name = "";
+  const char* detections = nullptr;   // seq_1.txt; nullptr: runs/walk/seq_1.txt
+  const char* solver = "integer.sh";  // fake under solvers/; nullptr: none
+  mode_t mode = 0755;
+  const char* installed_at = "{ROOT}/tw.sh";  // where the fake goes
+  const char* tarnwell = "{ROOT}/tw.sh";      // argument 3
+  const char* path = "";       // PATH of the run; "" keeps the test's
+  const char* run2 = nullptr;  // scripted.sh: what its second run does
+  const char* cap = nullptr;   // --max-window-detections; nullptr: none
+  int status = 0;
+  bool results = true;             // whether a result file is written
   std::vector<std::string> lines;  // standard output holds these
   std::string outcome;             // the last line of standard error
+
+  OutcomeCase& Detections(const char* text) {
+    detections = text;
+    return *this;
+  }
+  // The fake script, installed at at and named so on the command line.
+  OutcomeCase& Solver(const char* script, const char* at) {
+    solver = script;
+    installed_at = at;
+    tarnwell = at;
+    return *this;
+  }
+  OutcomeCase& NoSolver() {
+    solver = nullptr;
+    installed_at = "";
+    return *this;
+  }
+  OutcomeCase& Mode(mode_t bits) {
+    mode = bits;
+    return *this;
+  }
+  // Argument 3, where it differs from where the fake is.
+  OutcomeCase& Tarnwell(const char* argument) {
+    tarnwell = argument;
+    return *this;
+  }
+  OutcomeCase& Path(const char* value) {
+    path = value;
+    return *this;
+  }
+  OutcomeCase& SecondRun(const char* command) {
+    run2 = command;
+    return *this;
+  }
+  OutcomeCase& Cap(const char* detections) {
+    cap = detections;
+    return *this;
+  }
+  OutcomeCase& NoResults() {
+    results = false;
+    return *this;
+  }
+  OutcomeCase& Prints(std::vector<std::string> expected) {
+    lines = std::move(expected);
+    return *this;
+  }
+  // The exit status and the outcome line that ends standard error.
+  OutcomeCase& Ends(int exit_status, std::string last_line) {
+    status = exit_status;
+    outcome = std::move(last_line);
+    return *this;
+  }
 };
+
+OutcomeCase Run(const char* name) {
+  OutcomeCase c;
+  c.name = name;
+  return c;
+}
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) { *os << c.name; }
 
@@ -1257,211 +1315,114 @@ TEST_P(RunOutcome, EndsWithItsOutcomeAndExitStatus) {
   }
   ASSERT_FALSE(r.err_lines.empty());
   EXPECT_EQ(expanded(c.outcome), r.err_lines.back()) << r.err;
-  EXPECT_EQ(c.results, fileExists(inMain("result_MV_seq_1.txt")));
+  EXPECT_EQ(c.results, pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Driver, RunOutcome,
     ::testing::Values(
-        OutcomeCase{"every_window_solved",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    0,
-                    true,
-                    {},
-                    "Outcome: every window with detections was solved; exit "
-                    "status 0"},
+        Run("every_window_solved")
+            .Ends(0,
+                  "Outcome: every window with detections was solved; exit "
+                  "status 0"),
         // Some windows failed: the run still succeeds, and says so.
-        OutcomeCase{"second_window_fails",
-                    nullptr,
-                    "scripted.sh",
-                    0755,
-                    "{MAIN}tw.sh",
-                    "{MAIN}tw.sh",
-                    "",
-                    "exit 3",
-                    nullptr,
-                    0,
-                    true,
-                    {"Frames 1 to 4: the solver ended with exit status 3; "
-                     "their identities stay unchanged"},
-                    "Outcome: 1 of 2 windows failed; their frames keep the "
-                    "labels of the windows before; exit status 0"},
+        Run("second_window_fails")
+            .Solver("scripted.sh", "{MAIN}tw.sh")
+            .SecondRun("exit 3")
+            .Prints({"Frames 1 to 4: the solver ended with exit status 3; "
+                     "their identities stay unchanged"})
+            .Ends(0,
+                  "Outcome: 1 of 2 windows failed; their frames keep the "
+                  "labels of the windows before; exit status 0"),
         // The solver's own status for "no answer", in every window.
-        OutcomeCase{"no_answer_anywhere",
-                    nullptr,
-                    "no_answer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"Frames 0 to 3: the solver ended with exit status 2: no "
+        Run("no_answer_anywhere")
+            .Solver("no_answer.sh", "{ROOT}/tw.sh")
+            .Prints({"Frames 0 to 3: the solver ended with exit status 2: no "
                      "answer (the window's problem is infeasible, or its "
                      "master could not be solved); their identities stay "
-                     "unchanged"},
-                    std::string(kNoSolution) + "; exit status 2"},
+                     "unchanged"})
+            .Ends(2, std::string(kNoSolution) + "; exit status 2"),
         // Solvers that cannot be started are named with how the path was
         // taken, once before the first window.
-        OutcomeCase{"missing",
-                    nullptr,
-                    nullptr,
-                    0755,
-                    "",
-                    "{ROOT}/no/such/tarnwell",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
-                     "{ROOT}/no/such/tarnwell: No such file or directory"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR {ROOT}/no/such/tarnwell: No such file "
-                        "or directory); exit status 2"},
-        OutcomeCase{"relative_to_the_working_directory",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{CWD}/solvers/tw.sh",
-                    "solvers/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
+        Run("missing")
+            .NoSolver()
+            .Tarnwell("{ROOT}/no/such/tarnwell")
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/no/such/tarnwell: No such file or directory"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR {ROOT}/no/such/tarnwell: No such "
+                         "file or directory); exit status 2"),
+        Run("relative_to_the_working_directory")
+            .Solver("integer.sh", "{CWD}/solvers/tw.sh")
+            .Tarnwell("solvers/tw.sh")
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
                      "solvers/tw.sh is a relative path, counted from MAIN_DIR "
                      "(not from the working directory), that is "
-                     "{MAIN}solvers/tw.sh: No such file or directory"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR solvers/tw.sh is a relative path, "
-                        "counted from MAIN_DIR (not from the working "
-                        "directory), that is {MAIN}solvers/tw.sh: No such "
-                        "file or directory); exit status 2"},
-        OutcomeCase{"a_directory",
-                    nullptr,
-                    nullptr,
-                    0755,
-                    "",
-                    "{ROOT}/elsewhere",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
+                     "{MAIN}solvers/tw.sh: No such file or directory"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR solvers/tw.sh is a relative path, "
+                         "counted from MAIN_DIR (not from the working "
+                         "directory), that is {MAIN}solvers/tw.sh: No such "
+                         "file or directory); exit status 2"),
+        Run("a_directory")
+            .NoSolver()
+            .Tarnwell("{ROOT}/elsewhere")
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
                      "{ROOT}/elsewhere: a directory, not an executable file",
                      "Frames 0 to 3: the solver could not be started: "
                      "{ROOT}/elsewhere: Permission denied; their identities "
-                     "stay unchanged"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR {ROOT}/elsewhere: a directory, not an "
-                        "executable file); exit status 2"},
-        OutcomeCase{"not_executable",
-                    nullptr,
-                    "integer.sh",
-                    0644,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR "
-                     "{ROOT}/tw.sh: not executable (Permission denied)"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR {ROOT}/tw.sh: not executable "
-                        "(Permission denied)); exit status 2"},
-        OutcomeCase{"bare_name_not_on_PATH",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "tw.sh",
-                    "{ROOT}/bin",
-                    nullptr,
-                    nullptr,
-                    2,
-                    true,
-                    {"The solver cannot be started: TARNWELL_DIR tw.sh is a "
+                     "stay unchanged"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR {ROOT}/elsewhere: a directory, not "
+                         "an executable file); exit status 2"),
+        Run("not_executable")
+            .Mode(0644)
+            .Prints({"The solver cannot be started: TARNWELL_DIR "
+                     "{ROOT}/tw.sh: not executable (Permission denied)"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR {ROOT}/tw.sh: not executable "
+                         "(Permission denied)); exit status 2"),
+        Run("bare_name_not_on_PATH")
+            .Tarnwell("tw.sh")
+            .Path("{ROOT}/bin")
+            .Prints({"The solver cannot be started: TARNWELL_DIR tw.sh is a "
                      "bare name, looked up on PATH ({ROOT}/bin), and no "
-                     "directory there holds an executable file of that name"},
-                    std::string(kNoSolution) +
-                        " (TARNWELL_DIR tw.sh is a bare name, looked up on "
-                        "PATH ({ROOT}/bin), and no directory there holds an "
-                        "executable file of that name); exit status 2"},
+                     "directory there holds an executable file of that name"})
+            .Ends(2, std::string(kNoSolution) +
+                         " (TARNWELL_DIR tw.sh is a bare name, looked up on "
+                         "PATH ({ROOT}/bin), and no directory there holds an "
+                         "executable file of that name); exit status 2"),
         // Every frame over the cap: no window at all.
-        OutcomeCase{"every_frame_crowded",
-                    nullptr,
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    "1",
-                    2,
-                    false,
-                    {"Frame 0 holds 2 detections, more than a window can hold "
-                     "(1); it is left unlabelled"},
-                    "Outcome: no window could be solved: every frame with "
-                    "detections holds more than a window may; exit status 2"},
+        Run("every_frame_crowded")
+            .Cap("1")
+            .NoResults()
+            .Prints({"Frame 0 holds 2 detections, more than a window can hold "
+                     "(1); it is left unlabelled"})
+            .Ends(2,
+                  "Outcome: no window could be solved: every frame with "
+                  "detections holds more than a window may; exit status 2"),
         // Detection files without a frame header, or with one frame only.
-        OutcomeCase{"no_frame",
-                    "",
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    3,
-                    false,
-                    {"Number of frames:  0"},
-                    "Outcome: no frame was read (the detection files hold no "
-                    "frame header), and a window spans at least two frames: "
-                    "nothing to track; exit status 3"},
-        OutcomeCase{"one_frame",
-                    "#F0\n-1 100 300 1 2 0 0 0 0 40 90 0 100.0\n",
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    3,
-                    false,
-                    {"Number of frames:  1"},
-                    "Outcome: only 1 frame was read, and a window spans at "
-                    "least two frames: nothing to track; exit status 3"},
+        Run("no_frame")
+            .Detections("")
+            .NoResults()
+            .Prints({"Number of frames:  0"})
+            .Ends(3,
+                  "Outcome: no frame was read (the detection files hold no "
+                  "frame header), and a window spans at least two frames: "
+                  "nothing to track; exit status 3"),
+        Run("one_frame")
+            .Detections("#F0\n-1 100 300 1 2 0 0 0 0 40 90 0 100.0\n")
+            .NoResults()
+            .Prints({"Number of frames:  1"})
+            .Ends(3,
+                  "Outcome: only 1 frame was read, and a window spans at "
+                  "least two frames: nothing to track; exit status 3"),
         // Frames without detections: nothing to label, and nothing wrong.
-        OutcomeCase{"no_detection",
-                    "#F0\n#F1\n#F2\n",
-                    "integer.sh",
-                    0755,
-                    "{ROOT}/tw.sh",
-                    "{ROOT}/tw.sh",
-                    "",
-                    nullptr,
-                    nullptr,
-                    0,
-                    true,
-                    {},
-                    "Outcome: no frame holds a detection, so there was nothing "
-                    "to label; exit status 0"}),
+        Run("no_detection")
+            .Detections("#F0\n#F1\n#F2\n")
+            .Ends(0,
+                  "Outcome: no frame holds a detection, so there was nothing "
+                  "to label; exit status 0")),
     [](const ::testing::TestParamInfo<OutcomeCase>& info) {
       return std::string(info.param.name);
     });
@@ -1638,7 +1599,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       EXPECT_TRUE(hasLine(r.lines, line)) << line;
     }
     EXPECT_EQ("", r.err);
-    EXPECT_FALSE(fileExists(inMain("costs.txt")));
+    EXPECT_FALSE(pathExists(inMain("costs.txt")));
   }
 }
 
@@ -1659,7 +1620,7 @@ TEST_F(TrackerRun, TakesAMainDirectoryWithoutItsSlash) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    ScratchDir scratch;
+    ScratchDir scratch("mvtracker_run");
     const std::string dir = scratch.path() + "/main/";
     ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
     const std::string arg =
@@ -1672,14 +1633,14 @@ TEST_F(TrackerRun, TakesAMainDirectoryWithoutItsSlash) {
         cwd());
     EXPECT_EQ(c.status, r.status) << r.out << r.err;
     for (const char* name : {"costs.txt", "result_MV_seq_1.txt"}) {
-      EXPECT_TRUE(fileExists(dir + c.prefix + name)) << name;
-      EXPECT_FALSE(fileExists(scratch.file(std::string("main") + name)))
+      EXPECT_TRUE(pathExists(dir + c.prefix + name)) << name;
+      EXPECT_FALSE(pathExists(scratch.file(std::string("main") + name)))
           << name;
     }
     const std::string command = "cd " + dir + c.prefix + "; " +
                                 scratch.file("tw.sh") + " -g guide_file";
     EXPECT_TRUE(hasLine(r.lines, command)) << r.out;
-    EXPECT_EQ(c.status == 0, fileExists(dir + "master.cplex"));
+    EXPECT_EQ(c.status == 0, pathExists(dir + "master.cplex"));
     if (c.status != 0) {
       EXPECT_TRUE(hasLine(r.lines, "The solver cannot be started: MAIN_DIR " +
                                        dir + c.prefix +
@@ -1733,7 +1694,7 @@ TEST_F(TrackerRun, KeepsTheSolverOutputInItsLog) {
   ASSERT_EQ(0, r.status) << r.out << r.err;
   EXPECT_EQ(2, countLinesStartingWith(r.lines,
                                       "fake solver: integer answer written"));
-  EXPECT_FALSE(fileExists(log));
+  EXPECT_FALSE(pathExists(log));
 }
 
 // On a terminal of its own, standard error shows each window while it is
@@ -1795,7 +1756,7 @@ TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
     ASSERT_GT(started.pid, 0);
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
-    while (!fileExists(inMain("solver.pid")) &&
+    while (!pathExists(inMain("solver.pid")) &&
            std::chrono::steady_clock::now() < deadline) {
       usleep(10000);
     }
