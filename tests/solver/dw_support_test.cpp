@@ -1041,8 +1041,8 @@ TEST_F(FrontEndTest, FailedAllocationReportsAndEndsWithTheInputStatus) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    TempDir tmp;
-    const std::string out = tmp.path() + "/stdout";
+    ScratchDir tmp("dw_support_test");
+    const std::string out = tmp.file("stdout");
     EXPECT_EXIT(
         {
           if (freopen(out.c_str(), "w", stdout) == nullptr) exit(3);
@@ -1051,7 +1051,7 @@ TEST_F(FrontEndTest, FailedAllocationReportsAndEndsWithTheInputStatus) {
           exit(4);
         },
         ::testing::ExitedWithCode(DW_EXIT_INPUT), "");
-    EXPECT_EQ(c.want, ReadFile(out));
+    EXPECT_EQ(c.want, readFile(out));
   }
 }
 
