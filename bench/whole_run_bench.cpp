@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <string>
 
+#include "test_support.h"
+
 namespace {
 
 // Lines the tracker prints at the seams of a window, in this order.
@@ -102,13 +104,6 @@ bool runTracker(const std::string& dir, const std::string& name,
   return status == 0;
 }
 
-std::string scratchDir(const char* tag) {
-  char templ[256];
-  std::snprintf(templ, sizeof templ, "/tmp/%s_XXXXXX", tag);
-  if (mkdtemp(templ) == nullptr) return "";
-  return std::string(templ) + "/";
-}
-
 void report(benchmark::State& state, const RunTimes& t, int frames) {
   state.counters["windows"] = t.windows;
   state.counters["solved"] = t.solved;
@@ -126,7 +121,9 @@ void runScene(benchmark::State& state, const std::string& prepare,
               const std::string& name, const RunParams& p, int frames) {
   for (auto _ : state) {
     state.PauseTiming();
-    const std::string dir = scratchDir("whole_run");
+    // The run leaves LP, solver and result files; none is needed afterwards.
+    const ScratchDir scratch("whole_run");
+    const std::string dir = scratch.withSlash();
     if (dir.empty() || std::system((prepare + " " + dir).c_str()) != 0) {
       state.SkipWithError("cannot prepare the scene");
       return;
@@ -134,11 +131,6 @@ void runScene(benchmark::State& state, const std::string& prepare,
     state.ResumeTiming();
     RunTimes t;
     const bool ran = runTracker(dir, name, p, &t);
-    // The run leaves LP, solver and result files; none is needed afterwards.
-    if (std::system(("rm -rf " + dir).c_str()) != 0) {
-      state.SkipWithError("cannot remove the scratch directory");
-      return;
-    }
     if (!ran) {
       state.SkipWithError("mvtracker failed");
       return;
