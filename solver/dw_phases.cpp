@@ -221,10 +221,11 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
     if (sub_data[index].priced_early) pricing_ran_out = 1;
     if (pb) {
       const subprob_struct* o = &sub_data[index];
+      /* A pricing stopped early still proves its bound. */
       if (o->r >= DW_NO_DUAL_YET || o->phase_one || o->unbounded == GLP_UNBND ||
-          o->priced_early)
+          o->priced_early == DW_PRICED_NONE || o->obj_bound == -DBL_MAX)
         pb->valid = 0;
-      pb->pricing_sum += o->obj - o->obj_constant;
+      pb->pricing_sum += o->obj_bound - o->obj_constant;
     }
     added += serve_offer(&sub_data[index], fg, p1);
     pthread_mutex_unlock(&sub_data_mutex[index]);

@@ -108,6 +108,10 @@ typedef struct subprob_struct {
   int num_cols_plus;
   double r;   /* dual of the convexity row; 1000000 before the first solve */
   double obj; /* objective of the latest pricing solve */
+  /* A proven lower bound on the latest pricing's optimum: obj itself when
+   * the solve ended optimal, the branch and bound's bound when it was
+   * stopped before. */
+  double obj_bound;
   double new_obj_coeff;
   double obj_constant; /* constant term of the subproblem file's objective */
   /* The latest solve ran out of time: DW_PRICED_EARLY with a solution

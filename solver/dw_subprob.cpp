@@ -1,5 +1,6 @@
 #include "dw_subprob.h"
 
+#include <float.h>
 #include <glpk.h>
 #include <pthread.h>
 #include <semaphore.h>
@@ -56,6 +57,7 @@ typedef struct shared_pricing {
   std::vector<std::vector<double>> runners_up;
   std::vector<double> runner_up_obj;
   int members; /* the group's size */
+  double obj_bound;
 } shared_pricing;
 
 static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
@@ -67,14 +69,30 @@ typedef struct incumbent_pool {
   int wanted;
   std::vector<std::vector<double>> solutions; /* [1..num_cols] each */
   std::vector<double> obj;
+  /* A proven lower bound on the search's optimum, kept only when a time
+   * limit may stop the search (finding the best open node takes a scan). */
+  int track_bound;
+  double bound;
 } incumbent_pool;
 
 static thread_local incumbent_pool pool;
 
+/* The best bound of the open nodes: what the block's pricing optimum is
+ * known to be at least, should the search be stopped before its end. */
+static void note_bound(glp_tree* tree, incumbent_pool* p) {
+  const int best = glp_ios_best_node(tree);
+  if (best != 0) p->bound = std::max(p->bound, glp_ios_node_bound(tree, best));
+}
+
 static void collect_incumbent(glp_tree* tree, void* info) {
-  if (glp_ios_reason(tree) != GLP_IBINGO) return;
   incumbent_pool* p = (incumbent_pool*)info;
+  if (glp_ios_reason(tree) == GLP_ISELECT) {
+    if (p->track_bound) note_bound(tree, p);
+    return;
+  }
+  if (glp_ios_reason(tree) != GLP_IBINGO) return;
   glp_prob* lp = glp_ios_get_prob(tree);
+  if (p->wanted <= 1) return;
   const int n = glp_get_num_cols(lp);
   std::vector<double> x(n + 1, 0.0);
   for (int j = 1; j <= n; j++) x[j] = glp_mip_col_val(lp, j);
@@ -100,6 +118,7 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
   data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
+  data->obj_bound = data->obj;
   if (rc == GLP_ETMLIM) {
     data->priced_early = DW_PRICED_NONE;
     return rc;
@@ -113,12 +132,20 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     pool.wanted = shared != NULL && block_leader[data->my_id] == data->my_id
                       ? shared[data->my_id].members
                       : 0;
-    ws->bnb_params.cb_func = pool.wanted > 1 ? collect_incumbent : NULL;
+    /* The relaxation's optimum bounds the search from the start. */
+    pool.bound = glp_get_status(lp) == GLP_OPT ? glp_get_obj_val(lp) : -DBL_MAX;
+    pool.track_bound = fg->time_limit > 0.0;
+    ws->bnb_params.cb_func =
+        pool.wanted > 1 || pool.track_bound ? collect_incumbent : NULL;
     ws->bnb_params.cb_info = &pool;
     int mip_rc = glp_intopt(lp, &ws->bnb_params);
     int status = glp_mip_status(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
     data->obj = glp_mip_obj_val(lp);
+    /* A search that ended by itself proved its incumbent optimal. */
+    data->obj_bound = mip_rc == 0 && status == GLP_OPT
+                          ? data->obj
+                          : std::min(pool.bound, data->obj);
     /* Out of time, the best solution found so far is still a column; but
      * without one there is nothing to offer, and no proof either way. */
     if (mip_rc == GLP_ETMLIM)
@@ -441,6 +468,7 @@ static void publish_pricing(subprob_struct* data, const double* solution) {
   pthread_mutex_lock(&sp->mutex);
   sp->solution.assign(solution, solution + data->num_cols_plus);
   sp->obj = data->obj;
+  sp->obj_bound = data->obj_bound;
   sp->status = data->unbounded;
   sp->priced_early = data->priced_early;
   sp->phase_one = data->phase_one;
@@ -467,6 +495,7 @@ static int take_pricing(subprob_struct* data, double* solution) {
   if (same) {
     std::copy(sp->solution.begin(), sp->solution.end(), solution);
     data->obj = sp->obj;
+    data->obj_bound = sp->obj_bound;
     data->unbounded = sp->status;
     data->priced_early = sp->priced_early;
     /* Copies of one column give the master nothing new, so the k-th member
@@ -581,6 +610,7 @@ void* subproblem_thread(void* arg) {
      * it, and the first real pricing starts from the master's prices. */
     glp_create_index(data->lp);
     data->obj = glp_get_obj_coef(data->lp, 0);
+    data->obj_bound = data->obj;
   } else if (ok) {
     solve_subproblem(data, &ws);
     glp_create_index(data->lp);

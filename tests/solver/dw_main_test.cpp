@@ -1153,6 +1153,29 @@ TEST(Tarnwell, TimeLimitGivesAFeasibleAnswerAndATrueBound) {
   EXPECT_GE(objective, mono.mip_opt - kTol);
   const double bound = std::strtod(bound_text, nullptr);  // "-inf" too
   EXPECT_LE(bound, mono.mip_opt + kTol);
+  if (!HasFailure()) fs::remove_all(run.dir);
+  // Budgets that end the run at other points, some inside a pricing search
+  // (whose bound so far then stands for the block): whatever the point, the
+  // bound is a true lower bound and the answer a feasible one.
+  for (const char* budget : {"0.02", "0.05", "0.1", "0.3"}) {
+    SCOPED_TRACE(budget);
+    SolveRun cut = runTarnwell("identical_blocks",
+                               {"-g", "guide_file", "--time-limit", budget});
+    ASSERT_TRUE(cut.status == 0 || cut.status == 3) << cut.out;
+    Monolithic whole;
+    buildMonolithic(cut.dir, 3, &whole);
+    solveMonolithic(&whole);
+    ASSERT_FALSE(HasFatalFailure());
+    expectFeasibleBinary(cut.dir / "integerized_zeros", whole.lp);
+    at = cut.out.find("result objective ");
+    ASSERT_NE(std::string::npos, at) << cut.out;
+    ASSERT_EQ(3, std::sscanf(cut.out.c_str() + at,
+                             "result objective %lf bound %63s gap %lf",
+                             &objective, bound_text, &gap));
+    EXPECT_LE(std::strtod(bound_text, nullptr), whole.mip_opt + kTol);
+    EXPECT_GE(objective, whole.mip_opt - kTol);
+    if (!HasFailure()) fs::remove_all(cut.dir);
+  }
   for (const char* bad : {"0", "-1", "abc", "2s", "inf"}) {
     SCOPED_TRACE(bad);
     SolveRun refused =
