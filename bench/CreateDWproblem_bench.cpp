@@ -9,27 +9,12 @@
 
 #include "VU4RU.h"
 #include "test_support.h"
+#include "window_builder.h"
 
 namespace {
 
 constexpr int kCameras = 4;
 constexpr int kDetections = 100;
-
-void addDetection(CSet& SET, int f, int c, double px, double py, double wx,
-                  double wy, double t) {
-  CData image;
-  image.x = px;
-  image.y = py;
-  image.z = -1;
-  image.timet = t;
-  CData world;
-  world.x = wx;
-  world.y = wy;
-  world.z = 0;
-  world.timet = t;
-  SET.frames[f].cam[c].objects2d.push_back(image);
-  SET.frames[f].cam[c].objects3d.push_back(world);
-}
 
 // perCamera 0: 2, 3, 2, 3 detections per frame; otherwise that many in
 // every camera. Returns the number of frames.
@@ -47,8 +32,8 @@ int buildDenseWindow(CSet& SET, int perCamera) {
     for (int c = 0; c < kCameras; c++) {
       const int count = perCamera > 0 ? perCamera : 2 + c % 2;
       for (int p = 0; p < count; p++, total++) {
-        addDetection(SET, f, c, 50 + 40 * p + 3 * f, 200 + 10 * c,
-                     0.8 * p + 0.05 * c, 0.05 * f, 0.04 * f);
+        windows::addDetection(SET, f, c, 50 + 40 * p + 3 * f, 200 + 10 * c,
+                              0.8 * p + 0.05 * c, 0.05 * f, 0, 0.04 * f);
       }
     }
   }

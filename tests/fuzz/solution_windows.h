@@ -7,42 +7,21 @@
 
 #include "Set.h"
 #include "VU4RU.h"
+#include "window_builder.h"
 
 namespace fuzz {
 
+// The shared window with the speed limits the harness's windows were made
+// with.
 inline void initWindow(CSet& SET, int nCam, int nFrames, int nObj,
                        int recover) {
-  SET.nCam = nCam;
-  SET.nObj = nObj;
-  SET.RecoverFrames = recover;
+  windows::initWindow(SET, nCam, nFrames, nObj, recover);
   SET.maxspeed = 400;
   SET.maxspeed3D = 5;
   SET.base_jump = 0.3;
-  SET.frames.assign(nFrames, CFrame());
-  for (int f = 0; f < nFrames; f++) {
-    SET.frames[f].fn = f;
-    SET.frames[f].timet = 0.2 * f;
-    SET.frames[f].cam.assign(nCam, CCamera());
-  }
 }
 
-inline void placeDetection(CSet& SET, int f, int c, double x, double y,
-                           double gx, double gy, int label) {
-  CData d, w;
-  d.x = x;
-  d.y = y;
-  d.z = -1;
-  d.timet = 0.2 * f;
-  d.width = 20;
-  d.height = 50;
-  d.autoclass = label;
-  d.id = f == 0 ? 3 : label;
-  w.x = gx;
-  w.y = gy;
-  w.z = 0;
-  SET.frames[f].cam[c].objects2d.push_back(d);
-  SET.frames[f].cam[c].objects3d.push_back(w);
-}
+using windows::placeDetection;
 
 // One person standing still before two cameras for three frames, carrying
 // label 4 in camera 0 from a window before; no hypotheses. 22 columns a0 ..

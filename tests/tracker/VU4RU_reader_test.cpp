@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "VU4RU.h"
+#include "window_builder.h"
 
 namespace {
 
@@ -14,27 +15,10 @@ namespace {
 // frame (d = frame), links up to two frames apart. Columns: IN 0-2, OUT 3-5,
 // STATIC 6-8, links 9: d0-d1, 10: d0-d2 (gap 2), 11: d1-d2.
 void buildThreeFrames(CSet& SET) {
-  SET.nCam = 1;
-  SET.nObj = 1;
-  SET.RecoverFrames = 2;
+  windows::initWindow(SET, 1, 3, 1, 2);
   SET.usedColors = -1;
-  SET.frames.assign(3, CFrame());
-  for (int f = 0; f < 3; f++) {
-    SET.frames[f].fn = f;
-    SET.frames[f].timet = 0.2 * f;
-    SET.frames[f].cam.assign(1, CCamera());
-    CData d, w;
-    d.x = 100 + 10 * f;
-    d.y = 200;
-    d.timet = 0.2 * f;
-    d.width = 20;
-    d.height = 50;
-    d.autoclass = -1;
-    w.x = 1 + 0.1 * f;
-    w.y = 1;
-    SET.frames[f].cam[0].objects2d.push_back(d);
-    SET.frames[f].cam[0].objects3d.push_back(w);
-  }
+  for (int f = 0; f < 3; f++)
+    windows::placeDetection(SET, f, 0, 100 + 10 * f, 200, 1 + 0.1 * f, 1, -1);
 }
 
 TEST(WriteToLPLists, ReadsAndShortensTheListsAsTheNameScanDid) {

@@ -15,8 +15,13 @@
 #include <vector>
 
 #include "test_support.h"
+#include "window_builder.h"
 
 namespace {
+
+using windows::addDetection;
+using windows::initWindow;
+using windows::placeDetection;
 
 // Gives SET nFrames frames of nCam empty cameras, frame f at time f.
 void initFrames(CSet& SET, int nFrames) {
@@ -26,24 +31,6 @@ void initFrames(CSet& SET, int nFrames) {
     frame.cam.resize(SET.nCam);
     SET.frames.push_back(frame);
   }
-}
-
-// Appends one detection to camera c of frame f: pixel position (px, py),
-// world position (wx, wy, wz), time stamp t.
-void addDetection(CSet& SET, int f, int c, double px, double py, double wx,
-                  double wy, double wz, double t) {
-  CData image;
-  image.x = px;
-  image.y = py;
-  image.z = -1;
-  image.timet = t;
-  CData world;
-  world.x = wx;
-  world.y = wy;
-  world.z = wz;
-  world.timet = t;
-  SET.frames[f].cam[c].objects2d.push_back(image);
-  SET.frames[f].cam[c].objects3d.push_back(world);
 }
 
 // A detection at world position (wx, wy, 0) whose pixel position and time
@@ -870,39 +857,6 @@ TEST(ReadSolutionFile, RefusesADirectory) {
       [&] { status = readSolutionFile(kSolutionDir.c_str(), names, solu); });
   EXPECT_EQ(SolutionRead::kUnreadable, status);
   EXPECT_EQ(kSolutionDir + ": cannot open the solution file\n", out);
-}
-
-// A window of nFrames frames at 5 per second; detections are placed one by
-// one. Every detection of frame 0 starts with id 3, so that the assignment
-// can be seen to clear it.
-void initWindow(CSet& SET, int nCam, int nFrames, int nObj, int recover) {
-  SET.nCam = nCam;
-  SET.nObj = nObj;
-  SET.RecoverFrames = recover;
-  SET.frames.assign(nFrames, CFrame());
-  for (int f = 0; f < nFrames; f++) {
-    SET.frames[f].fn = f;
-    SET.frames[f].timet = 0.2 * f;
-    SET.frames[f].cam.assign(nCam, CCamera());
-  }
-}
-
-void placeDetection(CSet& SET, int f, int c, double x, double y, double gx,
-                    double gy, int label) {
-  CData d, w;
-  d.x = x;
-  d.y = y;
-  d.z = -1;
-  d.timet = 0.2 * f;
-  d.width = 20;
-  d.height = 50;
-  d.autoclass = label;
-  d.id = f == 0 ? 3 : label;
-  w.x = gx;
-  w.y = gy;
-  w.z = 0;
-  SET.frames[f].cam[c].objects2d.push_back(d);
-  SET.frames[f].cam[c].objects3d.push_back(w);
 }
 
 class Placed {
