@@ -187,46 +187,6 @@ bool readTruth(const std::string& path, Scene* s) {
 // ---- result files ----
 
 // Labels and centres of one camera's result file, per frame in list order.
-class ResultFrame {
- public:
-  std::vector<int> labels;
-  std::vector<double> xs, ys;
-};
-
-bool readResultFile(const std::string& path, std::vector<ResultFrame>* out) {
-  std::ifstream in(path);
-  if (!in) {
-    std::printf("%s: cannot open the result file\n", path.c_str());
-    return false;
-  }
-  std::string line;
-  int frame = -1;
-  for (int lineno = 1; std::getline(in, line); lineno++) {
-    if (line.empty()) continue;
-    if (line[0] == '#') {
-      if (std::sscanf(line.c_str(), "#F%d", &frame) != 1 || frame < 0) {
-        std::printf("%s:%d: bad frame header '%s'\n", path.c_str(), lineno,
-                    line.c_str());
-        return false;
-      }
-      if (static_cast<int>(out->size()) <= frame) out->resize(frame + 1);
-      continue;
-    }
-    int label = 0;
-    double x = 0, y = 0;
-    if (frame < 0 ||
-        std::sscanf(line.c_str(), "%d %lf %lf", &label, &x, &y) != 3) {
-      std::printf("%s:%d: bad detection line '%s'\n", path.c_str(), lineno,
-                  line.c_str());
-      return false;
-    }
-    (*out)[frame].labels.push_back(label);
-    (*out)[frame].xs.push_back(x);
-    (*out)[frame].ys.push_back(y);
-  }
-  return true;
-}
-
 // Counts the truth's detections per (camera, frame).
 std::vector<std::vector<int>> truthCounts(const Scene& s) {
   std::vector<std::vector<int>> n(s.cameras + 1, std::vector<int>(s.frames, 0));
@@ -237,12 +197,11 @@ std::vector<std::vector<int>> truthCounts(const Scene& s) {
 // Copies each result label onto its truth detection after checking that
 // the two describe the same rectangle.
 bool attachLabels(const std::string& path, int camera,
-                  const std::vector<ResultFrame>& res,
+                  const runfiles::CameraRun& res,
                   const std::vector<int>& counts, Scene* s) {
   for (int f = 0; f < s->frames; f++) {
-    const int have = f < static_cast<int>(res.size())
-                         ? static_cast<int>(res[f].labels.size())
-                         : 0;
+    const int have =
+        f < static_cast<int>(res.size()) ? static_cast<int>(res[f].size()) : 0;
     if (have < counts[f]) {
       std::printf("%s: frame %d lists %d detections, the truth file %d\n",
                   path.c_str(), f, have, counts[f]);
@@ -252,16 +211,15 @@ bool attachLabels(const std::string& path, int camera,
   }
   for (TruthDetection& d : s->dets) {
     if (d.camera != camera) continue;
-    const ResultFrame& r = res[d.frame];
     if (d.index >= counts[d.frame] ||
-        std::fabs(r.xs[d.index] - d.x) > kCentreTolerance ||
-        std::fabs(r.ys[d.index] - d.y) > kCentreTolerance) {
+        std::fabs(res[d.frame][d.index].x - d.x) > kCentreTolerance ||
+        std::fabs(res[d.frame][d.index].y - d.y) > kCentreTolerance) {
       std::printf(
           "%s: frame %d detection %d is not the one of the truth file\n",
           path.c_str(), d.frame, d.index);
       return false;
     }
-    d.label = r.labels[d.index];
+    d.label = res[d.frame][d.index].label;
   }
   return true;
 }
@@ -270,8 +228,8 @@ bool readResults(const std::string& dir, const std::string& name, Scene* s) {
   const std::vector<std::vector<int>> counts = truthCounts(*s);
   for (int n = 1; n <= s->cameras; n++) {
     const std::string path = runfiles::resultPath(dir, name, n);
-    std::vector<ResultFrame> res;
-    if (!readResultFile(path, &res) ||
+    runfiles::CameraRun res;
+    if (!runfiles::readResultFile(path, &res) ||
         !attachLabels(path, n, res, counts[n], s)) {
       return false;
     }
