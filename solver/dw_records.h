@@ -23,6 +23,7 @@ typedef struct faux_globals {
   int pricing_pump;      /* feasibility pump in the pricing branch and bound */
   int share_blocks;      /* one pricing for each group of identical blocks */
   int zero_start;        /* first offer x = 0 where that is feasible */
+  int degree_branching;  /* pricing branches on the variable in most rows */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
   double time_limit;     /* seconds for the whole run; 0 = none */
   int verbosity;         /* copied into dw_verbosity after a successful parse */

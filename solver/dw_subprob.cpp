@@ -2,6 +2,7 @@
 
 #include <float.h>
 #include <glpk.h>
+#include <math.h>
 #include <pthread.h>
 #include <semaphore.h>
 #include <stdlib.h>
@@ -62,9 +63,10 @@ typedef struct shared_pricing {
 
 static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
 
-/* The integer solutions that a leader's branch and bound finds on its way
- * to the optimum, in the order found (the best last). The leader of a group
- * of k blocks keeps the latest k: its members can offer them. */
+/* A worker's state for its branch and bound callback. solutions: the
+ * integer solutions that a leader's search finds on its way to the optimum,
+ * in the order found (the best last); the leader of a group of k blocks
+ * keeps the latest k, which its members can offer. */
 typedef struct incumbent_pool {
   int wanted;
   std::vector<std::vector<double>> solutions; /* [1..num_cols] each */
@@ -73,6 +75,7 @@ typedef struct incumbent_pool {
    * limit may stop the search (finding the best open node takes a scan). */
   int track_bound;
   double bound;
+  int degree_branching; /* the search branches with branch_on_degree */
 } incumbent_pool;
 
 static thread_local incumbent_pool pool;
@@ -84,15 +87,39 @@ static void note_bound(glp_tree* tree, incumbent_pool* p) {
   if (best != 0) p->bound = std::max(p->bound, glp_ios_node_bound(tree, best));
 }
 
-static void collect_incumbent(glp_tree* tree, void* info) {
-  incumbent_pool* p = (incumbent_pool*)info;
-  if (glp_ios_reason(tree) == GLP_ISELECT) {
-    if (p->track_bound) note_bound(tree, p);
-    return;
-  }
-  if (glp_ios_reason(tree) != GLP_IBINGO) return;
+/* Branching on the fractional variable that is in the most rows: fixing a
+ * variable that many rows tie to others settles most of the problem (on a
+ * tracking window, a detection settles the products built on it, which
+ * then follow without branching); among equals, the most fractional. The
+ * degrees of the worker's problem are counted once. */
+static thread_local std::vector<int> column_rows;
+
+static void branch_on_degree(glp_tree* tree) {
   glp_prob* lp = glp_ios_get_prob(tree);
-  if (p->wanted <= 1) return;
+  const int n = glp_get_num_cols(lp);
+  if ((int)column_rows.size() != n + 1) {
+    column_rows.assign(n + 1, 0);
+    for (int j = 1; j <= n; j++)
+      column_rows[j] = glp_get_mat_col(lp, j, NULL, NULL);
+  }
+  int best = 0;
+  double best_frac = 0.0;
+  for (int j = 1; j <= n; j++) {
+    if (!glp_ios_can_branch(tree, j)) continue;
+    const double v = glp_get_col_prim(lp, j);
+    const double frac = std::min(v - floor(v), ceil(v) - v);
+    if (best == 0 || column_rows[j] > column_rows[best] ||
+        (column_rows[j] == column_rows[best] && frac > best_frac)) {
+      best = j;
+      best_frac = frac;
+    }
+  }
+  if (best != 0) glp_ios_branch_upon(tree, best, GLP_NO_BRNCH);
+}
+
+/* Keeps the new incumbent, and only the latest p->wanted of them. */
+static void keep_incumbent(glp_tree* tree, incumbent_pool* p) {
+  glp_prob* lp = glp_ios_get_prob(tree);
   const int n = glp_get_num_cols(lp);
   std::vector<double> x(n + 1, 0.0);
   for (int j = 1; j <= n; j++) x[j] = glp_mip_col_val(lp, j);
@@ -101,6 +128,25 @@ static void collect_incumbent(glp_tree* tree, void* info) {
   if ((int)p->solutions.size() > p->wanted) {
     p->solutions.erase(p->solutions.begin());
     p->obj.erase(p->obj.begin());
+  }
+}
+
+/* The worker's branch and bound callback: its own branching, the bound
+ * of the open nodes, and the integer solutions on the way. */
+static void watch_search(glp_tree* tree, void* info) {
+  incumbent_pool* p = (incumbent_pool*)info;
+  switch (glp_ios_reason(tree)) {
+    case GLP_IBRANCH:
+      if (p->degree_branching) branch_on_degree(tree);
+      break;
+    case GLP_ISELECT:
+      if (p->track_bound) note_bound(tree, p);
+      break;
+    case GLP_IBINGO:
+      if (p->wanted > 1) keep_incumbent(tree, p);
+      break;
+    default:
+      break;
   }
 }
 
@@ -135,8 +181,11 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     /* The relaxation's optimum bounds the search from the start. */
     pool.bound = glp_get_status(lp) == GLP_OPT ? glp_get_obj_val(lp) : -DBL_MAX;
     pool.track_bound = fg->time_limit > 0.0;
+    pool.degree_branching = fg->degree_branching;
     ws->bnb_params.cb_func =
-        pool.wanted > 1 || pool.track_bound ? collect_incumbent : NULL;
+        pool.wanted > 1 || pool.track_bound || pool.degree_branching
+            ? watch_search
+            : NULL;
     ws->bnb_params.cb_info = &pool;
     int mip_rc = glp_intopt(lp, &ws->bnb_params);
     int status = glp_mip_status(lp);

@@ -130,6 +130,7 @@ void init_globals(faux_globals* fg) {
   fg->pricing_pump = 0;
   fg->share_blocks = 1;
   fg->zero_start = 1;
+  fg->degree_branching = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->verbosity = DW_LEVEL_NORMAL;
   fg->print_timing_data = 1;
@@ -212,6 +213,10 @@ static const char* const usage_pricing[] = {
     "                         of its own file's costs (by default a",
     "                         subproblem that x = 0 satisfies offers that",
     "                         first, which needs no solve).",
+    " --no-degree-branching   Let the pricing branch and bound choose its",
+    "                         branching variable itself (by default it",
+    "                         branches on the fractional variable that is in",
+    "                         the most rows).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -337,6 +342,8 @@ static const flag_option flag_options[] = {
     {NULL, "--feasibility-pump", offsetof(faux_globals, pricing_pump), 1},
     {NULL, "--no-block-sharing", offsetof(faux_globals, share_blocks), 0},
     {NULL, "--no-zero-start", offsetof(faux_globals, zero_start), 0},
+    {NULL, "--no-degree-branching", offsetof(faux_globals, degree_branching),
+     0},
 };
 
 /* Parse state between arguments. */

@@ -980,6 +980,28 @@ TEST(Tarnwell, MembersOfferTheirLeadersRunnersUp) {
 
 namespace {
 
+// The pricing's own branching rule (the fractional variable in the most
+// rows) changes how fast each search ends, never its optimum: the relaxed
+// and the integer objectives are those of GLPK's own choice.
+TEST(Tarnwell, BranchingOnDegreeKeepsTheOptimum) {
+  for (const char* fixture : {"gap1_3", "identical_blocks", "tracker_window"}) {
+    SCOPED_TRACE(fixture);
+    SolveRun own = runTarnwell(fixture, {"-g", "guide_file"});
+    SolveRun glpk =
+        runTarnwell(fixture, {"-g", "guide_file", "--no-degree-branching"});
+    ASSERT_EQ(0, own.status) << own.out;
+    ASSERT_EQ(0, glpk.status) << glpk.out;
+    EXPECT_NEAR(relaxedObjectiveLine(glpk.out), relaxedObjectiveLine(own.out),
+                kTol);
+    EXPECT_NEAR(objectiveOf(glpk.dir, glpk.dir / "integerized_zeros", 0.0),
+                objectiveOf(own.dir, own.dir / "integerized_zeros", 0.0), 1e-4);
+    if (!HasFailure()) {
+      fs::remove_all(own.dir);
+      fs::remove_all(glpk.dir);
+    }
+  }
+}
+
 // Smoothed duals change the road to the optimum, not the optimum: with and
 // without smoothing the relaxed objective is the same. A weight outside
 // [0, 1) or not a number in full is refused.
