@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "lens.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -115,46 +116,27 @@ bool parsePositive(const char* text, double* value) {
 
 // 0 to go on, 1 after --help, 2 for a bad command line.
 int parseCommandLine(int argc, char** argv, Options* o) {
+  toolargs::Options opts;
+  opts.with_value = {"--out",        "--name",        "--fps",
+                     "--unit-scale", "--annotations", "--intrinsic",
+                     "--extrinsic"};
+  opts.take = [o](const std::string& a, const char* v) {
+    if (a == "--out") o->out_dir = v;
+    if (a == "--annotations") o->annotations = v;
+    if (a == "--intrinsic") o->intrinsic = v;
+    if (a == "--extrinsic") o->extrinsic = v;
+    if (a == "--fps") return parsePositive(v, &o->fps);
+    if (a == "--unit-scale") return parsePositive(v, &o->unit_scale);
+    if (a == "--name") {
+      o->name = v;
+      return !o->name.empty() && o->name.find('/') == std::string::npos;
+    }
+    return true;
+  };
   std::vector<std::string> pos;
-  for (int i = 1; i < argc; i++) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 1;
-    }
-    const bool takes_value = a == "--out" || a == "--name" || a == "--fps" ||
-                             a == "--unit-scale" || a == "--annotations" ||
-                             a == "--intrinsic" || a == "--extrinsic";
-    if (takes_value && i + 1 < argc) {
-      const char* v = argv[++i];
-      bool ok = true;
-      if (a == "--out") o->out_dir = v;
-      if (a == "--name") o->name = v;
-      if (a == "--annotations") o->annotations = v;
-      if (a == "--intrinsic") o->intrinsic = v;
-      if (a == "--extrinsic") o->extrinsic = v;
-      if (a == "--fps") ok = parsePositive(v, &o->fps);
-      if (a == "--unit-scale") ok = parsePositive(v, &o->unit_scale);
-      if (a == "--name") {
-        ok = !o->name.empty() && o->name.find('/') == std::string::npos;
-      }
-      if (!ok) {
-        std::printf("multiview_import: bad value '%s' for %s\n", v, a.c_str());
-        return 2;
-      }
-    } else if (!a.empty() && a[0] == '-') {
-      std::printf("multiview_import: unknown option or missing value '%s'\n",
-                  a.c_str());
-      return 2;
-    } else {
-      pos.push_back(a);
-    }
-  }
-  if (pos.size() != 1) {
-    std::printf("multiview_import: expected one DATASET, got %zu arguments\n",
-                pos.size());
-    return 2;
-  }
+  const int parsed = toolargs::parse("multiview_import", kUsage, argc, argv,
+                                     opts, 1, "one DATASET", &pos);
+  if (parsed != 0) return parsed;
   o->dataset = pos[0];
   return 0;
 }
@@ -574,12 +556,9 @@ bool writeTruth(const Options& o, const std::vector<Frame>& frames,
 
 int main(int argc, char** argv) {
   Options o;
-  const int parsed = parseCommandLine(argc, argv, &o);
-  if (parsed == 1) return 0;
-  if (parsed == 2) {
-    std::printf("Try 'multiview_import --help'.\n");
-    return 2;
-  }
+  const int stop = toolargs::exitStatus("multiview_import",
+                                        parseCommandLine(argc, argv, &o));
+  if (stop >= 0) return stop;
   std::vector<lens::Camera> cams;
   std::vector<Frame> frames;
   if (!readCameras(o, &cams) || !readFrames(o, cams, &frames)) return 1;

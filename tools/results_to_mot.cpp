@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "run_files.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -53,30 +54,18 @@ class Options {
 
 // 0 to go on, 1 for --help, 2 for a bad command line.
 int parseCommandLine(int argc, char** argv, Options* o) {
+  toolargs::Options opts;
+  opts.with_value = {"--detections", "--out"};
+  opts.take = [o](const std::string& a, const char* v) {
+    (a == "--out" ? o->out_dir : o->det_dir) = v;
+    return true;
+  };
+  opts.flags = {"--ten-columns"};
+  opts.set = [o](const std::string&) { o->ten_columns = true; };
   std::vector<std::string> pos;
-  for (int i = 1; i < argc; i++) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 1;
-    }
-    if (a == "--ten-columns") {
-      o->ten_columns = true;
-    } else if ((a == "--detections" || a == "--out") && i + 1 < argc) {
-      (a == "--out" ? o->out_dir : o->det_dir) = argv[++i];
-    } else if (!a.empty() && a[0] == '-') {
-      std::printf("results_to_mot: unknown option or missing value '%s'\n",
-                  a.c_str());
-      return 2;
-    } else {
-      pos.push_back(a);
-    }
-  }
-  if (pos.size() != 2) {
-    std::printf("results_to_mot: expected DIR and NAME, got %zu arguments\n",
-                pos.size());
-    return 2;
-  }
+  const int parsed = toolargs::parse("results_to_mot", kUsage, argc, argv, opts,
+                                     2, "DIR and NAME", &pos);
+  if (parsed != 0) return parsed;
   o->dir = pos[0];
   o->name = pos[1];
   if (o->det_dir.empty()) o->det_dir = o->dir;
@@ -146,12 +135,9 @@ bool writeGroundFile(const Options& o, const runfiles::Run& run) {
 
 int main(int argc, char** argv) {
   Options o;
-  const int parsed = parseCommandLine(argc, argv, &o);
-  if (parsed == 1) return 0;
-  if (parsed == 2) {
-    std::printf("Try 'results_to_mot --help'.\n");
-    return 2;
-  }
+  const int stop =
+      toolargs::exitStatus("results_to_mot", parseCommandLine(argc, argv, &o));
+  if (stop >= 0) return stop;
   runfiles::Run run;
   if (!runfiles::readRun(o.dir, o.det_dir, o.name, &run)) return 1;
   for (size_t c = 0; c < run.cameras.size(); c++) {

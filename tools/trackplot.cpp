@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "run_files.h"
+#include "tool_args.h"
 
 namespace {
 
@@ -475,32 +476,18 @@ bool writeSvg(const Picture& p, const std::string& path) {
 
 // 0 to go on, 1 after --help, 2 for a bad command line.
 int parseCommandLine(int argc, char** argv, Options* o) {
+  toolargs::Options opts;
+  opts.with_value = {"--truth", "--detections", "--out"};
+  opts.take = [o](const std::string& a, const char* v) {
+    if (a == "--truth") o->truth = v;
+    if (a == "--detections") o->det_dir = v;
+    if (a == "--out") o->out_base = v;
+    return true;
+  };
   std::vector<std::string> pos;
-  for (int i = 1; i < argc; i++) {
-    const std::string a = argv[i];
-    if (a == "--help" || a == "-h") {
-      std::fputs(kUsage, stdout);
-      return 1;
-    }
-    if ((a == "--truth" || a == "--detections" || a == "--out") &&
-        i + 1 < argc) {
-      const std::string v = argv[++i];
-      if (a == "--truth") o->truth = v;
-      if (a == "--detections") o->det_dir = v;
-      if (a == "--out") o->out_base = v;
-    } else if (!a.empty() && a[0] == '-') {
-      std::printf("trackplot: unknown option or missing value '%s'\n",
-                  a.c_str());
-      return 2;
-    } else {
-      pos.push_back(a);
-    }
-  }
-  if (pos.size() != 2) {
-    std::printf("trackplot: expected DIR and NAME, got %zu arguments\n",
-                pos.size());
-    return 2;
-  }
+  const int parsed = toolargs::parse("trackplot", kUsage, argc, argv, opts, 2,
+                                     "DIR and NAME", &pos);
+  if (parsed != 0) return parsed;
   o->dir = pos[0];
   o->name = pos[1];
   if (o->det_dir.empty()) o->det_dir = o->dir;
@@ -564,12 +551,9 @@ int drawRun(const Options& o) {
 
 int main(int argc, char** argv) {
   Options o;
-  const int parsed = parseCommandLine(argc, argv, &o);
-  if (parsed == 1) return 0;
-  if (parsed == 2) {
-    std::printf("Try 'trackplot --help'.\n");
-    return 2;
-  }
+  const int stop =
+      toolargs::exitStatus("trackplot", parseCommandLine(argc, argv, &o));
+  if (stop >= 0) return stop;
   const int status = drawRun(o);
   // Text drawing fills cairo's and fontconfig's process-wide caches; they
   // are released here so that leak checkers see only our own allocations.
