@@ -67,7 +67,7 @@ static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
  * integer solutions that a leader's search finds on its way to the optimum,
  * in the order found (the best last); the leader of a group of k blocks
  * keeps the latest k, which its members can offer. */
-typedef struct incumbent_pool {
+typedef struct search_watch {
   int wanted;
   std::vector<std::vector<double>> solutions; /* [1..num_cols] each */
   std::vector<double> obj;
@@ -76,13 +76,13 @@ typedef struct incumbent_pool {
   int track_bound;
   double bound;
   int degree_branching; /* the search branches with branch_on_degree */
-} incumbent_pool;
+} search_watch;
 
-static thread_local incumbent_pool pool;
+static thread_local search_watch watch;
 
 /* The best bound of the open nodes: what the block's pricing optimum is
  * known to be at least, should the search be stopped before its end. */
-static void note_bound(glp_tree* tree, incumbent_pool* p) {
+static void note_bound(glp_tree* tree, search_watch* p) {
   const int best = glp_ios_best_node(tree);
   if (best != 0) p->bound = std::max(p->bound, glp_ios_node_bound(tree, best));
 }
@@ -118,7 +118,7 @@ static void branch_on_degree(glp_tree* tree) {
 }
 
 /* Keeps the new incumbent, and only the latest p->wanted of them. */
-static void keep_incumbent(glp_tree* tree, incumbent_pool* p) {
+static void keep_incumbent(glp_tree* tree, search_watch* p) {
   glp_prob* lp = glp_ios_get_prob(tree);
   const int n = glp_get_num_cols(lp);
   std::vector<double> x(n + 1, 0.0);
@@ -134,7 +134,7 @@ static void keep_incumbent(glp_tree* tree, incumbent_pool* p) {
 /* The worker's branch and bound callback: its own branching, the bound
  * of the open nodes, and the integer solutions on the way. */
 static void watch_search(glp_tree* tree, void* info) {
-  incumbent_pool* p = (incumbent_pool*)info;
+  search_watch* p = (search_watch*)info;
   switch (glp_ios_reason(tree)) {
     case GLP_IBRANCH:
       if (p->degree_branching) branch_on_degree(tree);
@@ -173,20 +173,21 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     int n = glp_get_num_cols(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
     ws->bnb_params.tm_lim = dw_time_left_ms(fg);
-    pool.solutions.clear();
-    pool.obj.clear();
-    pool.wanted = shared != NULL && block_leader[data->my_id] == data->my_id
-                      ? shared[data->my_id].members
-                      : 0;
+    watch.solutions.clear();
+    watch.obj.clear();
+    watch.wanted = shared != NULL && block_leader[data->my_id] == data->my_id
+                       ? shared[data->my_id].members
+                       : 0;
     /* The relaxation's optimum bounds the search from the start. */
-    pool.bound = glp_get_status(lp) == GLP_OPT ? glp_get_obj_val(lp) : -DBL_MAX;
-    pool.track_bound = fg->time_limit > 0.0;
-    pool.degree_branching = fg->degree_branching;
+    watch.bound =
+        glp_get_status(lp) == GLP_OPT ? glp_get_obj_val(lp) : -DBL_MAX;
+    watch.track_bound = fg->time_limit > 0.0;
+    watch.degree_branching = fg->degree_branching;
     ws->bnb_params.cb_func =
-        pool.wanted > 1 || pool.track_bound || pool.degree_branching
+        watch.wanted > 1 || watch.track_bound || watch.degree_branching
             ? watch_search
             : NULL;
-    ws->bnb_params.cb_info = &pool;
+    ws->bnb_params.cb_info = &watch;
     int mip_rc = glp_intopt(lp, &ws->bnb_params);
     int status = glp_mip_status(lp);
     for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
@@ -194,7 +195,7 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     /* A search that ended by itself proved its incumbent optimal. */
     data->obj_bound = mip_rc == 0 && status == GLP_OPT
                           ? data->obj
-                          : std::min(pool.bound, data->obj);
+                          : std::min(watch.bound, data->obj);
     /* Out of time, the best solution found so far is still a column; but
      * without one there is nothing to offer, and no proof either way. */
     if (mip_rc == GLP_ETMLIM)
@@ -523,10 +524,10 @@ static void publish_pricing(subprob_struct* data, const double* solution) {
   sp->phase_one = data->phase_one;
   sp->runners_up.clear();
   sp->runner_up_obj.clear();
-  /* The pool's last solution is the optimum itself. */
-  for (int k = (int)pool.solutions.size() - 2; k >= 0; k--) {
-    sp->runners_up.push_back(pool.solutions[k]);
-    sp->runner_up_obj.push_back(pool.obj[k]);
+  /* The search's last incumbent is the optimum itself. */
+  for (int k = (int)watch.solutions.size() - 2; k >= 0; k--) {
+    sp->runners_up.push_back(watch.solutions[k]);
+    sp->runner_up_obj.push_back(watch.obj[k]);
   }
   sp->pass = data->local_iteration;
   pthread_cond_broadcast(&sp->cv);
