@@ -219,26 +219,23 @@ static int has_solution(subprob_struct* data) {
   return 1;
 }
 
+/* 1 when 0 lies within the bounds of a variable or row of that type. */
+static int zero_within(int type, double lb, double ub) {
+  const int has_lb = type == GLP_LO || type == GLP_DB || type == GLP_FX;
+  const int has_ub = type == GLP_UP || type == GLP_DB || type == GLP_FX;
+  return !(has_lb && lb > 0.0) && !(has_ub && ub < 0.0);
+}
+
 /* 1 when x = 0 satisfies every bound and row of lp. */
 static int zero_is_feasible(glp_prob* lp) {
-  for (int j = 1; j <= glp_get_num_cols(lp); j++) {
-    int type = glp_get_col_type(lp, j);
-    if ((type == GLP_LO || type == GLP_DB || type == GLP_FX) &&
-        glp_get_col_lb(lp, j) > 0.0)
+  for (int j = 1; j <= glp_get_num_cols(lp); j++)
+    if (!zero_within(glp_get_col_type(lp, j), glp_get_col_lb(lp, j),
+                     glp_get_col_ub(lp, j)))
       return 0;
-    if ((type == GLP_UP || type == GLP_DB || type == GLP_FX) &&
-        glp_get_col_ub(lp, j) < 0.0)
+  for (int i = 1; i <= glp_get_num_rows(lp); i++)
+    if (!zero_within(glp_get_row_type(lp, i), glp_get_row_lb(lp, i),
+                     glp_get_row_ub(lp, i)))
       return 0;
-  }
-  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
-    int type = glp_get_row_type(lp, i);
-    if ((type == GLP_LO || type == GLP_DB || type == GLP_FX) &&
-        glp_get_row_lb(lp, i) > 0.0)
-      return 0;
-    if ((type == GLP_UP || type == GLP_DB || type == GLP_FX) &&
-        glp_get_row_ub(lp, i) < 0.0)
-      return 0;
-  }
   return 1;
 }
 

@@ -438,38 +438,39 @@ void draw(cairo_t* cr, const Picture& p) {
   drawStrips(cr, p);
 }
 
+// Draws p on s and closes the drawing.
+void drawOn(cairo_surface_t* s, const Picture& p) {
+  cairo_t* cr = cairo_create(s);
+  draw(cr, p);
+  cairo_destroy(cr);
+}
+
+// true when st says the picture at path was written; else says why.
+bool written(cairo_status_t st, const std::string& path) {
+  if (st == CAIRO_STATUS_SUCCESS) return true;
+  std::printf("%s: cannot write the picture: %s\n", path.c_str(),
+              cairo_status_to_string(st));
+  return false;
+}
+
 bool writePng(const Picture& p, const std::string& path) {
   cairo_surface_t* s = cairo_image_surface_create(
       CAIRO_FORMAT_RGB24, static_cast<int>(std::ceil(p.layout.width)),
       static_cast<int>(std::ceil(p.layout.height)));
-  cairo_t* cr = cairo_create(s);
-  draw(cr, p);
-  cairo_destroy(cr);
+  drawOn(s, p);
   const cairo_status_t st = cairo_surface_write_to_png(s, path.c_str());
   cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) {
-    std::printf("%s: cannot write the picture: %s\n", path.c_str(),
-                cairo_status_to_string(st));
-    return false;
-  }
-  return true;
+  return written(st, path);
 }
 
 bool writeSvg(const Picture& p, const std::string& path) {
   cairo_surface_t* s =
       cairo_svg_surface_create(path.c_str(), p.layout.width, p.layout.height);
-  cairo_t* cr = cairo_create(s);
-  draw(cr, p);
-  cairo_destroy(cr);
+  drawOn(s, p);
   cairo_surface_finish(s);
   const cairo_status_t st = cairo_surface_status(s);
   cairo_surface_destroy(s);
-  if (st != CAIRO_STATUS_SUCCESS) {
-    std::printf("%s: cannot write the picture: %s\n", path.c_str(),
-                cairo_status_to_string(st));
-    return false;
-  }
-  return true;
+  return written(st, path);
 }
 
 // ---- command line ----

@@ -30,6 +30,17 @@ bool readFixture(CSet& SET, const std::string& name, int ncam) {
   return readFileWithRectangle(SET, ncam);
 }
 
+// Reading detections/<file> into SET fails with the file's path followed by
+// message, and nothing else printed.
+void expectRefused(CSet& SET, const char* file, const char* message) {
+  const std::string name = std::string("detections/") + file;
+  bool read = true;
+  const std::string out =
+      captureStdout([&] { read = readFixture(SET, name, 0); });
+  EXPECT_FALSE(read);
+  EXPECT_EQ(fixture(name) + message + "\n", out);
+}
+
 TEST(ReadFileWithRectangle, ReadsEveryHeaderForm) {
   const struct {
     const char* name;  // fixture headers/<name>.txt
@@ -149,12 +160,7 @@ TEST(ReadFileWithRectangle, RefusesDetectionLinesWithoutTheirThirteenNumbers) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     CSet SET(1);
-    const std::string name = std::string("detections/") + c.name;
-    bool read = true;
-    const std::string out =
-        captureStdout([&] { read = readFixture(SET, name, 0); });
-    EXPECT_FALSE(read);
-    EXPECT_EQ(fixture(name) + c.message + "\n", out);
+    expectRefused(SET, c.name, c.message);
   }
   // Line ends of CR LF: the CR is blank space after the last number.
   CSet SET(1);
@@ -348,12 +354,7 @@ TEST(ReadFileWithRectangle, RefusesWhatItCannotReadInFull) {
     SCOPED_TRACE(c.name);
     CSet SET(1);
     SET.usedColors = 42;
-    const std::string name = std::string("detections/") + c.name;
-    bool read = true;
-    const std::string out =
-        captureStdout([&] { read = readFixture(SET, name, 0); });
-    EXPECT_FALSE(read);
-    EXPECT_EQ(fixture(name) + c.message + "\n", out);
+    expectRefused(SET, c.name, c.message);
   }
 }
 
