@@ -57,6 +57,12 @@ enum {
 /* Exit status of a run whose time limit ran out: it wrote an answer, but
  * could not prove it optimal (the closing line gives the gap). */
 enum { DW_EXIT_TIME_LIMIT = 3 };
+/* The most state transitions that one dynamic-programming pricing of a
+ * path block may take (about a second of one core); a larger block is
+ * priced by branch and bound. Tracking windows of up to 100 detections
+ * take 1e3 to 7e7. */
+#define DW_PATH_MAX_WORK 1e9
+
 /* Values of subprob_struct.priced_early. */
 enum { DW_PRICED_EARLY = 1, DW_PRICED_NONE = 2 };
 

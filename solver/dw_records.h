@@ -24,6 +24,7 @@ typedef struct faux_globals {
   int share_blocks;      /* one pricing for each group of identical blocks */
   int zero_start;        /* first offer x = 0 where that is feasible */
   int degree_branching;  /* pricing branches on the variable in most rows */
+  int path_pricing;      /* path blocks priced by dynamic programming */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
   double time_limit;     /* seconds for the whole run; 0 = none */
   int verbosity;         /* copied into dw_verbosity after a successful parse */

@@ -14,6 +14,7 @@
 
 #include "dw_blas.h"
 #include "dw_constants.h"
+#include "dw_pathdp.h"
 #include "dw_support.h"
 
 int worker_setup_failures = 0;
@@ -41,6 +42,9 @@ typedef struct worker_scratch {
   double* y;          /* max(D->rows, num_cols) entries */
   int* col_ind;       /* [1..md->rows], one master column */
   double* col_val;
+  path_block* paths; /* the block's dynamic program; NULL: branch and bound */
+  double* path_x;    /* [1..num_cols], its latest point */
+  int path_solved;   /* the latest solve step was the dynamic program's */
 } worker_scratch;
 
 /* The latest pricing solution of a group's leader, for its members. */
@@ -150,6 +154,92 @@ static void watch_search(glp_tree* tree, void* info) {
   }
 }
 
+/* For the members of a leader's group: copies of its column give the
+ * master nothing new, and the persons of a window take disjoint paths, so
+ * the k-th member's column is the best one that uses no node of the
+ * optimum or of the k - 1 columns before it. They are kept where a
+ * search's incumbents go (worst first, the optimum last), so that the
+ * members offer them as they offer runner-ups. */
+static void find_disjoint_paths(worker_scratch* ws, std::vector<double>* cost,
+                                double obj, int members) {
+  const int n = (int)cost->size() - 1;
+  std::vector<double> x(ws->path_x, ws->path_x + n + 1);
+  x[0] = 0.0;
+  const std::vector<double> optimum = x;
+  std::vector<std::vector<double>> chain;
+  std::vector<double> chain_obj;
+  for (int k = 1; k < members; k++) {
+    path_block_ban(ws->paths, x.data(), cost->data());
+    double o = 0.0;
+    if (!path_block_solve(ws->paths, cost->data(), x.data(), &o)) break;
+    if (std::none_of(x.begin() + 1, x.end(), [](double v) { return v > 0.5; }))
+      break; /* only the empty path is left */
+    chain.push_back(x);
+    chain_obj.push_back(o);
+  }
+  for (int k = (int)chain.size() - 1; k >= 0; k--) {
+    watch.solutions.push_back(chain[k]);
+    watch.obj.push_back(chain_obj[k]);
+  }
+  watch.solutions.push_back(optimum);
+  watch.obj.push_back(obj);
+}
+
+/* A path block's solve step, exact and in one sweep over its layers; 0
+ * should the point found disagree with the program's value (a fault),
+ * after which the block is priced by branch and bound for good. */
+static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
+  const int n = glp_get_num_cols(data->lp);
+  std::vector<double> cost(n + 1);
+  for (int j = 0; j <= n; j++) cost[j] = glp_get_obj_coef(data->lp, j);
+  double obj = 0.0;
+  if (!path_block_solve(ws->paths, cost.data(), ws->path_x, &obj)) {
+    dw_printf(0,
+              "Thread %d: the dynamic program's point does not have its "
+              "value; branch and bound prices this subproblem from now on.\n",
+              data->my_id);
+    path_block_free(ws->paths);
+    ws->paths = NULL;
+    return 0;
+  }
+  ws->path_solved = 1;
+  data->obj = obj;
+  data->obj_bound = obj;
+  watch.solutions.clear();
+  watch.obj.clear();
+  const int me = data->my_id;
+  if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
+    find_disjoint_paths(ws, &cost, obj, shared[me].members);
+  return 1;
+}
+
+/* Tells whether the block is a path block, once after reading it. Only
+ * integer pricing can use the program: its optimum is integral. */
+static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
+  std::string why = "--no-path-pricing was given";
+  if (data->globals->path_pricing)
+    ws->paths = path_block_recognise(data->lp, DW_PATH_MAX_WORK, &why);
+  if (ws->paths == NULL) {
+    dw_printf(DW_LEVEL_VERBOSE, "Thread %d: prices by branch and bound: %s.\n",
+              data->my_id, why.c_str());
+    return;
+  }
+  ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
+                                 "the path pricing's point");
+  dw_printf(DW_LEVEL_VERBOSE,
+            "Thread %d: prices by dynamic programming (%.3g steps a solve).\n",
+            data->my_id, path_block_work(ws->paths));
+}
+
+/* The latest solve step's point into sol[1..my_col - 1]. */
+static void take_solution(subprob_struct* data, const worker_scratch* ws,
+                          double* sol, int my_col) {
+  if (ws->path_solved)
+    std::copy(ws->path_x + 1, ws->path_x + my_col, sol + 1);
+  else
+    organize_solution(data, sol, my_col);
+}
+
 /* The solve step: simplex from the last basis, then (when the subproblems
  * must give integer solutions) branch and bound with the columns made
  * integer for this call only. Returns the simplex return code. */
@@ -157,10 +247,12 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
   glp_prob* lp = data->lp;
   const faux_globals* fg = data->globals;
   data->priced_early = 0;
+  ws->path_solved = 0;
   if (dw_time_left(fg) <= 0.0) {
     data->priced_early = DW_PRICED_NONE;
     return GLP_ETMLIM;
   }
+  if (ws->paths != NULL && solve_by_paths(data, ws)) return 0;
   data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
@@ -587,7 +679,7 @@ static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
             "Thread %d: Finished solve.  Simplex returns %d. glp_status = "
             "%d\n",
             data->my_id, rc, glp_get_status(data->lp));
-  data->unbounded = glp_get_status(data->lp);
+  data->unbounded = ws->path_solved ? GLP_OPT : glp_get_status(data->lp);
   glp_create_index(data->lp);
   if (data->unbounded == GLP_UNBND) {
     printf(
@@ -598,7 +690,7 @@ static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
   dw_printf(15, "Thread %d: Going to try getting my solution together.\n",
             data->my_id);
   dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, n);
-  organize_solution(data, ws->solution, np);
+  take_solution(data, ws, ws->solution, np);
   if (leader == data->my_id) publish_pricing(data, ws->solution);
   dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
   prepare_column(ws->solution, ws->y, data);
@@ -627,6 +719,8 @@ static void save_names_and_leave(subprob_struct* data, worker_scratch* ws) {
   free(ws->y);
   free(ws->col_ind);
   free(ws->col_val);
+  free(ws->path_x);
+  path_block_free(ws->paths);
   glp_free_env();
 }
 
@@ -649,6 +743,7 @@ void* subproblem_thread(void* arg) {
   init_params(data, &ws);
   int ok = read_subproblem(data);
   int status = DW_EXIT_INPUT;
+  if (ok && data->globals->enforce_sub_integrality) recognise_paths(data, &ws);
   const int zero_start =
       ok && data->globals->zero_start && zero_is_feasible(data->lp);
   if (ok && zero_start) {
@@ -666,7 +761,7 @@ void* subproblem_thread(void* arg) {
                 data->infile_name);
       ok = 0;
       status = DW_EXIT_NO_ANSWER;
-    } else if (!has_solution(data)) {
+    } else if (!ws.path_solved && !has_solution(data)) {
       dw_printf(0, "Subproblem %s has no feasible solution.\n",
                 data->infile_name);
       ok = 0;
@@ -690,7 +785,7 @@ void* subproblem_thread(void* arg) {
   if (zero_start)
     std::fill(ws.solution, ws.solution + data->num_cols_plus, 0.0);
   else
-    organize_solution(data, ws.solution, data->num_cols_plus);
+    take_solution(data, &ws, ws.solution, data->num_cols_plus);
   dw_printf(15, "Thread %d: my_obj = %3.1f\n", data->my_id, data->obj);
   prepare_column(ws.solution, ws.y, data);
   int stop = signal_availability(data);

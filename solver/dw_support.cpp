@@ -131,6 +131,7 @@ void init_globals(faux_globals* fg) {
   fg->share_blocks = 1;
   fg->zero_start = 1;
   fg->degree_branching = 1;
+  fg->path_pricing = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->verbosity = DW_LEVEL_NORMAL;
   fg->print_timing_data = 1;
@@ -217,6 +218,11 @@ static const char* const usage_pricing[] = {
     "                         branching variable itself (by default it",
     "                         branches on the fractional variable that is in",
     "                         the most rows).",
+    " --no-path-pricing       Price every subproblem by branch and bound (by",
+    "                         default a subproblem made of one path per",
+    "                         camera through the frames, with products of",
+    "                         their detections, is priced exactly by dynamic",
+    "                         programming over the frames).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -344,6 +350,7 @@ static const flag_option flag_options[] = {
     {NULL, "--no-zero-start", offsetof(faux_globals, zero_start), 0},
     {NULL, "--no-degree-branching", offsetof(faux_globals, degree_branching),
      0},
+    {NULL, "--no-path-pricing", offsetof(faux_globals, path_pricing), 0},
 };
 
 /* Parse state between arguments. */

@@ -945,20 +945,22 @@ TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
 }
 
 // Copies of one column give the master nothing new, so the members of a
-// group offer the other integer solutions that their leader's branch and
-// bound found, when those still improve. The stopping test and the bound
-// are still about the group's optimum: the relaxed and the integer
-// objectives are those of every block pricing on its own, and the answer is
-// a feasible binary point of the whole window. (The fixture is a window of
-// the bundled sample whose pricing finds such runners-up.)
+// group offer other columns when those still improve: the best paths
+// disjoint from their leader's (dynamic programming), or the other integer
+// solutions that their leader's search found (branch and bound). The
+// stopping test and the bound are still about the group's optimum: the
+// relaxed and the integer objectives are those of every block pricing on
+// its own, and the answer is a feasible binary point of the whole window.
+// (The fixture is a window of the bundled sample where both occur.)
 TEST(Tarnwell, MembersOfferTheirLeadersRunnersUp) {
   SolveRun alone = runTarnwell("identical_blocks",
                                {"-g", "guide_file", "--no-block-sharing"});
   ASSERT_EQ(0, alone.status) << alone.out;
-  for (int attempt = 0; attempt < 3; attempt++) {
+  for (int attempt = 0; attempt < 4; attempt++) {
     SCOPED_TRACE(attempt);
-    SolveRun shared =
-        runTarnwell("identical_blocks", {"-g", "guide_file", "--verbose"});
+    std::vector<std::string> args = {"-g", "guide_file", "--verbose"};
+    if (attempt % 2 == 1) args.push_back("--no-path-pricing");
+    SolveRun shared = runTarnwell("identical_blocks", args);
     ASSERT_EQ(0, shared.status) << shared.out;
     EXPECT_NE(std::string::npos, shared.out.find("offers runner-up"));
     EXPECT_NEAR(relaxedObjectiveLine(alone.out),
@@ -980,17 +982,43 @@ TEST(Tarnwell, MembersOfferTheirLeadersRunnersUp) {
 
 namespace {
 
-// The pricing's own branching rule (the fractional variable in the most
-// rows) changes how fast each search ends, never its optimum: the relaxed
-// and the integer objectives are those of GLPK's own choice.
-TEST(Tarnwell, BranchingOnDegreeKeepsTheOptimum) {
-  for (const char* fixture : {"gap1_3", "identical_blocks", "tracker_window"}) {
-    SCOPED_TRACE(fixture);
-    SolveRun own = runTarnwell(fixture, {"-g", "guide_file"});
-    SolveRun glpk =
-        runTarnwell(fixture, {"-g", "guide_file", "--no-degree-branching"});
+// How a block is priced changes how fast each pricing ends, never its
+// optimum: the pricing's own branching rule (the fractional variable in the
+// most rows) against GLPK's choice, and the dynamic program over the
+// frames against branch and bound, give the same relaxed and integer
+// objectives. The tracking windows are path blocks, the assignment
+// problem's knapsacks are not.
+TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
+  struct MethodCase {
+    const char* fixture;
+    std::vector<std::string> own, other;
+    const char* own_says;
+  };
+  const std::vector<std::string> bnb = {"--no-path-pricing"};
+  const MethodCase cases[] = {
+      {"gap1_3", {}, {"--no-degree-branching"}, "prices by branch and bound"},
+      {"identical_blocks",
+       bnb,
+       {"--no-path-pricing", "--no-degree-branching"},
+       "prices by branch and bound"},
+      {"tracker_window",
+       bnb,
+       {"--no-path-pricing", "--no-degree-branching"},
+       "prices by branch and bound"},
+      {"identical_blocks", {}, bnb, "prices by dynamic programming"},
+      {"tracker_window", {}, bnb, "prices by dynamic programming"},
+  };
+  for (const MethodCase& c : cases) {
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.own_says);
+    std::vector<std::string> own_args = {"-g", "guide_file", "--verbose"};
+    own_args.insert(own_args.end(), c.own.begin(), c.own.end());
+    std::vector<std::string> other_args = {"-g", "guide_file"};
+    other_args.insert(other_args.end(), c.other.begin(), c.other.end());
+    SolveRun own = runTarnwell(c.fixture, own_args);
+    SolveRun glpk = runTarnwell(c.fixture, other_args);
     ASSERT_EQ(0, own.status) << own.out;
     ASSERT_EQ(0, glpk.status) << glpk.out;
+    EXPECT_NE(std::string::npos, own.out.find(c.own_says)) << own.out;
     EXPECT_NEAR(relaxedObjectiveLine(glpk.out), relaxedObjectiveLine(own.out),
                 kTol);
     EXPECT_NEAR(objectiveOf(glpk.dir, glpk.dir / "integerized_zeros", 0.0),

@@ -1,0 +1,864 @@
+#include "dw_pathdp.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <utility>
+#include <vector>
+
+/* The form recognised, by the shape of the rows alone:
+ *   balance rows   sum(+1 arcs) - node = 0, one per side of every node;
+ *   terminal rows  sum(+1 terminal arcs) <= 1, the source and the sink
+ *                  of one path (a "camera");
+ *   product rows   z - x <= 0, z - y <= 0, x + y - z <= 1: z = x AND y,
+ *                  of two nodes (level 1) or of two level-1 products;
+ *   conflict rows  x + y <= 1 on two nodes or two level-1 products;
+ * every column binary in [0, 1]. Each node has one terminal arc on each
+ * side; an arc in two balance rows is a link between two nodes.
+ *
+ * Nodes joined by a level-1 product or conflict share a layer (on a
+ * tracking window, a frame); layers are ordered by their first column.
+ * The dynamic program runs over the layers; its state is, per camera,
+ * "not started", "ended", "on node v" of the layer, or "in a gap after
+ * node u" of an earlier layer. It is exact when every link goes forward
+ * in the layers and every product or conflict lies within one layer or
+ * two consecutive ones, which recognition checks. */
+
+namespace {
+
+const double kInf = std::numeric_limits<double>::infinity();
+
+/* A product or conflict at level 1 (of two nodes, cams ca and cb with
+ * their indices ia and ib among the layer's nodes of that camera) or at
+ * level 2 (of two level-1 products, by their indices in their layers). */
+struct pd_item {
+  int col; /* the product's column; 0 for a conflict */
+  int a, ia, b, ib;
+};
+
+struct pd_link {
+  int head; /* node */
+  int col;
+};
+
+struct pd_node {
+  int col, cam, layer, local;
+  int in_col, out_col;
+  std::vector<pd_link> links;
+  int last_head_layer; /* 0 when the node has no link out */
+};
+
+/* One camera's states in one layer: 0 not started, 1 ended, then "on"
+ * each of nodes, then "in a gap after" each of gaps. */
+struct pd_cam_layer {
+  std::vector<int> nodes;
+  std::vector<int> gaps;
+  int states() const { return 2 + (int)(nodes.size() + gaps.size()); }
+};
+
+/* One camera's moves from a state of layer L to layer L + 1, as lists per
+ * state (CSR); col 0 is a move at no cost. */
+struct pd_moves {
+  std::vector<int> begin; /* [states of L + 1] */
+  std::vector<int> to;
+  std::vector<int> col;
+};
+
+}  // namespace
+
+struct path_block {
+  int n = 0;
+  int cams = 0;
+  int layers = 0; /* 0 and layers - 1 are empty ends around the real ones */
+  std::vector<pd_node> nodes;
+  std::vector<std::vector<pd_cam_layer>> cl; /* [layer][cam] */
+  std::vector<std::vector<pd_moves>> moves;  /* [layer L][cam], L to L + 1 */
+  std::vector<std::vector<pd_item>> level1;  /* [layer] */
+  std::vector<std::vector<pd_item>> within;  /* [layer], level 2 */
+  std::vector<std::vector<pd_item>> across;  /* [layer L], L to L + 1 */
+  /* Every product, for replaying a point: level-1 ones first. */
+  std::vector<std::pair<int, std::pair<int, int>>> products;
+  std::vector<std::pair<int, int>> conflicts;
+  double work = 0.0;
+};
+
+namespace {
+
+enum { ROLE_NONE, ROLE_NODE, ROLE_ARC, ROLE_PRODUCT };
+
+struct pd_row {
+  std::vector<int> ind;
+  std::vector<double> val;
+};
+
+struct pd_builder {
+  glp_prob* lp;
+  int n, m;
+  std::vector<pd_row> rows;              /* [1..m] */
+  std::vector<int> role;                 /* [1..n] */
+  std::vector<int> node_of_col;          /* [1..n], -1 */
+  std::vector<std::vector<int>> bal;     /* [node]: its balance rows */
+  std::vector<int> row_node;             /* [1..m]: node of a balance row, -1 */
+  std::vector<std::vector<int>> arc_bal; /* [col]: balance rows of an arc */
+  std::vector<int> arc_terminal_row;     /* [col], 0 */
+  std::vector<int> appearances;          /* [col]: rows it is in */
+  std::vector<std::vector<int>> z_less;  /* [col]: x of z - x <= 0 */
+  std::vector<std::vector<std::pair<int, int>>> z_sum; /* x + y - z <= 1 */
+  std::vector<std::pair<int, int>> conflict_rows;
+  std::vector<int> terminal_rows;
+  std::vector<int> level; /* [col] of a product: 1 or 2 */
+  std::string* why;
+};
+
+bool fail(pd_builder* b, const std::string& reason) {
+  *b->why = reason;
+  return false;
+}
+
+std::string row_label(glp_prob* lp, int i) {
+  const char* name = glp_get_row_name(lp, i);
+  return name ? std::string("row ") + name : "row " + std::to_string(i);
+}
+
+bool read_rows(pd_builder* b) {
+  b->rows.resize(b->m + 1);
+  std::vector<int> ind(b->n + 1);
+  std::vector<double> val(b->n + 1);
+  for (int i = 1; i <= b->m; i++) {
+    const int len = glp_get_mat_row(b->lp, i, ind.data(), val.data());
+    b->rows[i].ind.assign(ind.begin() + 1, ind.begin() + 1 + len);
+    b->rows[i].val.assign(val.begin() + 1, val.begin() + 1 + len);
+    for (int k = 0; k < len; k++) b->appearances[ind[k + 1]]++;
+  }
+  for (int j = 1; j <= b->n; j++)
+    if (glp_get_col_type(b->lp, j) != GLP_DB ||
+        glp_get_col_lb(b->lp, j) != 0.0 || glp_get_col_ub(b->lp, j) != 1.0)
+      return fail(b, "a column is not bounded by 0 and 1");
+  return true;
+}
+
+/* Sorts a row into balance, product part or <= 1 row; <= 1 rows are told
+ * apart (terminal or conflict) once the arcs are known. */
+bool classify_rows(pd_builder* b, std::vector<int>* le_one) {
+  for (int i = 1; i <= b->m; i++) {
+    const pd_row& r = b->rows[i];
+    const int type = glp_get_row_type(b->lp, i);
+    const int len = (int)r.ind.size();
+    int plus = 0, minus = 0, at_minus = -1;
+    for (int k = 0; k < len; k++) {
+      if (r.val[k] == 1.0) {
+        plus++;
+      } else if (r.val[k] == -1.0) {
+        minus++;
+        at_minus = k;
+      }
+    }
+    if (plus + minus != len || len == 0)
+      return fail(
+          b, row_label(b->lp, i) + " has a coefficient other than 1 or -1");
+    const double rhs =
+        type == GLP_UP ? glp_get_row_ub(b->lp, i) : glp_get_row_lb(b->lp, i);
+    if (type == GLP_FX && rhs == 0.0 && minus == 1 && plus >= 1) {
+      const int node_col = r.ind[at_minus];
+      if (b->role[node_col] != ROLE_NONE && b->role[node_col] != ROLE_NODE)
+        return fail(b, row_label(b->lp, i) + ": a column is node and arc");
+      if (b->role[node_col] == ROLE_NONE) {
+        b->role[node_col] = ROLE_NODE;
+        b->node_of_col[node_col] = (int)b->bal.size();
+        b->bal.emplace_back();
+      }
+      b->bal[b->node_of_col[node_col]].push_back(i);
+      b->row_node[i] = b->node_of_col[node_col];
+    } else if (type == GLP_UP && rhs == 0.0 && len == 2 && minus == 1) {
+      const int z = r.ind[r.val[0] == 1.0 ? 0 : 1];
+      b->z_less[z].push_back(r.ind[at_minus]);
+    } else if (type == GLP_UP && rhs == 1.0 && len == 3 && minus == 1) {
+      const int z = r.ind[at_minus];
+      const int x = r.ind[at_minus == 0 ? 1 : 0];
+      const int y = r.ind[at_minus == 2 ? 1 : 2];
+      b->z_sum[z].emplace_back(x, y);
+    } else if (type == GLP_UP && rhs == 1.0 && minus == 0) {
+      le_one->push_back(i);
+    } else {
+      return fail(b, row_label(b->lp, i) +
+                         " is not a balance, product, "
+                         "conflict or terminal row");
+    }
+  }
+  return true;
+}
+
+/* The +1 columns of balance rows are arcs: links in two of them,
+ * terminal arcs in one (and in one terminal row). */
+bool find_arcs(pd_builder* b, const std::vector<int>& le_one) {
+  for (size_t v = 0; v < b->bal.size(); v++) {
+    if (b->bal[v].size() != 2)
+      return fail(b, "a node is not in exactly two balance rows");
+    for (int i : b->bal[v]) {
+      const pd_row& r = b->rows[i];
+      for (size_t k = 0; k < r.ind.size(); k++) {
+        if (r.val[k] != 1.0) continue;
+        const int j = r.ind[k];
+        if (b->role[j] == ROLE_NODE)
+          return fail(b, row_label(b->lp, i) + ": a node is also an arc");
+        b->role[j] = ROLE_ARC;
+        b->arc_bal[j].push_back(i);
+      }
+    }
+  }
+  for (int i : le_one) {
+    const pd_row& r = b->rows[i];
+    int arcs = 0;
+    for (int j : r.ind) arcs += b->role[j] == ROLE_ARC;
+    if (arcs == (int)r.ind.size()) {
+      for (int j : r.ind) {
+        if (b->arc_bal[j].size() != 1 || b->arc_terminal_row[j] != 0)
+          return fail(b, row_label(b->lp, i) + " holds a link");
+        b->arc_terminal_row[j] = i;
+      }
+      b->terminal_rows.push_back(i);
+    } else if (arcs == 0 && r.ind.size() == 2) {
+      b->conflict_rows.emplace_back(r.ind[0], r.ind[1]);
+    } else {
+      return fail(b, row_label(b->lp, i) + " mixes arcs and other columns");
+    }
+  }
+  for (int j = 1; j <= b->n; j++) {
+    if (b->role[j] != ROLE_ARC) continue;
+    const size_t in_rows = b->arc_bal[j].size() + (b->arc_terminal_row[j] != 0);
+    if ((int)in_rows != b->appearances[j] || b->arc_bal[j].size() > 2 ||
+        (b->arc_bal[j].size() == 1 && b->arc_terminal_row[j] == 0))
+      return fail(b, "an arc is in rows other than its two ends");
+  }
+  return true;
+}
+
+/* z is a product when its three rows name the same two factors. */
+bool find_products(pd_builder* b) {
+  for (int z = 1; z <= b->n; z++) {
+    if (b->z_less[z].empty() && b->z_sum[z].empty()) continue;
+    if (b->role[z] != ROLE_NONE)
+      return fail(b, "a product column is also a node or an arc");
+    std::vector<int> less = b->z_less[z];
+    std::sort(less.begin(), less.end());
+    if (less.size() != 2 || b->z_sum[z].size() != 1 || less[0] == less[1])
+      return fail(b, "a product column lacks one of its three rows");
+    std::pair<int, int> sum = b->z_sum[z][0];
+    if (sum.first > sum.second) std::swap(sum.first, sum.second);
+    if (sum.first != less[0] || sum.second != less[1])
+      return fail(b, "a product's rows name different factors");
+    b->role[z] = ROLE_PRODUCT;
+  }
+  for (int j = 1; j <= b->n; j++)
+    if (b->role[j] == ROLE_NONE)
+      return fail(b, "a column is in no balance or product row");
+  /* Levels: 1 over two nodes, 2 over two level-1 products. */
+  b->level.assign(b->n + 1, 0);
+  for (int pass = 1; pass <= 2; pass++)
+    for (int z = 1; z <= b->n; z++) {
+      if (b->role[z] != ROLE_PRODUCT || b->level[z] != 0) continue;
+      const int x = b->z_less[z][0], y = b->z_less[z][1];
+      const int want = pass == 1 ? ROLE_NODE : ROLE_PRODUCT;
+      if (b->role[x] == want && b->role[y] == want &&
+          (pass == 1 || (b->level[x] == 1 && b->level[y] == 1)))
+        b->level[z] = pass;
+    }
+  for (int z = 1; z <= b->n; z++)
+    if (b->role[z] == ROLE_PRODUCT && b->level[z] == 0)
+      return fail(b, "a product is not of two nodes or of two such products");
+  for (const auto& c : b->conflict_rows) {
+    const bool nodes =
+        b->role[c.first] == ROLE_NODE && b->role[c.second] == ROLE_NODE;
+    const bool level1 = b->role[c.first] == ROLE_PRODUCT &&
+                        b->role[c.second] == ROLE_PRODUCT &&
+                        b->level[c.first] == 1 && b->level[c.second] == 1;
+    if (!nodes && !level1)
+      return fail(b, "a conflict row is not on two nodes or two products");
+  }
+  return true;
+}
+
+int find_root(std::vector<int>* parent, int v) {
+  while ((*parent)[v] != v) v = (*parent)[v] = (*parent)[(*parent)[v]];
+  return v;
+}
+
+/* Layers: nodes tied by a level-1 product or conflict share one; layers
+ * are numbered 1.. in the order of their first node column. */
+void find_layers(pd_builder* b, path_block* pb) {
+  const int nn = (int)b->bal.size();
+  std::vector<int> parent(nn);
+  std::iota(parent.begin(), parent.end(), 0);
+  auto join = [&](int x, int y) {
+    parent[find_root(&parent, b->node_of_col[x])] =
+        find_root(&parent, b->node_of_col[y]);
+  };
+  for (int z = 1; z <= b->n; z++)
+    if (b->role[z] == ROLE_PRODUCT && b->level[z] == 1)
+      join(b->z_less[z][0], b->z_less[z][1]);
+  for (const auto& c : b->conflict_rows)
+    if (b->role[c.first] == ROLE_NODE) join(c.first, c.second);
+  std::vector<int> first_col(nn, b->n + 1);
+  for (int j = 1; j <= b->n; j++)
+    if (b->role[j] == ROLE_NODE) {
+      const int r = find_root(&parent, b->node_of_col[j]);
+      first_col[r] = std::min(first_col[r], j);
+    }
+  std::vector<std::pair<int, int>> order; /* (first column, root) */
+  for (int v = 0; v < nn; v++)
+    if (find_root(&parent, v) == v) order.emplace_back(first_col[v], v);
+  std::sort(order.begin(), order.end());
+  std::vector<int> layer_of_root(nn, 0);
+  for (size_t k = 0; k < order.size(); k++)
+    layer_of_root[order[k].second] = (int)k + 1;
+  pb->layers = (int)order.size() + 2;
+  pb->nodes.resize(nn);
+  for (int j = 1; j <= b->n; j++)
+    if (b->role[j] == ROLE_NODE) {
+      pd_node& node = pb->nodes[b->node_of_col[j]];
+      node.col = j;
+      node.layer = layer_of_root[find_root(&parent, b->node_of_col[j])];
+    }
+}
+
+/* The terminal arc of a balance row. */
+int terminal_arc(const pd_builder* b, int row) {
+  for (int j : b->rows[row].ind)
+    if (b->role[j] == ROLE_ARC && b->arc_bal[j].size() == 1) return j;
+  return 0;
+}
+
+/* The terminal row on side k of node v (0 when the side has not exactly
+ * one terminal arc). */
+int side_terminal_row(const pd_builder* b, int v, int k) {
+  int count = 0, t = 0;
+  for (int j : b->rows[b->bal[v][k]].ind)
+    if (b->role[j] == ROLE_ARC && b->arc_bal[j].size() == 1) {
+      count++;
+      t = j;
+    }
+  return count == 1 ? b->arc_terminal_row[t] : 0;
+}
+
+/* Cameras: the pairs of terminal rows that the sides of a node use. */
+bool find_cameras(pd_builder* b, path_block* pb,
+                  std::vector<std::pair<int, int>>* cam_rows) {
+  std::map<std::pair<int, int>, int> cam_of_pair;
+  std::map<int, int> cam_of_row;
+  for (size_t v = 0; v < pb->nodes.size(); v++) {
+    std::pair<int, int> key(side_terminal_row(b, (int)v, 0),
+                            side_terminal_row(b, (int)v, 1));
+    if (key.first == 0 || key.second == 0)
+      return fail(b, "a node side has not exactly one terminal arc");
+    if (key.first == key.second)
+      return fail(b, "a node's two sides share a terminal row");
+    if (key.first > key.second) std::swap(key.first, key.second);
+    auto it = cam_of_pair.emplace(key, (int)cam_of_pair.size()).first;
+    if (it->second == (int)cam_rows->size()) cam_rows->push_back(key);
+    pb->nodes[v].cam = it->second;
+    for (int row : {key.first, key.second})
+      if (cam_of_row.emplace(row, it->second).first->second != it->second)
+        return fail(b, "a terminal row serves two paths");
+  }
+  pb->cams = (int)cam_of_pair.size();
+  return true;
+}
+
+/* Links run forward in the layers, so a camera's sink row is the one on
+ * the side of a link's tail; its source is the other. Each node learns
+ * its entry and exit arcs, each link's tail the link. */
+bool orient_links(pd_builder* b, path_block* pb,
+                  const std::vector<std::pair<int, int>>& cam_rows) {
+  std::vector<int> sink(pb->cams, 0);
+  std::vector<std::pair<int, int>> links; /* (column, tail side row) */
+  for (int j = 1; j <= b->n; j++) {
+    if (b->role[j] != ROLE_ARC || b->arc_bal[j].size() != 2) continue;
+    int r1 = b->arc_bal[j][0], r2 = b->arc_bal[j][1];
+    const int u1 = b->row_node[r1], u2 = b->row_node[r2];
+    if (u1 == u2) return fail(b, "a link returns to its own node");
+    if (pb->nodes[u1].cam != pb->nodes[u2].cam)
+      return fail(b, "a link joins two paths");
+    if (pb->nodes[u1].layer == pb->nodes[u2].layer)
+      return fail(b, "a link joins two nodes of one layer");
+    if (pb->nodes[u1].layer > pb->nodes[u2].layer) std::swap(r1, r2);
+    const int tail = b->row_node[r1];
+    const int k = b->bal[tail][0] == r1 ? 0 : 1;
+    const int row = side_terminal_row(b, tail, k);
+    int& s = sink[pb->nodes[tail].cam];
+    if (s == 0) s = row;
+    if (s != row) return fail(b, "the links of one path run both ways");
+    links.emplace_back(j, r1);
+  }
+  for (int c = 0; c < pb->cams; c++)
+    if (sink[c] == 0) sink[c] = cam_rows[c].second;
+  for (size_t v = 0; v < pb->nodes.size(); v++)
+    for (int k = 0; k < 2; k++) {
+      const int t = terminal_arc(b, b->bal[v][k]);
+      const bool out =
+          side_terminal_row(b, (int)v, k) == sink[pb->nodes[v].cam];
+      (out ? pb->nodes[v].out_col : pb->nodes[v].in_col) = t;
+    }
+  for (const auto& link : links) {
+    const int j = link.first;
+    const int head_row =
+        b->arc_bal[j][0] == link.second ? b->arc_bal[j][1] : b->arc_bal[j][0];
+    const int head = b->row_node[head_row];
+    const int k = b->bal[head][0] == head_row ? 0 : 1;
+    if (side_terminal_row(b, head, k) == sink[pb->nodes[head].cam])
+      return fail(b, "a link leaves two nodes");
+    pb->nodes[b->row_node[link.second]].links.push_back({head, j});
+  }
+  return true;
+}
+
+/* Each camera's nodes per layer, and the nodes it may be in a gap after:
+ * those of earlier layers with a link beyond the layer. */
+void place_nodes(path_block* pb) {
+  pb->cl.assign(pb->layers, std::vector<pd_cam_layer>(pb->cams));
+  for (size_t v = 0; v < pb->nodes.size(); v++) {
+    pd_node& node = pb->nodes[v];
+    std::vector<int>& here = pb->cl[node.layer][node.cam].nodes;
+    node.local = (int)here.size();
+    here.push_back((int)v);
+    node.last_head_layer = 0;
+    for (const pd_link& l : node.links)
+      node.last_head_layer =
+          std::max(node.last_head_layer, pb->nodes[l.head].layer);
+  }
+  for (size_t v = 0; v < pb->nodes.size(); v++) {
+    const pd_node& node = pb->nodes[v];
+    for (int L = node.layer + 1; L < node.last_head_layer; L++)
+      pb->cl[L][node.cam].gaps.push_back((int)v);
+  }
+}
+
+/* One camera's moves from layer L to L + 1. */
+void build_moves(path_block* pb, int L, int c, pd_moves* mv) {
+  const pd_cam_layer& from = pb->cl[L][c];
+  const pd_cam_layer& to = pb->cl[L + 1][c];
+  std::map<int, int> gap_state; /* node -> its gap state in L + 1 */
+  for (size_t g = 0; g < to.gaps.size(); g++)
+    gap_state[to.gaps[g]] = 2 + (int)(to.nodes.size() + g);
+  auto add = [&](int state, int col) {
+    mv->to.push_back(state);
+    mv->col.push_back(col);
+  };
+  /* From a node (on it, or in a gap after it): on along a link, on in the
+   * gap if a link reaches further. */
+  auto from_node = [&](int u) {
+    for (const pd_link& l : pb->nodes[u].links)
+      if (pb->nodes[l.head].layer == L + 1)
+        add(2 + pb->nodes[l.head].local, l.col);
+    auto g = gap_state.find(u);
+    if (g != gap_state.end()) add(g->second, 0);
+  };
+  for (int s = 0; s < from.states(); s++) {
+    mv->begin.push_back((int)mv->to.size());
+    if (s == 0) {
+      add(0, 0);
+      for (int v : to.nodes) add(2 + pb->nodes[v].local, pb->nodes[v].in_col);
+    } else if (s == 1) {
+      add(1, 0);
+    } else if (s < 2 + (int)from.nodes.size()) {
+      const int u = from.nodes[s - 2];
+      add(1, pb->nodes[u].out_col);
+      from_node(u);
+    } else {
+      from_node(from.gaps[s - 2 - from.nodes.size()]);
+    }
+  }
+  mv->begin.push_back((int)mv->to.size());
+}
+
+/* Products and conflicts by layer. A level-1 one of two nodes of one
+ * camera can never hold (a path meets one node per layer), so it and
+ * what is built on it are left out. */
+bool place_items(pd_builder* b, path_block* pb) {
+  pb->level1.assign(pb->layers, {});
+  pb->within.assign(pb->layers, {});
+  pb->across.assign(pb->layers, {});
+  std::vector<int> index(b->n + 1, -1), layer(b->n + 1, 0);
+  auto level1 = [&](int z, int x, int y, int col) {
+    const pd_node& u = pb->nodes[b->node_of_col[x]];
+    const pd_node& v = pb->nodes[b->node_of_col[y]];
+    if (u.cam == v.cam) return;
+    if (z) {
+      index[z] = (int)pb->level1[u.layer].size();
+      layer[z] = u.layer;
+    }
+    pb->level1[u.layer].push_back({col, u.cam, u.local, v.cam, v.local});
+  };
+  auto level2 = [&](int p, int q, int col) {
+    if (index[p] < 0 || index[q] < 0) return true;
+    if (layer[p] > layer[q]) std::swap(p, q);
+    if (layer[q] - layer[p] > 1)
+      return fail(b, "a product spans more than two layers");
+    auto& list = layer[p] == layer[q] ? pb->within : pb->across;
+    list[layer[p]].push_back({col, 0, index[p], 0, index[q]});
+    return true;
+  };
+  for (int z = 1; z <= b->n; z++)
+    if (b->role[z] == ROLE_PRODUCT && b->level[z] == 1) {
+      level1(z, b->z_less[z][0], b->z_less[z][1], z);
+      pb->products.push_back({z, {b->z_less[z][0], b->z_less[z][1]}});
+    }
+  for (const auto& c : b->conflict_rows)
+    if (b->role[c.first] == ROLE_NODE) level1(0, c.first, c.second, 0);
+  for (int z = 1; z <= b->n; z++)
+    if (b->role[z] == ROLE_PRODUCT && b->level[z] == 2) {
+      if (!level2(b->z_less[z][0], b->z_less[z][1], z)) return false;
+      pb->products.push_back({z, {b->z_less[z][0], b->z_less[z][1]}});
+    }
+  for (const auto& c : b->conflict_rows)
+    if (b->role[c.first] == ROLE_PRODUCT && !level2(c.first, c.second, 0))
+      return false;
+  pb->conflicts = b->conflict_rows;
+  return true;
+}
+
+/* Configurations of a layer: which node each camera is on (0 for none),
+ * numbered in mixed radix. */
+long long configs(const path_block* pb, int L) {
+  long long k = 1;
+  for (int c = 0; c < pb->cams; c++)
+    k *= 1 + (long long)pb->cl[L][c].nodes.size();
+  return k;
+}
+
+long long joint_states(const path_block* pb, int L) {
+  long long k = 1;
+  for (int c = 0; c < pb->cams; c++) k *= pb->cl[L][c].states();
+  return k;
+}
+
+/* Transitions and table entries of one solve. */
+void count_work(path_block* pb) {
+  pb->work = 0.0;
+  for (int L = 0; L + 1 < pb->layers; L++) {
+    double moves = 1.0;
+    for (int c = 0; c < pb->cams; c++)
+      moves *= (double)pb->moves[L][c].to.size();
+    pb->work += moves + joint_states(pb, L + 1) +
+                (double)configs(pb, L) * (double)configs(pb, L + 1) +
+                (double)configs(pb, L + 1) * (double)(pb->level1[L + 1].size() +
+                                                      pb->within[L + 1].size());
+  }
+}
+
+}  // namespace
+
+path_block* path_block_recognise(glp_prob* lp, double max_work,
+                                 std::string* why) {
+  pd_builder b;
+  b.lp = lp;
+  b.n = glp_get_num_cols(lp);
+  b.m = glp_get_num_rows(lp);
+  b.why = why;
+  b.role.assign(b.n + 1, ROLE_NONE);
+  b.node_of_col.assign(b.n + 1, -1);
+  b.row_node.assign(b.m + 1, -1);
+  b.arc_bal.assign(b.n + 1, {});
+  b.arc_terminal_row.assign(b.n + 1, 0);
+  b.appearances.assign(b.n + 1, 0);
+  b.z_less.assign(b.n + 1, {});
+  b.z_sum.assign(b.n + 1, {});
+  std::vector<int> le_one;
+  path_block* pb = new path_block;
+  pb->n = b.n;
+  std::vector<std::pair<int, int>> cam_rows;
+  bool ok = b.n > 0 && read_rows(&b) && classify_rows(&b, &le_one) &&
+            find_arcs(&b, le_one) && find_products(&b);
+  if (b.n == 0) *why = "the block has no columns";
+  if (ok) {
+    find_layers(&b, pb);
+    ok = find_cameras(&b, pb, &cam_rows) && orient_links(&b, pb, cam_rows);
+  }
+  if (ok) {
+    place_nodes(pb);
+    ok = place_items(&b, pb);
+  }
+  if (ok) {
+    pb->moves.assign(pb->layers, std::vector<pd_moves>(pb->cams));
+    for (int L = 0; L + 1 < pb->layers; L++)
+      for (int c = 0; c < pb->cams; c++)
+        build_moves(pb, L, c, &pb->moves[L][c]);
+    count_work(pb);
+    if (pb->work > max_work) {
+      *why = "one solve would take " + std::to_string((long long)pb->work) +
+             " steps";
+      ok = false;
+    }
+  }
+  if (!ok) {
+    delete pb;
+    return NULL;
+  }
+  return pb;
+}
+
+double path_block_work(const path_block* pb) { return pb->work; }
+
+void path_block_free(path_block* pb) { delete pb; }
+
+namespace {
+
+/* One layer's configurations: the cost of being there (products and
+ * agreements within the layer; infinite when a conflict holds) and,
+ * for each level-1 product, the configurations in which it holds. */
+struct pd_layer_costs {
+  std::vector<double> w;
+  std::vector<std::vector<int>> holds; /* [level-1 item] */
+  std::vector<int> stride;             /* [cam] */
+};
+
+void layer_costs(const path_block* pb, int L, const std::vector<double>& c,
+                 pd_layer_costs* lc) {
+  const int K = pb->cams;
+  const long long n = configs(pb, L);
+  lc->stride.assign(K, 1);
+  for (int k = 1; k < K; k++)
+    lc->stride[k] =
+        lc->stride[k - 1] * (1 + (int)pb->cl[L][k - 1].nodes.size());
+  lc->w.assign(n, 0.0);
+  const std::vector<pd_item>& items = pb->level1[L];
+  lc->holds.assign(items.size(), {});
+  std::vector<int> digit(K);
+  std::vector<char> on(items.size());
+  for (long long cfg = 0; cfg < n; cfg++) {
+    double w = 0.0;
+    long long rest = cfg;
+    for (int k = K - 1; k >= 0; k--) {
+      digit[k] = (int)(rest / lc->stride[k]);
+      rest %= lc->stride[k];
+    }
+    for (size_t p = 0; p < items.size(); p++) {
+      const pd_item& it = items[p];
+      on[p] = digit[it.a] == it.ia + 1 && digit[it.b] == it.ib + 1;
+      if (!on[p]) continue;
+      lc->holds[p].push_back((int)cfg);
+      w += it.col ? c[it.col] : kInf;
+    }
+    for (const pd_item& it : pb->within[L])
+      if (on[it.ia] && on[it.ib]) w += it.col ? c[it.col] : kInf;
+    lc->w[cfg] = w;
+  }
+}
+
+/* Costs of the products and conflicts across layers L and L + 1, by the
+ * pair of configurations. */
+void across_costs(const path_block* pb, int L, const std::vector<double>& c,
+                  const pd_layer_costs& here, const pd_layer_costs& next,
+                  std::vector<double>* x) {
+  const long long n1 = configs(pb, L + 1);
+  x->assign(configs(pb, L) * n1, 0.0);
+  for (const pd_item& it : pb->across[L]) {
+    const double cost = it.col ? c[it.col] : kInf;
+    for (int a : here.holds[it.ia])
+      for (int b : next.holds[it.ib]) (*x)[a * n1 + b] += cost;
+  }
+}
+
+/* The program's sweep from layer L to L + 1: every joint state of L
+ * (one state per camera, in mixed radix) with every combination of the
+ * cameras' moves. */
+struct pd_sweep {
+  const path_block* pb;
+  int L;
+  /* Per camera and move: its cost, and what it adds to the index of the
+   * joint state and to the configuration of layer L + 1. */
+  std::vector<std::vector<double>> move_cost;
+  std::vector<std::vector<long long>> move_idx;
+  std::vector<std::vector<long long>> move_cfg;
+  std::vector<long long> stride1;       /* joint states of L + 1 */
+  std::vector<std::vector<int>> digit1; /* [cam][state of L + 1] */
+  const pd_layer_costs* next;
+  const double* x_row; /* across costs from this state's configuration */
+  std::vector<int> st; /* this state, per camera */
+  double* value1;
+  int* back1;
+  int from;
+};
+
+/* Every combination of the moves of cameras k.. from the current state;
+ * a move of infinite cost (into a banned node) cuts its branch. */
+void expand(pd_sweep* sw, int k, double acc, long long idx, long long cfg) {
+  const pd_moves& mv = sw->pb->moves[sw->L][k];
+  const int first = mv.begin[sw->st[k]], last = mv.begin[sw->st[k] + 1];
+  const double* cost = sw->move_cost[k].data();
+  const long long* di = sw->move_idx[k].data();
+  const long long* dc = sw->move_cfg[k].data();
+  if (k + 1 < sw->pb->cams) {
+    for (int m = first; m < last; m++)
+      if (cost[m] < kInf)
+        expand(sw, k + 1, acc + cost[m], idx + di[m], cfg + dc[m]);
+    return;
+  }
+  for (int m = first; m < last; m++) {
+    const double total = acc + cost[m] + sw->x_row[cfg + dc[m]];
+    const long long i = idx + di[m];
+    if (total < sw->value1[i]) {
+      sw->value1[i] = total;
+      sw->back1[i] = sw->from;
+    }
+  }
+}
+
+/* The configuration digit of each camera state of layer L. */
+std::vector<std::vector<int>> state_digits(const path_block* pb, int L) {
+  std::vector<std::vector<int>> d(pb->cams);
+  for (int k = 0; k < pb->cams; k++) {
+    const pd_cam_layer& cl = pb->cl[L][k];
+    d[k].assign(cl.states(), 0);
+    for (size_t v = 0; v < cl.nodes.size(); v++) d[k][2 + v] = (int)v + 1;
+  }
+  return d;
+}
+
+std::vector<long long> state_strides(const path_block* pb, int L) {
+  std::vector<long long> s(pb->cams, 1);
+  for (int k = 1; k < pb->cams; k++)
+    s[k] = s[k - 1] * pb->cl[L][k - 1].states();
+  return s;
+}
+
+/* Sweeps layer L into L + 1: value1 and back1 get the best way into each
+ * joint state of L + 1. */
+void sweep(const path_block* pb, int L, const std::vector<double>& c,
+           const std::vector<double>& value, const pd_layer_costs& here,
+           const pd_layer_costs& next, std::vector<double>* value1,
+           std::vector<int>* back1) {
+  const int K = pb->cams;
+  std::vector<double> x;
+  across_costs(pb, L, c, here, next, &x);
+  pd_sweep sw;
+  sw.pb = pb;
+  sw.L = L;
+  sw.next = &next;
+  sw.stride1 = state_strides(pb, L + 1);
+  sw.digit1 = state_digits(pb, L + 1);
+  sw.move_cost.resize(K);
+  sw.move_idx.resize(K);
+  sw.move_cfg.resize(K);
+  for (int k = 0; k < K; k++) {
+    const pd_moves& mv = pb->moves[L][k];
+    const pd_cam_layer& to = pb->cl[L + 1][k];
+    sw.move_cost[k].resize(mv.col.size());
+    sw.move_idx[k].resize(mv.col.size());
+    sw.move_cfg[k].resize(mv.col.size());
+    for (size_t m = 0; m < mv.col.size(); m++) {
+      const int s1 = mv.to[m];
+      const bool on = s1 >= 2 && s1 < 2 + (int)to.nodes.size();
+      /* A move onto a node pays for the node too, here rather than in
+       * the layer's cost, so that a banned node cuts the move. */
+      sw.move_cost[k][m] = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                           (on ? c[pb->nodes[to.nodes[s1 - 2]].col] : 0.0);
+      sw.move_idx[k][m] = s1 * sw.stride1[k];
+      sw.move_cfg[k][m] = (long long)sw.digit1[k][s1] * next.stride[k];
+    }
+  }
+  const std::vector<std::vector<int>> digit = state_digits(pb, L);
+  const long long n1 = configs(pb, L + 1);
+  value1->assign(joint_states(pb, L + 1), kInf);
+  back1->assign(value1->size(), -1);
+  sw.value1 = value1->data();
+  sw.back1 = back1->data();
+  sw.st.assign(K, 0);
+  for (long long s = 0; s < (long long)value.size(); s++) {
+    if (s > 0)
+      for (int k = 0; k < K && ++sw.st[k] == pb->cl[L][k].states(); k++)
+        sw.st[k] = 0;
+    if (!(value[s] < kInf)) continue;
+    long long cfg = 0;
+    for (int k = 0; k < K; k++)
+      cfg += (long long)digit[k][sw.st[k]] * here.stride[k];
+    sw.x_row = x.data() + cfg * n1;
+    sw.from = (int)s;
+    expand(&sw, 0, value[s], 0, 0);
+  }
+  std::vector<int> st1(K, 0);
+  for (long long s = 0; s < (long long)value1->size(); s++) {
+    if (s > 0)
+      for (int k = 0; k < K && ++st1[k] == pb->cl[L + 1][k].states(); k++)
+        st1[k] = 0;
+    long long cfg = 0;
+    for (int k = 0; k < K; k++)
+      cfg += (long long)sw.digit1[k][st1[k]] * next.stride[k];
+    (*value1)[s] += next.w[cfg];
+  }
+}
+
+/* The binary point of a chosen state sequence; 0 when a link it needs is
+ * missing or a conflict holds, which the program rules out. */
+int replay(const path_block* pb, const std::vector<long long>& states,
+           double* x) {
+  std::fill(x + 1, x + pb->n + 1, 0.0);
+  std::vector<int> last(pb->cams, -1);
+  for (int L = 1; L + 1 < pb->layers; L++) {
+    long long s = states[L];
+    for (int k = 0; k < pb->cams; k++) {
+      const pd_cam_layer& cl = pb->cl[L][k];
+      const int st = (int)(s % cl.states());
+      s /= cl.states();
+      if (st < 2 || st >= 2 + (int)cl.nodes.size()) continue;
+      const int v = cl.nodes[st - 2];
+      x[pb->nodes[v].col] = 1.0;
+      if (last[k] < 0) {
+        x[pb->nodes[v].in_col] = 1.0;
+      } else {
+        int link = 0;
+        for (const pd_link& l : pb->nodes[last[k]].links)
+          if (l.head == v) link = l.col;
+        if (link == 0) return 0;
+        x[link] = 1.0;
+      }
+      last[k] = v;
+    }
+  }
+  for (int k = 0; k < pb->cams; k++)
+    if (last[k] >= 0) x[pb->nodes[last[k]].out_col] = 1.0;
+  for (const auto& p : pb->products)
+    x[p.first] = x[p.second.first] * x[p.second.second];
+  for (const auto& c : pb->conflicts)
+    if (x[c.first] + x[c.second] > 1.0) return 0;
+  return 1;
+}
+
+}  // namespace
+
+void path_block_ban(const path_block* pb, const double* x, double* cost) {
+  for (const pd_node& v : pb->nodes)
+    if (x[v.col] > 0.5) cost[v.col] = kInf;
+}
+
+int path_block_solve(const path_block* pb, const double* cost, double* x,
+                     double* obj) {
+  const std::vector<double> c(cost, cost + pb->n + 1);
+  std::vector<double> value(joint_states(pb, 0), kInf);
+  value[0] = 0.0; /* every camera not started */
+  std::vector<std::vector<int>> back(pb->layers);
+  pd_layer_costs here, next;
+  layer_costs(pb, 0, c, &here);
+  for (int L = 0; L + 1 < pb->layers; L++) {
+    layer_costs(pb, L + 1, c, &next);
+    std::vector<double> value1;
+    sweep(pb, L, c, value, here, next, &value1, &back[L + 1]);
+    value.swap(value1);
+    std::swap(here, next);
+  }
+  long long best = 0;
+  for (long long s = 1; s < (long long)value.size(); s++)
+    if (value[s] < value[best]) best = s;
+  if (!(value[best] < kInf)) return 0;
+  std::vector<long long> states(pb->layers);
+  states[pb->layers - 1] = best;
+  for (int L = pb->layers - 1; L > 0; L--) states[L - 1] = back[L][states[L]];
+  if (!replay(pb, states, x)) return 0;
+  double replayed = c[0];
+  for (int j = 1; j <= pb->n; j++)
+    if (x[j] != 0.0) replayed += c[j] * x[j]; /* banned nodes cost inf */
+  *obj = replayed;
+  const double dp = c[0] + value[best];
+  return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));
+}

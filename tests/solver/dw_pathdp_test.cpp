@@ -1,0 +1,245 @@
+// The dynamic program over the frames against GLPK's branch and bound,
+// which is the oracle: the same optimum on tracking windows under many
+// price vectors, a point that meets every row, and blocks of other shapes
+// refused with the reason.
+#include "dw_pathdp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "test_support.h"
+
+namespace {
+
+const std::string kData = TEST_DATA_DIR;
+
+struct LpFile {
+  glp_prob* lp = glp_create_prob();
+  explicit LpFile(const std::string& path) {
+    glp_term_out(GLP_OFF);
+    ok = glp_read_lp(lp, NULL, path.c_str()) == 0;
+    glp_term_out(GLP_ON);
+  }
+  ~LpFile() { glp_delete_prob(lp); }
+  bool ok = false;
+};
+
+std::vector<double> objective(glp_prob* lp) {
+  std::vector<double> c(glp_get_num_cols(lp) + 1);
+  for (size_t j = 0; j < c.size(); j++) c[j] = glp_get_obj_coef(lp, (int)j);
+  return c;
+}
+
+// The integer optimum of lp's current objective by branch and bound.
+double branchAndBound(glp_prob* lp) {
+  const int n = glp_get_num_cols(lp);
+  glp_smcp sp;
+  glp_init_smcp(&sp);
+  sp.msg_lev = GLP_MSG_OFF;
+  EXPECT_EQ(0, glp_simplex(lp, &sp));
+  for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
+  glp_iocp ip;
+  glp_init_iocp(&ip);
+  ip.msg_lev = GLP_MSG_OFF;
+  EXPECT_EQ(0, glp_intopt(lp, &ip));
+  EXPECT_EQ(GLP_OPT, glp_mip_status(lp));
+  for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
+  return glp_mip_obj_val(lp);
+}
+
+// x is a binary point within every bound and row of lp.
+void expectFeasible(glp_prob* lp, const std::vector<double>& x) {
+  const int n = glp_get_num_cols(lp);
+  for (int j = 1; j <= n; j++) {
+    ASSERT_TRUE(x[j] == 0.0 || x[j] == 1.0) << "column " << j;
+    EXPECT_GE(x[j], glp_get_col_lb(lp, j));
+    EXPECT_LE(x[j], glp_get_col_ub(lp, j));
+  }
+  std::vector<int> ind(n + 1);
+  std::vector<double> val(n + 1);
+  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
+    const int len = glp_get_mat_row(lp, i, ind.data(), val.data());
+    double a = 0.0;
+    for (int k = 1; k <= len; k++) a += val[k] * x[ind[k]];
+    const int type = glp_get_row_type(lp, i);
+    if (type == GLP_LO || type == GLP_DB || type == GLP_FX) {
+      EXPECT_GE(a, glp_get_row_lb(lp, i) - 1e-9) << glp_get_row_name(lp, i);
+    }
+    if (type == GLP_UP || type == GLP_DB || type == GLP_FX) {
+      EXPECT_LE(a, glp_get_row_ub(lp, i) + 1e-9) << glp_get_row_name(lp, i);
+    }
+  }
+}
+
+// Windows of the tracker: two cameras, three with agreements between
+// camera pairs, a later window whose first frame carries the earlier
+// window's hypotheses too, four cameras; and a hand-written block. Each is
+// priced with its own costs and then with random ones around them, which
+// send the paths through gaps, across many products, or nowhere.
+TEST(PathPricing, MatchesBranchAndBound) {
+  struct WindowCase {
+    const char* file;
+    int trials;
+  };
+  const WindowCase cases[] = {
+      {"tracker_window/subP_0.cplex", 40},
+      {"identical_blocks/subP_0.cplex", 25},
+      {"path_blocks/later_window.cplex", 5},
+      {"path_blocks/four_cameras.cplex", 5},
+      {"path_blocks/small.lp", 40},
+  };
+  std::mt19937 rng(20261221);
+  std::uniform_real_distribution<double> shift(-3.0, 2.0);
+  for (const WindowCase& c : cases) {
+    SCOPED_TRACE(c.file);
+    LpFile f(kData + "/" + c.file);
+    ASSERT_TRUE(f.ok);
+    std::string why;
+    path_block* pb = path_block_recognise(f.lp, 1e9, &why);
+    ASSERT_NE(nullptr, pb) << why;
+    const std::vector<double> base = objective(f.lp);
+    const int n = (int)base.size() - 1;
+    for (int t = 0; t < c.trials; t++) {
+      SCOPED_TRACE(t);
+      std::vector<double> cost = base;
+      if (t > 0)
+        for (int j = 1; j <= n; j++) cost[j] += shift(rng);
+      for (int j = 1; j <= n; j++) glp_set_obj_coef(f.lp, j, cost[j]);
+      std::vector<double> x(n + 1, 0.5);
+      double obj = 0.0;
+      ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj));
+      EXPECT_NEAR(branchAndBound(f.lp), obj, 1e-6 * (1.0 + std::fabs(obj)));
+      expectFeasible(f.lp, x);
+      double value = cost[0];
+      for (int j = 1; j <= n; j++) value += cost[j] * x[j];
+      EXPECT_NEAR(value, obj, 1e-9 * (1.0 + std::fabs(obj)));
+    }
+    path_block_free(pb);
+  }
+}
+
+// After banning the nodes of the optimum, the next solve is the best point
+// that uses none of them: branch and bound with those nodes fixed at 0.
+TEST(PathPricing, BanningGivesTheBestDisjointPath) {
+  LpFile f(kData + "/identical_blocks/subP_0.cplex");
+  ASSERT_TRUE(f.ok);
+  std::string why;
+  path_block* pb = path_block_recognise(f.lp, 1e9, &why);
+  ASSERT_NE(nullptr, pb) << why;
+  std::vector<double> cost = objective(f.lp);
+  const int n = (int)cost.size() - 1;
+  std::vector<double> first(n + 1), second(n + 1);
+  double obj1 = 0.0, obj2 = 0.0;
+  ASSERT_EQ(1, path_block_solve(pb, cost.data(), first.data(), &obj1));
+  path_block_ban(pb, first.data(), cost.data());
+  ASSERT_EQ(1, path_block_solve(pb, cost.data(), second.data(), &obj2));
+  int banned = 0;
+  for (int j = 1; j <= n; j++)
+    if (std::isinf(cost[j])) {
+      banned++;
+      EXPECT_EQ(1.0, first[j]);
+      EXPECT_EQ(0.0, second[j]);
+      glp_set_col_bnds(f.lp, j, GLP_FX, 0.0, 0.0);
+    }
+  ASSERT_GT(banned, 0);
+  EXPECT_GT(obj2, obj1);
+  EXPECT_NEAR(branchAndBound(f.lp), obj2, 1e-6 * (1.0 + std::fabs(obj2)));
+  path_block_free(pb);
+}
+
+// The path runs backwards in the column order when its second node is
+// named first: the layers then come the other way round, and the optimum
+// is the same.
+TEST(PathPricing, EitherDirectionInTime) {
+  ScratchDir dir("pathdp");
+  std::string text = readFile(kData + "/path_blocks/small.lp");
+  const std::string from = "- 3 s1 - 2 s2";
+  const size_t at = text.find(from);
+  ASSERT_NE(std::string::npos, at);
+  text.replace(at, from.size(), "- 2 s2 - 3 s1");
+  writeFile(dir.path() + "/reversed.lp", text);
+  LpFile f(dir.path() + "/reversed.lp");
+  ASSERT_TRUE(f.ok);
+  std::string why;
+  path_block* pb = path_block_recognise(f.lp, 1e9, &why);
+  ASSERT_NE(nullptr, pb) << why;
+  std::vector<double> cost = objective(f.lp);
+  std::vector<double> x(cost.size());
+  double obj = 0.0;
+  ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj));
+  EXPECT_NEAR(-3.5, obj, 1e-12);
+  EXPECT_NEAR(branchAndBound(f.lp), obj, 1e-9);
+  path_block_free(pb);
+}
+
+// What is not a path block goes to branch and bound, with the reason.
+TEST(PathPricing, RefusesOtherShapes) {
+  struct Edit {
+    const char* replace;  // text of small.lp
+    const char* with;
+  };
+  struct ShapeCase {
+    const char* name;
+    std::vector<Edit> edits;
+    const char* why;
+    double max_work;
+  };
+  const ShapeCase cases[] = {
+      {"knapsack coefficient",
+       {{" z1: z - s1 <= 0", " z1: z - 2 s1 <= 0"}},
+       "coefficient other than 1 or -1",
+       1e9},
+      {"product without its third row",
+       {{" z3: s1 + u1 - z <= 1\n", ""}},
+       "lacks one of its three rows",
+       1e9},
+      {"product rows with other factors",
+       {{" z3: s1 + u1 - z <= 1", " z3: s1 + s2 - z <= 1"}},
+       "name different factors",
+       1e9},
+      {"arc in three balance rows",
+       {{" inu: j1 - u1 = 0", " inu: j1 + t12 - u1 = 0"}},
+       "rows other than its two ends",
+       1e9},
+      {"link between two paths",
+       {{" in2: i2 + t12 - s2 = 0", " in2: i2 - s2 = 0"},
+        {" inu: j1 - u1 = 0", " inu: j1 + t12 - u1 = 0"}},
+       "joins two paths",
+       1e9},
+      {"row of another sense",
+       {{" ob: p1 <= 1", " ob: p1 >= 0"}},
+       "is not a balance, product, conflict or terminal row",
+       1e9},
+      {"larger than allowed", {}, "steps", 10.0},
+  };
+  ScratchDir dir("pathdp");
+  const std::string small = readFile(kData + "/path_blocks/small.lp");
+  for (const ShapeCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string text = small;
+    for (const Edit& e : c.edits) {
+      const size_t at = text.find(e.replace);
+      ASSERT_NE(std::string::npos, at) << e.replace;
+      text.replace(at, std::string(e.replace).size(), e.with);
+    }
+    writeFile(dir.path() + "/shape.lp", text);
+    LpFile f(dir.path() + "/shape.lp");
+    ASSERT_TRUE(f.ok);
+    std::string why;
+    path_block* pb = path_block_recognise(f.lp, c.max_work, &why);
+    EXPECT_EQ(nullptr, pb);
+    EXPECT_NE(std::string::npos, why.find(c.why)) << why;
+    path_block_free(pb);
+  }
+  LpFile knapsack(kData + "/gap1_1/subP_0.cplex");
+  ASSERT_TRUE(knapsack.ok);
+  std::string why;
+  EXPECT_EQ(nullptr, path_block_recognise(knapsack.lp, 1e9, &why));
+  EXPECT_NE(std::string::npos, why.find("coefficient other than 1 or -1"));
+}
+
+}  // namespace
