@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -78,6 +79,13 @@ struct path_block {
   std::vector<std::vector<pd_item>> level1;  /* [layer] */
   std::vector<std::vector<pd_item>> within;  /* [layer], level 2 */
   std::vector<std::vector<pd_item>> across;  /* [layer L], L to L + 1 */
+  /* The configurations of a layer (which node each camera is on, 0 for
+   * none) in mixed radix: the strides, and the configurations in which
+   * each level-1 item and each agreement within the layer holds, in
+   * increasing order. */
+  std::vector<std::vector<long long>> cfg_stride;          /* [layer][cam] */
+  std::vector<std::vector<std::vector<int>>> holds;        /* [layer][item] */
+  std::vector<std::vector<std::vector<int>>> within_holds; /* [layer][item] */
   /* Every product, for replaying a point: level-1 ones first. */
   std::vector<std::pair<int, std::pair<int, int>>> products;
   std::vector<std::pair<int, int>> conflicts;
@@ -533,6 +541,52 @@ long long joint_states(const path_block* pb, int L) {
   return k;
 }
 
+/* Each configuration of layer L in which camera a is on its node ia and
+ * camera b on ib, in increasing order: the other cameras' digits count
+ * up, the lowest first. */
+std::vector<int> configs_with(const path_block* pb, int L, int a, int ia, int b,
+                              int ib) {
+  const int K = pb->cams;
+  const std::vector<long long>& stride = pb->cfg_stride[L];
+  std::vector<int> digit(K, 0), out;
+  digit[a] = ia + 1;
+  digit[b] = ib + 1;
+  for (;;) {
+    long long cfg = 0;
+    for (int k = 0; k < K; k++) cfg += digit[k] * stride[k];
+    out.push_back((int)cfg);
+    int k = 0;
+    for (; k < K; k++) {
+      if (k == a || k == b) continue;
+      if (++digit[k] <= (int)pb->cl[L][k].nodes.size()) break;
+      digit[k] = 0;
+    }
+    if (k == K) return out;
+  }
+}
+
+/* The configurations of every layer, and where each item holds. */
+void place_configs(path_block* pb) {
+  pb->cfg_stride.assign(pb->layers, std::vector<long long>(pb->cams, 1));
+  pb->holds.assign(pb->layers, {});
+  pb->within_holds.assign(pb->layers, {});
+  for (int L = 0; L < pb->layers; L++) {
+    for (int k = 1; k < pb->cams; k++)
+      pb->cfg_stride[L][k] = pb->cfg_stride[L][k - 1] *
+                             (1 + (long long)pb->cl[L][k - 1].nodes.size());
+    for (const pd_item& it : pb->level1[L])
+      pb->holds[L].push_back(configs_with(pb, L, it.a, it.ia, it.b, it.ib));
+    for (const pd_item& it : pb->within[L]) {
+      const std::vector<int>& p = pb->holds[L][it.ia];
+      const std::vector<int>& q = pb->holds[L][it.ib];
+      std::vector<int> both;
+      std::set_intersection(p.begin(), p.end(), q.begin(), q.end(),
+                            std::back_inserter(both));
+      pb->within_holds[L].push_back(std::move(both));
+    }
+  }
+}
+
 /* Transitions and table entries of one solve. */
 void count_work(path_block* pb) {
   pb->work = 0.0;
@@ -585,6 +639,7 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
       for (int c = 0; c < pb->cams; c++)
         build_moves(pb, L, c, &pb->moves[L][c]);
     count_work(pb);
+    if (pb->work <= max_work) place_configs(pb);
     if (pb->work > max_work) {
       *why = "one solve would take " + std::to_string((long long)pb->work) +
              " steps";
@@ -604,59 +659,33 @@ void path_block_free(path_block* pb) { delete pb; }
 
 namespace {
 
-/* One layer's configurations: the cost of being there (products and
- * agreements within the layer; infinite when a conflict holds) and,
- * for each level-1 product, the configurations in which it holds. */
-struct pd_layer_costs {
-  std::vector<double> w;
-  std::vector<std::vector<int>> holds; /* [level-1 item] */
-  std::vector<int> stride;             /* [cam] */
-};
-
+/* The cost of being in each configuration of layer L: products and
+ * agreements within the layer; infinite when a conflict holds. */
 void layer_costs(const path_block* pb, int L, const std::vector<double>& c,
-                 pd_layer_costs* lc) {
-  const int K = pb->cams;
-  const long long n = configs(pb, L);
-  lc->stride.assign(K, 1);
-  for (int k = 1; k < K; k++)
-    lc->stride[k] =
-        lc->stride[k - 1] * (1 + (int)pb->cl[L][k - 1].nodes.size());
-  lc->w.assign(n, 0.0);
-  const std::vector<pd_item>& items = pb->level1[L];
-  lc->holds.assign(items.size(), {});
-  std::vector<int> digit(K);
-  std::vector<char> on(items.size());
-  for (long long cfg = 0; cfg < n; cfg++) {
-    double w = 0.0;
-    long long rest = cfg;
-    for (int k = K - 1; k >= 0; k--) {
-      digit[k] = (int)(rest / lc->stride[k]);
-      rest %= lc->stride[k];
-    }
-    for (size_t p = 0; p < items.size(); p++) {
-      const pd_item& it = items[p];
-      on[p] = digit[it.a] == it.ia + 1 && digit[it.b] == it.ib + 1;
-      if (!on[p]) continue;
-      lc->holds[p].push_back((int)cfg);
-      w += it.col ? c[it.col] : kInf;
-    }
-    for (const pd_item& it : pb->within[L])
-      if (on[it.ia] && on[it.ib]) w += it.col ? c[it.col] : kInf;
-    lc->w[cfg] = w;
+                 std::vector<double>* w) {
+  w->assign(configs(pb, L), 0.0);
+  for (size_t p = 0; p < pb->level1[L].size(); p++) {
+    const int col = pb->level1[L][p].col;
+    const double cost = col ? c[col] : kInf;
+    for (int cfg : pb->holds[L][p]) (*w)[cfg] += cost;
+  }
+  for (size_t q = 0; q < pb->within[L].size(); q++) {
+    const int col = pb->within[L][q].col;
+    const double cost = col ? c[col] : kInf;
+    for (int cfg : pb->within_holds[L][q]) (*w)[cfg] += cost;
   }
 }
 
 /* Costs of the products and conflicts across layers L and L + 1, by the
  * pair of configurations. */
 void across_costs(const path_block* pb, int L, const std::vector<double>& c,
-                  const pd_layer_costs& here, const pd_layer_costs& next,
                   std::vector<double>* x) {
   const long long n1 = configs(pb, L + 1);
   x->assign(configs(pb, L) * n1, 0.0);
   for (const pd_item& it : pb->across[L]) {
     const double cost = it.col ? c[it.col] : kInf;
-    for (int a : here.holds[it.ia])
-      for (int b : next.holds[it.ib]) (*x)[a * n1 + b] += cost;
+    for (int a : pb->holds[L][it.ia])
+      for (int b : pb->holds[L + 1][it.ib]) (*x)[a * n1 + b] += cost;
   }
 }
 
@@ -673,7 +702,6 @@ struct pd_sweep {
   std::vector<std::vector<long long>> move_cfg;
   std::vector<long long> stride1;       /* joint states of L + 1 */
   std::vector<std::vector<int>> digit1; /* [cam][state of L + 1] */
-  const pd_layer_costs* next;
   const double* x_row; /* across costs from this state's configuration */
   std::vector<int> st; /* this state, per camera */
   double* value1;
@@ -726,16 +754,16 @@ std::vector<long long> state_strides(const path_block* pb, int L) {
 /* Sweeps layer L into L + 1: value1 and back1 get the best way into each
  * joint state of L + 1. */
 void sweep(const path_block* pb, int L, const std::vector<double>& c,
-           const std::vector<double>& value, const pd_layer_costs& here,
-           const pd_layer_costs& next, std::vector<double>* value1,
-           std::vector<int>* back1) {
+           const std::vector<double>& value, const std::vector<double>& w1,
+           std::vector<double>* value1, std::vector<int>* back1) {
   const int K = pb->cams;
   std::vector<double> x;
-  across_costs(pb, L, c, here, next, &x);
+  across_costs(pb, L, c, &x);
+  const std::vector<long long>& cfg_stride = pb->cfg_stride[L];
+  const std::vector<long long>& cfg_stride1 = pb->cfg_stride[L + 1];
   pd_sweep sw;
   sw.pb = pb;
   sw.L = L;
-  sw.next = &next;
   sw.stride1 = state_strides(pb, L + 1);
   sw.digit1 = state_digits(pb, L + 1);
   sw.move_cost.resize(K);
@@ -755,7 +783,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
       sw.move_cost[k][m] = (mv.col[m] ? c[mv.col[m]] : 0.0) +
                            (on ? c[pb->nodes[to.nodes[s1 - 2]].col] : 0.0);
       sw.move_idx[k][m] = s1 * sw.stride1[k];
-      sw.move_cfg[k][m] = (long long)sw.digit1[k][s1] * next.stride[k];
+      sw.move_cfg[k][m] = (long long)sw.digit1[k][s1] * cfg_stride1[k];
     }
   }
   const std::vector<std::vector<int>> digit = state_digits(pb, L);
@@ -772,7 +800,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     if (!(value[s] < kInf)) continue;
     long long cfg = 0;
     for (int k = 0; k < K; k++)
-      cfg += (long long)digit[k][sw.st[k]] * here.stride[k];
+      cfg += (long long)digit[k][sw.st[k]] * cfg_stride[k];
     sw.x_row = x.data() + cfg * n1;
     sw.from = (int)s;
     expand(&sw, 0, value[s], 0, 0);
@@ -784,8 +812,8 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
         st1[k] = 0;
     long long cfg = 0;
     for (int k = 0; k < K; k++)
-      cfg += (long long)sw.digit1[k][st1[k]] * next.stride[k];
-    (*value1)[s] += next.w[cfg];
+      cfg += (long long)sw.digit1[k][st1[k]] * cfg_stride1[k];
+    (*value1)[s] += w1[cfg];
   }
 }
 
@@ -838,14 +866,12 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   std::vector<double> value(joint_states(pb, 0), kInf);
   value[0] = 0.0; /* every camera not started */
   std::vector<std::vector<int>> back(pb->layers);
-  pd_layer_costs here, next;
-  layer_costs(pb, 0, c, &here);
+  std::vector<double> w1;
   for (int L = 0; L + 1 < pb->layers; L++) {
-    layer_costs(pb, L + 1, c, &next);
+    layer_costs(pb, L + 1, c, &w1);
     std::vector<double> value1;
-    sweep(pb, L, c, value, here, next, &value1, &back[L + 1]);
+    sweep(pb, L, c, value, w1, &value1, &back[L + 1]);
     value.swap(value1);
-    std::swap(here, next);
   }
   long long best = 0;
   for (long long s = 1; s < (long long)value.size(); s++)
