@@ -58,10 +58,13 @@ enum {
  * could not prove it optimal (the closing line gives the gap). */
 enum { DW_EXIT_TIME_LIMIT = 3 };
 /* The most state transitions that one dynamic-programming pricing of a
- * path block may take (about a second of one core); a larger block is
- * priced by branch and bound. Tracking windows of up to 100 detections
- * take 1e3 to 7e7. */
-#define DW_PATH_MAX_WORK 1e9
+ * path block may take (about 30 s of one core), and the most memory its
+ * tables may take; a larger block is priced by branch and bound, which
+ * is far slower on such a block. Tracking windows of up to 100
+ * detections take 1e3 to 1e8 steps, a 4-camera window of 376 detections
+ * 1.5e9. */
+#define DW_PATH_MAX_WORK 1e10
+#define DW_PATH_MAX_BYTES 2e9
 
 /* Values of subprob_struct.priced_early. */
 enum { DW_PRICED_EARLY = 1, DW_PRICED_NONE = 2 };

@@ -1,6 +1,7 @@
 #include "dw_pathdp.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
@@ -90,6 +91,7 @@ struct path_block {
   std::vector<std::pair<int, std::pair<int, int>>> products;
   std::vector<std::pair<int, int>> conflicts;
   double work = 0.0;
+  double bytes = 0.0; /* the tables of one solve at their largest */
 };
 
 namespace {
@@ -590,21 +592,27 @@ void place_configs(path_block* pb) {
 /* Transitions and table entries of one solve. */
 void count_work(path_block* pb) {
   pb->work = 0.0;
+  double back = 0.0, widest = 0.0;
   for (int L = 0; L + 1 < pb->layers; L++) {
     double moves = 1.0;
     for (int c = 0; c < pb->cams; c++)
       moves *= (double)pb->moves[L][c].to.size();
-    pb->work += moves + joint_states(pb, L + 1) +
-                (double)configs(pb, L) * (double)configs(pb, L + 1) +
-                (double)configs(pb, L + 1) * (double)(pb->level1[L + 1].size() +
-                                                      pb->within[L + 1].size());
+    const double states = (double)joint_states(pb, L + 1);
+    const double across = (double)configs(pb, L) * (double)configs(pb, L + 1);
+    pb->work += moves + states + across;
+    /* back pointers of every layer; the values and the across table of
+     * one layer at a time */
+    back += states * sizeof(int);
+    widest = std::max(widest,
+                      across * sizeof(double) + 2.0 * states * sizeof(double));
   }
+  pb->bytes = back + widest;
 }
 
 }  // namespace
 
 path_block* path_block_recognise(glp_prob* lp, double max_work,
-                                 std::string* why) {
+                                 double max_bytes, std::string* why) {
   pd_builder b;
   b.lp = lp;
   b.n = glp_get_num_cols(lp);
@@ -639,11 +647,16 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
       for (int c = 0; c < pb->cams; c++)
         build_moves(pb, L, c, &pb->moves[L][c]);
     count_work(pb);
-    if (pb->work <= max_work) place_configs(pb);
     if (pb->work > max_work) {
       *why = "one solve would take " + std::to_string((long long)pb->work) +
              " steps";
       ok = false;
+    } else if (pb->bytes > max_bytes) {
+      *why = "one solve would need " + std::to_string((long long)pb->bytes) +
+             " bytes";
+      ok = false;
+    } else {
+      place_configs(pb);
     }
   }
   if (!ok) {
@@ -861,7 +874,8 @@ void path_block_ban(const path_block* pb, const double* x, double* cost) {
 }
 
 int path_block_solve(const path_block* pb, const double* cost, double* x,
-                     double* obj) {
+                     double* obj, double seconds) {
+  const auto start = std::chrono::steady_clock::now();
   const std::vector<double> c(cost, cost + pb->n + 1);
   std::vector<double> value(joint_states(pb, 0), kInf);
   value[0] = 0.0; /* every camera not started */
@@ -872,6 +886,9 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
     std::vector<double> value1;
     sweep(pb, L, c, value, w1, &value1, &back[L + 1]);
     value.swap(value1);
+    const std::chrono::duration<double> spent =
+        std::chrono::steady_clock::now() - start;
+    if (spent.count() > seconds) return -1;
   }
   long long best = 0;
   for (long long s = 1; s < (long long)value.size(); s++)

@@ -13,16 +13,19 @@ struct path_block;
 
 /// The block's structure when lp has exactly the form above, its layers
 /// (the frames) can be told from its rows, and one solve costs at most
-/// max_work state transitions; otherwise NULL, with the reason in *why.
+/// max_work state transitions and max_bytes of tables; otherwise NULL,
+/// with the reason in *why.
 path_block* path_block_recognise(glp_prob* lp, double max_work,
-                                 std::string* why);
+                                 double max_bytes, std::string* why);
 
 /// Minimises cost[0] + cost[1..n]'x over the block: x[1..n] gets the
-/// optimal binary point and *obj its objective. Returns 0 when no point
-/// has a finite cost, or should the replayed point disagree with the
-/// program's value (a fault; the caller then solves the block otherwise).
+/// optimal binary point and *obj its objective. Returns 1 when done; -1
+/// when more than the given seconds have passed (checked after each
+/// layer; HUGE_VAL for no limit); 0 when no point has a finite cost, or
+/// should the replayed point disagree with the program's value (a fault;
+/// the caller then solves the block otherwise).
 int path_block_solve(const path_block* pb, const double* cost, double* x,
-                     double* obj);
+                     double* obj, double seconds);
 
 /// Makes every node that the point x uses unusable (infinite cost), so
 /// that the next solve finds the best point disjoint from it.

@@ -160,8 +160,9 @@ static void watch_search(glp_tree* tree, void* info) {
  * optimum or of the k - 1 columns before it. They are kept where a
  * search's incumbents go (worst first, the optimum last), so that the
  * members offer them as they offer runner-ups. */
-static void find_disjoint_paths(worker_scratch* ws, std::vector<double>* cost,
-                                double obj, int members) {
+static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
+                                std::vector<double>* cost, double obj,
+                                int members) {
   const int n = (int)cost->size() - 1;
   std::vector<double> x(ws->path_x, ws->path_x + n + 1);
   x[0] = 0.0;
@@ -171,7 +172,9 @@ static void find_disjoint_paths(worker_scratch* ws, std::vector<double>* cost,
   for (int k = 1; k < members; k++) {
     path_block_ban(ws->paths, x.data(), cost->data());
     double o = 0.0;
-    if (!path_block_solve(ws->paths, cost->data(), x.data(), &o)) break;
+    if (path_block_solve(ws->paths, cost->data(), x.data(), &o,
+                         dw_time_left(fg)) != 1)
+      break;
     if (std::none_of(x.begin() + 1, x.end(), [](double v) { return v > 0.5; }))
       break; /* only the empty path is left */
     chain.push_back(x);
@@ -187,13 +190,16 @@ static void find_disjoint_paths(worker_scratch* ws, std::vector<double>* cost,
 
 /* A path block's solve step, exact and in one sweep over its layers; 0
  * should the point found disagree with the program's value (a fault),
- * after which the block is priced by branch and bound for good. */
+ * after which the block is priced by branch and bound for good. A sweep
+ * that the time limit stops leaves no column and no bound. */
 static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   const int n = glp_get_num_cols(data->lp);
   std::vector<double> cost(n + 1);
   for (int j = 0; j <= n; j++) cost[j] = glp_get_obj_coef(data->lp, j);
   double obj = 0.0;
-  if (!path_block_solve(ws->paths, cost.data(), ws->path_x, &obj)) {
+  const int rc = path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
+                                  dw_time_left(data->globals));
+  if (rc == 0) {
     dw_printf(0,
               "Thread %d: the dynamic program's point does not have its "
               "value; branch and bound prices this subproblem from now on.\n",
@@ -203,13 +209,18 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
     return 0;
   }
   ws->path_solved = 1;
-  data->obj = obj;
-  data->obj_bound = obj;
   watch.solutions.clear();
   watch.obj.clear();
+  if (rc < 0) {
+    data->priced_early = DW_PRICED_NONE;
+    data->obj_bound = -DBL_MAX;
+    return 1;
+  }
+  data->obj = obj;
+  data->obj_bound = obj;
   const int me = data->my_id;
   if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
-    find_disjoint_paths(ws, &cost, obj, shared[me].members);
+    find_disjoint_paths(data->globals, ws, &cost, obj, shared[me].members);
   return 1;
 }
 
@@ -218,7 +229,8 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
 static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   std::string why = "--no-path-pricing was given";
   if (data->globals->path_pricing)
-    ws->paths = path_block_recognise(data->lp, DW_PATH_MAX_WORK, &why);
+    ws->paths = path_block_recognise(data->lp, DW_PATH_MAX_WORK,
+                                     DW_PATH_MAX_BYTES, &why);
   if (ws->paths == NULL) {
     dw_printf(DW_LEVEL_VERBOSE, "Thread %d: prices by branch and bound: %s.\n",
               data->my_id, why.c_str());

@@ -99,7 +99,7 @@ TEST(PathPricing, MatchesBranchAndBound) {
     LpFile f(kData + "/" + c.file);
     ASSERT_TRUE(f.ok);
     std::string why;
-    path_block* pb = path_block_recognise(f.lp, 1e9, &why);
+    path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
     ASSERT_NE(nullptr, pb) << why;
     const std::vector<double> base = objective(f.lp);
     const int n = (int)base.size() - 1;
@@ -111,7 +111,7 @@ TEST(PathPricing, MatchesBranchAndBound) {
       for (int j = 1; j <= n; j++) glp_set_obj_coef(f.lp, j, cost[j]);
       std::vector<double> x(n + 1, 0.5);
       double obj = 0.0;
-      ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj));
+      ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj, HUGE_VAL));
       EXPECT_NEAR(branchAndBound(f.lp), obj, 1e-6 * (1.0 + std::fabs(obj)));
       expectFeasible(f.lp, x);
       double value = cost[0];
@@ -124,19 +124,22 @@ TEST(PathPricing, MatchesBranchAndBound) {
 
 // After banning the nodes of the optimum, the next solve is the best point
 // that uses none of them: branch and bound with those nodes fixed at 0.
+// A solve that runs out of time says so.
 TEST(PathPricing, BanningGivesTheBestDisjointPath) {
   LpFile f(kData + "/identical_blocks/subP_0.cplex");
   ASSERT_TRUE(f.ok);
   std::string why;
-  path_block* pb = path_block_recognise(f.lp, 1e9, &why);
+  path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
   ASSERT_NE(nullptr, pb) << why;
   std::vector<double> cost = objective(f.lp);
   const int n = (int)cost.size() - 1;
   std::vector<double> first(n + 1), second(n + 1);
   double obj1 = 0.0, obj2 = 0.0;
-  ASSERT_EQ(1, path_block_solve(pb, cost.data(), first.data(), &obj1));
+  ASSERT_EQ(1,
+            path_block_solve(pb, cost.data(), first.data(), &obj1, HUGE_VAL));
   path_block_ban(pb, first.data(), cost.data());
-  ASSERT_EQ(1, path_block_solve(pb, cost.data(), second.data(), &obj2));
+  ASSERT_EQ(1,
+            path_block_solve(pb, cost.data(), second.data(), &obj2, HUGE_VAL));
   int banned = 0;
   for (int j = 1; j <= n; j++)
     if (std::isinf(cost[j])) {
@@ -148,6 +151,8 @@ TEST(PathPricing, BanningGivesTheBestDisjointPath) {
   ASSERT_GT(banned, 0);
   EXPECT_GT(obj2, obj1);
   EXPECT_NEAR(branchAndBound(f.lp), obj2, 1e-6 * (1.0 + std::fabs(obj2)));
+  // Out of time after the first layer: no point, and not a fault.
+  EXPECT_EQ(-1, path_block_solve(pb, cost.data(), second.data(), &obj2, -1.0));
   path_block_free(pb);
 }
 
@@ -165,12 +170,12 @@ TEST(PathPricing, EitherDirectionInTime) {
   LpFile f(dir.path() + "/reversed.lp");
   ASSERT_TRUE(f.ok);
   std::string why;
-  path_block* pb = path_block_recognise(f.lp, 1e9, &why);
+  path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
   ASSERT_NE(nullptr, pb) << why;
   std::vector<double> cost = objective(f.lp);
   std::vector<double> x(cost.size());
   double obj = 0.0;
-  ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj));
+  ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj, HUGE_VAL));
   EXPECT_NEAR(-3.5, obj, 1e-12);
   EXPECT_NEAR(branchAndBound(f.lp), obj, 1e-9);
   path_block_free(pb);
@@ -187,6 +192,7 @@ TEST(PathPricing, RefusesOtherShapes) {
     std::vector<Edit> edits;
     const char* why;
     double max_work;
+    double max_bytes = 1e9;
   };
   const ShapeCase cases[] = {
       {"knapsack coefficient",
@@ -214,7 +220,8 @@ TEST(PathPricing, RefusesOtherShapes) {
        {{" ob: p1 <= 1", " ob: p1 >= 0"}},
        "is not a balance, product, conflict or terminal row",
        1e9},
-      {"larger than allowed", {}, "steps", 10.0},
+      {"more steps than allowed", {}, "steps", 10.0},
+      {"larger tables than allowed", {}, "bytes", 1e9, 10.0},
   };
   ScratchDir dir("pathdp");
   const std::string small = readFile(kData + "/path_blocks/small.lp");
@@ -230,7 +237,7 @@ TEST(PathPricing, RefusesOtherShapes) {
     LpFile f(dir.path() + "/shape.lp");
     ASSERT_TRUE(f.ok);
     std::string why;
-    path_block* pb = path_block_recognise(f.lp, c.max_work, &why);
+    path_block* pb = path_block_recognise(f.lp, c.max_work, c.max_bytes, &why);
     EXPECT_EQ(nullptr, pb);
     EXPECT_NE(std::string::npos, why.find(c.why)) << why;
     path_block_free(pb);
@@ -238,7 +245,7 @@ TEST(PathPricing, RefusesOtherShapes) {
   LpFile knapsack(kData + "/gap1_1/subP_0.cplex");
   ASSERT_TRUE(knapsack.ok);
   std::string why;
-  EXPECT_EQ(nullptr, path_block_recognise(knapsack.lp, 1e9, &why));
+  EXPECT_EQ(nullptr, path_block_recognise(knapsack.lp, 1e9, 1e9, &why));
   EXPECT_NE(std::string::npos, why.find("coefficient other than 1 or -1"));
 }
 
