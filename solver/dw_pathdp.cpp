@@ -32,9 +32,10 @@ namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
 
-/* A product or conflict at level 1 (of two nodes, cams ca and cb with
- * their indices ia and ib among the layer's nodes of that camera) or at
- * level 2 (of two level-1 products, by their indices in their layers). */
+/* A product or conflict at level 1 (of two nodes, on cameras a and b,
+ * with their indices ia and ib among the layer's nodes of their camera)
+ * or at level 2 (of two level-1 products, by their indices ia and ib
+ * among their layers' level-1 items). */
 struct pd_item {
   int col; /* the product's column; 0 for a conflict */
   int a, ia, b, ib;
@@ -418,7 +419,10 @@ bool orient_links(pd_builder* b, path_block* pb,
     const int k = b->bal[head][0] == head_row ? 0 : 1;
     if (side_terminal_row(b, head, k) == sink[pb->nodes[head].cam])
       return fail(b, "a link leaves two nodes");
-    pb->nodes[b->row_node[link.second]].links.push_back({head, j});
+    std::vector<pd_link>& out = pb->nodes[b->row_node[link.second]].links;
+    for (const pd_link& l : out)
+      if (l.head == head) return fail(b, "two links join the same nodes");
+    out.push_back({head, j});
   }
   return true;
 }
