@@ -69,6 +69,14 @@ struct pd_moves {
   std::vector<int> col;
 };
 
+/* The tables of one solve: the values of the joint states of one layer
+ * and the next, the back pointers of every layer, one layer's costs and
+ * one across table. */
+struct pd_scratch {
+  std::vector<double> value, value1, w1, across;
+  std::vector<std::vector<int>> back;
+};
+
 }  // namespace
 
 struct path_block {
@@ -93,6 +101,10 @@ struct path_block {
   std::vector<std::pair<int, int>> conflicts;
   double work = 0.0;
   double bytes = 0.0; /* the tables of one solve at their largest */
+  /* The tables of a solve, kept from one solve to the next so that their
+   * memory is not asked for again each time: a block is solved by one
+   * thread at a time. */
+  mutable pd_scratch scratch;
 };
 
 namespace {
@@ -774,7 +786,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
            const std::vector<double>& value, const std::vector<double>& w1,
            std::vector<double>* value1, std::vector<int>* back1) {
   const int K = pb->cams;
-  std::vector<double> x;
+  std::vector<double>& x = pb->scratch.across;
   across_costs(pb, L, c, &x);
   const std::vector<long long>& cfg_stride = pb->cfg_stride[L];
   const std::vector<long long>& cfg_stride1 = pb->cfg_stride[L + 1];
@@ -881,13 +893,16 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds) {
   const auto start = std::chrono::steady_clock::now();
   const std::vector<double> c(cost, cost + pb->n + 1);
-  std::vector<double> value(joint_states(pb, 0), kInf);
+  pd_scratch& sc = pb->scratch;
+  std::vector<double>& value = sc.value;
+  value.assign(joint_states(pb, 0), kInf);
   value[0] = 0.0; /* every camera not started */
-  std::vector<std::vector<int>> back(pb->layers);
-  std::vector<double> w1;
+  std::vector<std::vector<int>>& back = sc.back;
+  back.resize(pb->layers);
+  std::vector<double>& w1 = sc.w1;
   for (int L = 0; L + 1 < pb->layers; L++) {
     layer_costs(pb, L + 1, c, &w1);
-    std::vector<double> value1;
+    std::vector<double>& value1 = sc.value1;
     sweep(pb, L, c, value, w1, &value1, &back[L + 1]);
     value.swap(value1);
     const std::chrono::duration<double> spent =
