@@ -63,6 +63,10 @@ typedef struct shared_pricing {
   std::vector<double> runner_up_obj;
   int members; /* the group's size */
   double obj_bound;
+  /* The largest convexity dual among the members for the pass being
+   * priced: a column that does not price below it helps no member.
+   * Written by main before each release. */
+  double member_r;
 } shared_pricing;
 
 static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
@@ -161,8 +165,11 @@ static void watch_search(glp_tree* tree, void* info) {
  * search's incumbents go (worst first, the optimum last), so that the
  * members offer them as they offer runner-ups. */
 static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
-                                std::vector<double>* cost, double obj,
-                                int members) {
+                                std::vector<double>* cost, double obj, int me) {
+  const int members = shared[me].members;
+  pthread_mutex_lock(&shared[me].mutex);
+  const double member_r = shared[me].member_r;
+  pthread_mutex_unlock(&shared[me].mutex);
   const int n = (int)cost->size() - 1;
   std::vector<double> x(ws->path_x, ws->path_x + n + 1);
   x[0] = 0.0;
@@ -177,6 +184,9 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
       break;
     if (std::none_of(x.begin() + 1, x.end(), [](double v) { return v > 0.5; }))
       break; /* only the empty path is left */
+    /* Each path is at best as good as the one before it, so once one
+     * improves for no member, none after it will. */
+    if (member_r - o <= dw_zero_tolerance) break;
     chain.push_back(x);
     chain_obj.push_back(o);
   }
@@ -220,7 +230,7 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   data->obj_bound = obj;
   const int me = data->my_id;
   if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
-    find_disjoint_paths(data->globals, ws, &cost, obj, shared[me].members);
+    find_disjoint_paths(data->globals, ws, &cost, obj, me);
   return 1;
 }
 
@@ -595,6 +605,7 @@ void alloc_block_groups(int n) {
     pthread_cond_init(&shared[s].cv, NULL);
     shared[s].pass = -1;
     shared[s].members = 1;
+    shared[s].member_r = HUGE_VAL;
   }
 }
 
@@ -898,6 +909,20 @@ int next_offer(faux_globals* fg) {
   return index;
 }
 
+/* Each leader learns the largest convexity dual r[m] of its members. */
+static void note_member_duals(int n, const double* r) {
+  std::vector<double> best(n, -HUGE_VAL);
+  for (int m = 0; m < n; m++)
+    if (block_leader[m] != m)
+      best[block_leader[m]] = std::max(best[block_leader[m]], r[m]);
+  for (int s = 0; s < n; s++) {
+    if (block_leader[s] != s) continue;
+    pthread_mutex_lock(&shared[s].mutex);
+    shared[s].member_r = best[s];
+    pthread_mutex_unlock(&shared[s].mutex);
+  }
+}
+
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md) {
   std::vector<double> duals(D->rows + fg->num_clients + 1, 0.0);
@@ -914,6 +939,7 @@ void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
     sub_data[i].r = duals[D->rows + 1 + i];
     pthread_mutex_unlock(&sub_data_mutex[i]);
   }
+  if (shared != NULL) note_member_duals(fg->num_clients, duals + D->rows + 1);
   pthread_mutex_lock(&next_iteration_mutex);
   signals->current_iteration++;
   pthread_cond_broadcast(&next_iteration_cv);
