@@ -65,6 +65,9 @@ enum { DW_EXIT_TIME_LIMIT = 3 };
  * 1.5e9. */
 #define DW_PATH_MAX_WORK 1e10
 #define DW_PATH_MAX_BYTES 2e9
+/* Transitions of a layer from which threads share its sweep: below, the
+ * threads cost more to start than they save. */
+#define DW_PATH_THREADED_WORK 1e6
 
 /* Values of subprob_struct.priced_early. */
 enum { DW_PRICED_EARLY = 1, DW_PRICED_NONE = 2 };

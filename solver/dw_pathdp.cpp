@@ -1,12 +1,14 @@
 #include "dw_pathdp.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <iterator>
 #include <limits>
 #include <map>
 #include <numeric>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -75,7 +77,12 @@ struct pd_moves {
 struct pd_scratch {
   std::vector<double> value, value1, w1, across;
   std::vector<std::vector<int>> back;
+  std::vector<std::vector<double>> thread_value; /* [thread 1..] */
+  std::vector<std::vector<int>> thread_back;
 };
+
+/* States that a thread takes at a time. */
+const long long kChunk = 256;
 
 }  // namespace
 
@@ -96,11 +103,18 @@ struct path_block {
   std::vector<std::vector<long long>> cfg_stride;          /* [layer][cam] */
   std::vector<std::vector<std::vector<int>>> holds;        /* [layer][item] */
   std::vector<std::vector<std::vector<int>>> within_holds; /* [layer][item] */
+  /* The other way round: the level-1 items that hold in a configuration,
+   * and the items across to the next layer built on a level-1 item. */
+  std::vector<std::vector<std::vector<int>>> holding;     /* [layer][cfg] */
+  std::vector<std::vector<std::vector<int>>> across_from; /* [layer][item] */
   /* Every product, for replaying a point: level-1 ones first. */
   std::vector<std::pair<int, std::pair<int, int>>> products;
   std::vector<std::pair<int, int>> conflicts;
   double work = 0.0;
-  double bytes = 0.0; /* the tables of one solve at their largest */
+  double bytes = 0.0;             /* the tables of one solve at their largest */
+  std::vector<double> layer_work; /* [layer L]: transitions from L to L + 1 */
+  int threads = 1;                /* for the sweeps of large layers */
+  double threaded_work = 0.0;     /* transitions of a large layer */
   /* The tables of a solve, kept from one solve to the next so that their
    * memory is not asked for again each time: a block is solved by one
    * thread at a time. */
@@ -588,12 +602,20 @@ void place_configs(path_block* pb) {
   pb->cfg_stride.assign(pb->layers, std::vector<long long>(pb->cams, 1));
   pb->holds.assign(pb->layers, {});
   pb->within_holds.assign(pb->layers, {});
+  pb->holding.assign(pb->layers, {});
+  pb->across_from.assign(pb->layers, {});
   for (int L = 0; L < pb->layers; L++) {
     for (int k = 1; k < pb->cams; k++)
       pb->cfg_stride[L][k] = pb->cfg_stride[L][k - 1] *
                              (1 + (long long)pb->cl[L][k - 1].nodes.size());
     for (const pd_item& it : pb->level1[L])
       pb->holds[L].push_back(configs_with(pb, L, it.a, it.ia, it.b, it.ib));
+    pb->holding[L].assign(configs(pb, L), {});
+    for (size_t p = 0; p < pb->holds[L].size(); p++)
+      for (int cfg : pb->holds[L][p]) pb->holding[L][cfg].push_back((int)p);
+    pb->across_from[L].assign(pb->level1[L].size(), {});
+    for (size_t i = 0; i < pb->across[L].size(); i++)
+      pb->across_from[L][pb->across[L][i].ia].push_back((int)i);
     for (const pd_item& it : pb->within[L]) {
       const std::vector<int>& p = pb->holds[L][it.ia];
       const std::vector<int>& q = pb->holds[L][it.ib];
@@ -616,6 +638,7 @@ void count_work(path_block* pb) {
     const double states = (double)joint_states(pb, L + 1);
     const double across = (double)configs(pb, L) * (double)configs(pb, L + 1);
     pb->work += moves + states + across;
+    pb->layer_work.push_back(moves);
     /* back pointers of every layer; the values and the across table of
      * one layer at a time */
     back += states * sizeof(int);
@@ -684,6 +707,11 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
 
 double path_block_work(const path_block* pb) { return pb->work; }
 
+void path_block_set_threads(path_block* pb, int threads, double min_work) {
+  pb->threads = std::max(1, threads);
+  pb->threaded_work = min_work;
+}
+
 void path_block_free(path_block* pb) { delete pb; }
 
 namespace {
@@ -705,17 +733,37 @@ void layer_costs(const path_block* pb, int L, const std::vector<double>& c,
   }
 }
 
+/* Runs f(t, first, last) over [0, count) in consecutive ranges, one per
+ * thread t (range 0 on this thread). */
+template <class F>
+void in_ranges(int threads, long long count, F f) {
+  std::vector<std::thread> helpers;
+  for (int t = 1; t < threads; t++)
+    helpers.emplace_back(f, t, count * t / threads, count * (t + 1) / threads);
+  f(0, 0LL, count / threads);
+  for (std::thread& h : helpers) h.join();
+}
+
 /* Costs of the products and conflicts across layers L and L + 1, by the
- * pair of configurations. */
+ * pair of configurations, one row per configuration of L. */
 void across_costs(const path_block* pb, int L, const std::vector<double>& c,
                   std::vector<double>* x) {
-  const long long n1 = configs(pb, L + 1);
-  x->assign(configs(pb, L) * n1, 0.0);
-  for (const pd_item& it : pb->across[L]) {
-    const double cost = it.col ? c[it.col] : kInf;
-    for (int a : pb->holds[L][it.ia])
-      for (int b : pb->holds[L + 1][it.ib]) (*x)[a * n1 + b] += cost;
-  }
+  const long long n0 = configs(pb, L), n1 = configs(pb, L + 1);
+  x->resize(n0 * n1);
+  const int threads =
+      (double)n0 * (double)n1 >= pb->threaded_work ? pb->threads : 1;
+  in_ranges(threads, n0, [&](int, long long first, long long last) {
+    for (long long a = first; a < last; a++) {
+      double* row = x->data() + a * n1;
+      std::fill(row, row + n1, 0.0);
+      for (int p : pb->holding[L][a])
+        for (int i : pb->across_from[L][p]) {
+          const pd_item& it = pb->across[L][i];
+          const double cost = it.col ? c[it.col] : kInf;
+          for (int b : pb->holds[L + 1][it.ib]) row[b] += cost;
+        }
+    }
+  });
 }
 
 /* The program's sweep from layer L to L + 1: every joint state of L
@@ -817,23 +865,65 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   }
   const std::vector<std::vector<int>> digit = state_digits(pb, L);
   const long long n1 = configs(pb, L + 1);
+  const long long states = (long long)value.size();
   value1->assign(joint_states(pb, L + 1), kInf);
   back1->assign(value1->size(), -1);
-  sw.value1 = value1->data();
-  sw.back1 = back1->data();
-  sw.st.assign(K, 0);
-  for (long long s = 0; s < (long long)value.size(); s++) {
-    if (s > 0)
-      for (int k = 0; k < K && ++sw.st[k] == pb->cl[L][k].states(); k++)
-        sw.st[k] = 0;
-    if (!(value[s] < kInf)) continue;
-    long long cfg = 0;
-    for (int k = 0; k < K; k++)
-      cfg += (long long)digit[k][sw.st[k]] * cfg_stride[k];
-    sw.x_row = x.data() + cfg * n1;
-    sw.from = (int)s;
-    expand(&sw, 0, value[s], 0, 0);
-  }
+  /* States of L from first to last (excluded) into value1 and back1. */
+  auto run = [&](pd_sweep sw, long long first, long long last, double* v1,
+                 int* b1) {
+    sw.value1 = v1;
+    sw.back1 = b1;
+    sw.st.assign(K, 0);
+    long long rest = first;
+    for (int k = 0; k < K; k++) {
+      sw.st[k] = (int)(rest % pb->cl[L][k].states());
+      rest /= pb->cl[L][k].states();
+    }
+    for (long long s = first; s < last; s++) {
+      if (s > first)
+        for (int k = 0; k < K && ++sw.st[k] == pb->cl[L][k].states(); k++)
+          sw.st[k] = 0;
+      if (!(value[s] < kInf)) continue;
+      long long cfg = 0;
+      for (int k = 0; k < K; k++)
+        cfg += (long long)digit[k][sw.st[k]] * cfg_stride[k];
+      sw.x_row = x.data() + cfg * n1;
+      sw.from = (int)s;
+      expand(&sw, 0, value[s], 0, 0);
+    }
+  };
+  /* A large layer is shared out among threads in chunks of states, each
+   * thread with tables of its own. A thread keeps, among equal values,
+   * the way from the first state; merging by value and then by that state
+   * gives what one thread finds, bit for bit. */
+  const int threads = pb->layer_work[L] >= pb->threaded_work ? pb->threads : 1;
+  std::vector<std::vector<double>>& v = pb->scratch.thread_value;
+  std::vector<std::vector<int>>& b = pb->scratch.thread_back;
+  v.resize(threads);
+  b.resize(threads);
+  std::atomic<long long> next_chunk(0);
+  in_ranges(threads, states, [&](int t, long long, long long) {
+    double* v1 = value1->data();
+    int* b1 = back1->data();
+    if (t > 0) {
+      v[t].assign(value1->size(), kInf);
+      b[t].assign(value1->size(), -1);
+      v1 = v[t].data();
+      b1 = b[t].data();
+    }
+    for (;;) {
+      const long long first = next_chunk.fetch_add(kChunk);
+      if (first >= states) break;
+      run(sw, first, std::min(first + kChunk, states), v1, b1);
+    }
+  });
+  for (int t = 1; t < threads; t++)
+    for (size_t i = 0; i < value1->size(); i++)
+      if (v[t][i] < (*value1)[i] ||
+          (v[t][i] == (*value1)[i] && b[t][i] >= 0 && b[t][i] < (*back1)[i])) {
+        (*value1)[i] = v[t][i];
+        (*back1)[i] = b[t][i];
+      }
   std::vector<int> st1(K, 0);
   for (long long s = 0; s < (long long)value1->size(); s++) {
     if (s > 0)

@@ -34,6 +34,11 @@ void path_block_ban(const path_block* pb, const double* x, double* cost);
 /// State transitions of one solve, as counted by path_block_recognise.
 double path_block_work(const path_block* pb);
 
+/// How many threads may share the sweep of a layer with at least
+/// min_work transitions (1 by default); the answer is the same, bit for
+/// bit, for any number.
+void path_block_set_threads(path_block* pb, int threads, double min_work);
+
 void path_block_free(path_block* pb);
 
 #endif

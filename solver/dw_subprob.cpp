@@ -4,6 +4,7 @@
 #include <glpk.h>
 #include <math.h>
 #include <pthread.h>
+#include <sched.h>
 #include <semaphore.h>
 #include <stdlib.h>
 #include <string.h>
@@ -70,6 +71,10 @@ typedef struct shared_pricing {
 } shared_pricing;
 
 static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
+
+/* The blocks that price for themselves or for a group (n before the
+ * grouping); written by main before a release, read by the workers. */
+static int pricing_leaders = 1;
 
 /* A worker's state for its branch and bound callback. solutions: the
  * integer solutions that a leader's search finds on its way to the optimum,
@@ -158,6 +163,17 @@ static void watch_search(glp_tree* tree, void* info) {
   }
 }
 
+/* The CPUs this process may run on (taskset), counted once. */
+static int usable_cpus(void) {
+  static const int cpus = [] {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+    return std::max(1, CPU_COUNT(&set));
+  }();
+  return cpus;
+}
+
 /* For the members of a leader's group: copies of its column give the
  * master nothing new, and the persons of a window take disjoint paths, so
  * the k-th member's column is the best one that uses no node of the
@@ -207,6 +223,11 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   std::vector<double> cost(n + 1);
   for (int j = 0; j <= n; j++) cost[j] = glp_get_obj_coef(data->lp, j);
   double obj = 0.0;
+  /* The CPUs that the other leaders leave free may share the sweeps; the
+   * members of a group wait for their leader meanwhile. */
+  path_block_set_threads(ws->paths,
+                         usable_cpus() / std::max(1, pricing_leaders),
+                         DW_PATH_THREADED_WORK);
   const int rc = path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
                                   dw_time_left(data->globals));
   if (rc == 0) {
@@ -575,6 +596,7 @@ void group_identical_blocks(int n) {
     if (block_leader[s] == s) groups++;
     shared[block_leader[s]].members = block_rank[s] + 1;
   }
+  pricing_leaders = groups;
   dw_printf(10, "%d subproblems, %d distinct pricing problems.\n", n, groups);
 }
 
@@ -598,6 +620,7 @@ void alloc_block_groups(int n) {
   block_leader = (int*)dw_alloc(n, sizeof(int), "the block groups");
   block_rank = (int*)dw_alloc(n, sizeof(int), "the block groups");
   shared = new shared_pricing[n];
+  pricing_leaders = n;
   for (int s = 0; s < n; s++) {
     block_leader[s] = s;
     block_rank[s] = 0;

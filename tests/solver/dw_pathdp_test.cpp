@@ -122,6 +122,33 @@ TEST(PathPricing, MatchesBranchAndBound) {
   }
 }
 
+// Threads that share the sweeps find the point that one thread finds, bit
+// for bit, whatever the number.
+TEST(PathPricing, ThreadsFindTheSamePoint) {
+  LpFile f(kData + "/path_blocks/four_cameras.cplex");
+  ASSERT_TRUE(f.ok);
+  std::string why;
+  path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
+  ASSERT_NE(nullptr, pb) << why;
+  std::vector<double> cost = objective(f.lp);
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<double> shift(-3.0, 2.0);
+  for (size_t j = 1; j < cost.size(); j++) cost[j] += shift(rng);
+  std::vector<double> one(cost.size()), many(cost.size());
+  double obj_one = 0.0, obj_many = 0.0;
+  ASSERT_EQ(1,
+            path_block_solve(pb, cost.data(), one.data(), &obj_one, HUGE_VAL));
+  for (int threads : {2, 3, 5}) {
+    SCOPED_TRACE(threads);
+    path_block_set_threads(pb, threads, 0.0);
+    ASSERT_EQ(
+        1, path_block_solve(pb, cost.data(), many.data(), &obj_many, HUGE_VAL));
+    EXPECT_EQ(obj_one, obj_many);
+    EXPECT_EQ(one, many);
+  }
+  path_block_free(pb);
+}
+
 // After banning the nodes of the optimum, the next solve is the best point
 // that uses none of them: branch and bound with those nodes fixed at 0.
 // A solve that runs out of time says so.
