@@ -14,43 +14,12 @@
 
 #include "dw_pathdp.h"
 #include "fuzz_file.h"
+#include "lp_points.h"
 
 namespace {
 
 // Blocks up to this many columns are also solved by branch and bound.
 const int kOracleColumns = 60;
-
-void checkFeasible(glp_prob* lp, const std::vector<double>& x) {
-  const int n = glp_get_num_cols(lp);
-  for (int j = 1; j <= n; j++) FUZZ_CHECK(x[j] == 0.0 || x[j] == 1.0);
-  std::vector<int> ind(n + 1);
-  std::vector<double> val(n + 1);
-  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
-    const int len = glp_get_mat_row(lp, i, ind.data(), val.data());
-    double a = 0.0;
-    for (int k = 1; k <= len; k++) a += val[k] * x[ind[k]];
-    const int type = glp_get_row_type(lp, i);
-    if (type == GLP_LO || type == GLP_DB || type == GLP_FX)
-      FUZZ_CHECK(a >= glp_get_row_lb(lp, i) - 1e-9);
-    if (type == GLP_UP || type == GLP_DB || type == GLP_FX)
-      FUZZ_CHECK(a <= glp_get_row_ub(lp, i) + 1e-9);
-  }
-}
-
-double branchAndBound(glp_prob* lp) {
-  const int n = glp_get_num_cols(lp);
-  glp_smcp sp;
-  glp_init_smcp(&sp);
-  sp.msg_lev = GLP_MSG_OFF;
-  FUZZ_CHECK(glp_simplex(lp, &sp) == 0);
-  for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
-  glp_iocp ip;
-  glp_init_iocp(&ip);
-  ip.msg_lev = GLP_MSG_OFF;
-  FUZZ_CHECK(glp_intopt(lp, &ip) == 0);
-  FUZZ_CHECK(glp_mip_status(lp) == GLP_OPT);
-  return glp_mip_obj_val(lp);
-}
 
 void priceOnce(glp_prob* lp) {
   std::string why;
@@ -65,12 +34,13 @@ void priceOnce(glp_prob* lp) {
   double obj = 0.0;
   FUZZ_CHECK(path_block_solve(pb, cost.data(), x.data(), &obj, HUGE_VAL) == 1);
   path_block_free(pb);
-  checkFeasible(lp, x);
+  FUZZ_CHECK(lp_points::breaks(lp, x).empty());
   double value = cost[0];
   for (int j = 1; j <= n; j++) value += cost[j] * x[j];
   FUZZ_CHECK(std::fabs(value - obj) <= 1e-9 * (1.0 + std::fabs(obj)));
   if (n <= kOracleColumns) {
-    const double best = branchAndBound(lp);
+    double best = 0.0;
+    FUZZ_CHECK(lp_points::branchAndBound(lp, &best));
     FUZZ_CHECK(std::fabs(best - obj) <= 1e-6 * (1.0 + std::fabs(obj)));
   }
 }

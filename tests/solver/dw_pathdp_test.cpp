@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lp_points.h"
 #include "test_support.h"
 
 namespace {
@@ -36,44 +37,21 @@ std::vector<double> objective(glp_prob* lp) {
 
 // The integer optimum of lp's current objective by branch and bound.
 double branchAndBound(glp_prob* lp) {
-  const int n = glp_get_num_cols(lp);
-  glp_smcp sp;
-  glp_init_smcp(&sp);
-  sp.msg_lev = GLP_MSG_OFF;
-  EXPECT_EQ(0, glp_simplex(lp, &sp));
-  for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_IV);
-  glp_iocp ip;
-  glp_init_iocp(&ip);
-  ip.msg_lev = GLP_MSG_OFF;
-  EXPECT_EQ(0, glp_intopt(lp, &ip));
-  EXPECT_EQ(GLP_OPT, glp_mip_status(lp));
-  for (int j = 1; j <= n; j++) glp_set_col_kind(lp, j, GLP_CV);
-  return glp_mip_obj_val(lp);
+  double optimum = 0.0;
+  EXPECT_TRUE(lp_points::branchAndBound(lp, &optimum));
+  return optimum;
 }
 
-// x is a binary point within every bound and row of lp.
-void expectFeasible(glp_prob* lp, const std::vector<double>& x) {
-  const int n = glp_get_num_cols(lp);
-  for (int j = 1; j <= n; j++) {
-    ASSERT_TRUE(x[j] == 0.0 || x[j] == 1.0) << "column " << j;
-    EXPECT_GE(x[j], glp_get_col_lb(lp, j));
-    EXPECT_LE(x[j], glp_get_col_ub(lp, j));
+// A fixture file and its path block, when it is one.
+struct Block {
+  explicit Block(const std::string& path) : f(path) {
+    if (f.ok) pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
   }
-  std::vector<int> ind(n + 1);
-  std::vector<double> val(n + 1);
-  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
-    const int len = glp_get_mat_row(lp, i, ind.data(), val.data());
-    double a = 0.0;
-    for (int k = 1; k <= len; k++) a += val[k] * x[ind[k]];
-    const int type = glp_get_row_type(lp, i);
-    if (type == GLP_LO || type == GLP_DB || type == GLP_FX) {
-      EXPECT_GE(a, glp_get_row_lb(lp, i) - 1e-9) << glp_get_row_name(lp, i);
-    }
-    if (type == GLP_UP || type == GLP_DB || type == GLP_FX) {
-      EXPECT_LE(a, glp_get_row_ub(lp, i) + 1e-9) << glp_get_row_name(lp, i);
-    }
-  }
-}
+  ~Block() { path_block_free(pb); }
+  LpFile f;
+  path_block* pb = nullptr;
+  std::string why = "not read";
+};
 
 // Windows of the tracker: two cameras, three with agreements between
 // camera pairs, a later window whose first frame carries the earlier
@@ -96,11 +74,10 @@ TEST(PathPricing, MatchesBranchAndBound) {
   std::uniform_real_distribution<double> shift(-3.0, 2.0);
   for (const WindowCase& c : cases) {
     SCOPED_TRACE(c.file);
-    LpFile f(kData + "/" + c.file);
-    ASSERT_TRUE(f.ok);
-    std::string why;
-    path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
-    ASSERT_NE(nullptr, pb) << why;
+    Block b(kData + "/" + c.file);
+    ASSERT_NE(nullptr, b.pb) << b.why;
+    LpFile& f = b.f;
+    path_block* pb = b.pb;
     const std::vector<double> base = objective(f.lp);
     const int n = (int)base.size() - 1;
     for (int t = 0; t < c.trials; t++) {
@@ -113,23 +90,21 @@ TEST(PathPricing, MatchesBranchAndBound) {
       double obj = 0.0;
       ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj, HUGE_VAL));
       EXPECT_NEAR(branchAndBound(f.lp), obj, 1e-6 * (1.0 + std::fabs(obj)));
-      expectFeasible(f.lp, x);
+      EXPECT_EQ("", lp_points::breaks(f.lp, x));
       double value = cost[0];
       for (int j = 1; j <= n; j++) value += cost[j] * x[j];
       EXPECT_NEAR(value, obj, 1e-9 * (1.0 + std::fabs(obj)));
     }
-    path_block_free(pb);
   }
 }
 
 // Threads that share the sweeps find the point that one thread finds, bit
 // for bit, whatever the number.
 TEST(PathPricing, ThreadsFindTheSamePoint) {
-  LpFile f(kData + "/path_blocks/four_cameras.cplex");
-  ASSERT_TRUE(f.ok);
-  std::string why;
-  path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
-  ASSERT_NE(nullptr, pb) << why;
+  Block b(kData + "/path_blocks/four_cameras.cplex");
+  ASSERT_NE(nullptr, b.pb) << b.why;
+  LpFile& f = b.f;
+  path_block* pb = b.pb;
   std::vector<double> cost = objective(f.lp);
   std::mt19937 rng(7);
   std::uniform_real_distribution<double> shift(-3.0, 2.0);
@@ -146,18 +121,16 @@ TEST(PathPricing, ThreadsFindTheSamePoint) {
     EXPECT_EQ(obj_one, obj_many);
     EXPECT_EQ(one, many);
   }
-  path_block_free(pb);
 }
 
 // After banning the nodes of the optimum, the next solve is the best point
 // that uses none of them: branch and bound with those nodes fixed at 0.
 // A solve that runs out of time says so.
 TEST(PathPricing, BanningGivesTheBestDisjointPath) {
-  LpFile f(kData + "/identical_blocks/subP_0.cplex");
-  ASSERT_TRUE(f.ok);
-  std::string why;
-  path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
-  ASSERT_NE(nullptr, pb) << why;
+  Block b(kData + "/identical_blocks/subP_0.cplex");
+  ASSERT_NE(nullptr, b.pb) << b.why;
+  LpFile& f = b.f;
+  path_block* pb = b.pb;
   std::vector<double> cost = objective(f.lp);
   const int n = (int)cost.size() - 1;
   std::vector<double> first(n + 1), second(n + 1);
@@ -180,7 +153,6 @@ TEST(PathPricing, BanningGivesTheBestDisjointPath) {
   EXPECT_NEAR(branchAndBound(f.lp), obj2, 1e-6 * (1.0 + std::fabs(obj2)));
   // Out of time after the first layer: no point, and not a fault.
   EXPECT_EQ(-1, path_block_solve(pb, cost.data(), second.data(), &obj2, -1.0));
-  path_block_free(pb);
 }
 
 // The path runs backwards in the column order when its second node is
@@ -194,18 +166,16 @@ TEST(PathPricing, EitherDirectionInTime) {
   ASSERT_NE(std::string::npos, at);
   text.replace(at, from.size(), "- 2 s2 - 3 s1");
   writeFile(dir.path() + "/reversed.lp", text);
-  LpFile f(dir.path() + "/reversed.lp");
-  ASSERT_TRUE(f.ok);
-  std::string why;
-  path_block* pb = path_block_recognise(f.lp, 1e9, 1e9, &why);
-  ASSERT_NE(nullptr, pb) << why;
+  Block b(dir.path() + "/reversed.lp");
+  ASSERT_NE(nullptr, b.pb) << b.why;
+  LpFile& f = b.f;
+  path_block* pb = b.pb;
   std::vector<double> cost = objective(f.lp);
   std::vector<double> x(cost.size());
   double obj = 0.0;
   ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj, HUGE_VAL));
   EXPECT_NEAR(-3.5, obj, 1e-12);
   EXPECT_NEAR(branchAndBound(f.lp), obj, 1e-9);
-  path_block_free(pb);
 }
 
 // What is not a path block goes to branch and bound, with the reason.
