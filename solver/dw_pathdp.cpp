@@ -8,6 +8,7 @@
 #include <limits>
 #include <map>
 #include <numeric>
+#include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -734,12 +735,20 @@ void layer_costs(const path_block* pb, int L, const std::vector<double>& c,
 }
 
 /* Runs f(t, first, last) over [0, count) in consecutive ranges, one per
- * thread t (range 0 on this thread). */
+ * thread t (range 0 on this thread). A thread that cannot be started
+ * leaves its range to this one. */
 template <class F>
 void in_ranges(int threads, long long count, F f) {
   std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; t++)
-    helpers.emplace_back(f, t, count * t / threads, count * (t + 1) / threads);
+  for (int t = 1; t < threads; t++) {
+    const long long first = count * t / threads;
+    const long long last = count * (t + 1) / threads;
+    try {
+      helpers.emplace_back(f, t, first, last);
+    } catch (const std::system_error&) {
+      f(t, first, last);
+    }
+  }
   f(0, 0LL, count / threads);
   for (std::thread& h : helpers) h.join();
 }
