@@ -82,6 +82,8 @@ struct pd_scratch {
   std::vector<std::vector<int>> thread_back;
 };
 
+/* Tables of at most this many bytes are kept from one solve to the next. */
+const double kKeptBytes = 64e6;
 /* States that a thread takes at a time. */
 const long long kChunk = 256;
 
@@ -990,6 +992,15 @@ void path_block_ban(const path_block* pb, const double* x, double* cost) {
 
 int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds) {
+  /* Small tables are kept for the next solve; large ones are given back,
+   * so that a process with many large blocks holds one block's tables
+   * only while that block is being solved. */
+  struct give_back_large {
+    const path_block* pb;
+    ~give_back_large() {
+      if (pb->bytes > kKeptBytes) pb->scratch = pd_scratch();
+    }
+  } give_back{pb};
   const auto start = std::chrono::steady_clock::now();
   const std::vector<double> c(cost, cost + pb->n + 1);
   pd_scratch& sc = pb->scratch;
