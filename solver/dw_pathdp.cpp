@@ -147,7 +147,6 @@ struct pd_builder {
   std::vector<std::vector<int>> z_less;  /* [col]: x of z - x <= 0 */
   std::vector<std::vector<std::pair<int, int>>> z_sum; /* x + y - z <= 1 */
   std::vector<std::pair<int, int>> conflict_rows;
-  std::vector<int> terminal_rows;
   std::vector<int> level; /* [col] of a product: 1 or 2 */
   std::string* why;
 };
@@ -258,7 +257,6 @@ bool find_arcs(pd_builder* b, const std::vector<int>& le_one) {
           return fail(b, row_label(b->lp, i) + " holds a link");
         b->arc_terminal_row[j] = i;
       }
-      b->terminal_rows.push_back(i);
     } else if (arcs == 0 && r.ind.size() == 2) {
       b->conflict_rows.emplace_back(r.ind[0], r.ind[1]);
     } else {
@@ -879,11 +877,9 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   const long long states = (long long)value.size();
   value1->assign(joint_states(pb, L + 1), kInf);
   back1->assign(value1->size(), -1);
-  /* States of L from first to last (excluded) into value1 and back1. */
-  auto run = [&](pd_sweep sw, long long first, long long last, double* v1,
-                 int* b1) {
-    sw.value1 = v1;
-    sw.back1 = b1;
+  /* States of L from first to last (excluded), with sw a thread's own
+   * copy that writes into its thread's tables. */
+  auto run = [&](pd_sweep& sw, long long first, long long last) {
     sw.st.assign(K, 0);
     long long rest = first;
     for (int k = 0; k < K; k++) {
@@ -914,18 +910,19 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   b.resize(threads);
   std::atomic<long long> next_chunk(0);
   in_ranges(threads, states, [&](int t, long long, long long) {
-    double* v1 = value1->data();
-    int* b1 = back1->data();
+    pd_sweep mine = sw;
+    mine.value1 = value1->data();
+    mine.back1 = back1->data();
     if (t > 0) {
       v[t].assign(value1->size(), kInf);
       b[t].assign(value1->size(), -1);
-      v1 = v[t].data();
-      b1 = b[t].data();
+      mine.value1 = v[t].data();
+      mine.back1 = b[t].data();
     }
     for (;;) {
       const long long first = next_chunk.fetch_add(kChunk);
       if (first >= states) break;
-      run(sw, first, std::min(first + kChunk, states), v1, b1);
+      run(mine, first, std::min(first + kChunk, states));
     }
   });
   for (int t = 1; t < threads; t++)
