@@ -775,47 +775,87 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
   });
 }
 
-/* The program's sweep from layer L to L + 1: every joint state of L
- * (one state per camera, in mixed radix) with every combination of the
- * cameras' moves. */
-struct pd_sweep {
-  const path_block* pb;
-  int L;
-  /* Per camera and move: its cost, and what it adds to the index of the
-   * joint state and to the configuration of layer L + 1. */
-  std::vector<std::vector<double>> move_cost;
-  std::vector<std::vector<long long>> move_idx;
-  std::vector<std::vector<long long>> move_cfg;
-  std::vector<long long> stride1;       /* joint states of L + 1 */
-  std::vector<std::vector<int>> digit1; /* [cam][state of L + 1] */
+/* One move of one camera from a state of layer L: its cost, and what it
+ * adds to the index of the joint state of L + 1 and to the configuration
+ * of L + 1. A move onto a node pays for the node too, here rather than in
+ * the layer's cost, so that a banned node (infinite cost) cuts the move. */
+struct pd_move {
+  double cost;
+  long long di, dc;
+};
+
+/* What one thread of the sweep from layer L to L + 1 works with: the
+ * layer's moves, shared and read only, and the tables it writes. */
+struct pd_cursor {
+  std::vector<const pd_move*> moves; /* [cam], in the order of pd_moves */
+  std::vector<const int*> begin;     /* [cam][state of L]: first move */
   const double* x_row; /* across costs from this state's configuration */
-  std::vector<int> st; /* this state, per camera */
+  const int* st;       /* this state of L, per camera */
   double* value1;
   int* back1;
   int from;
 };
 
+/* The last camera's moves end a combination: the way into the joint
+ * state of L + 1 that it reaches. */
+inline void relax_last(const pd_cursor& c, int k, double acc, long long idx,
+                       long long cfg) {
+  const pd_move* m = c.moves[k] + c.begin[k][c.st[k]];
+  const pd_move* const end = c.moves[k] + c.begin[k][c.st[k] + 1];
+  const double* const x_row = c.x_row + cfg;
+  double* const value1 = c.value1 + idx;
+  int* const back1 = c.back1 + idx;
+  const int from = c.from;
+  for (; m < end; m++) {
+    const double total = acc + m->cost + x_row[m->dc];
+    if (total < value1[m->di]) {
+      value1[m->di] = total;
+      back1[m->di] = from;
+    }
+  }
+}
+
 /* Every combination of the moves of cameras k.. from the current state;
  * a move of infinite cost (into a banned node) cuts its branch. */
-void expand(pd_sweep* sw, int k, double acc, long long idx, long long cfg) {
-  const pd_moves& mv = sw->pb->moves[sw->L][k];
-  const int first = mv.begin[sw->st[k]], last = mv.begin[sw->st[k] + 1];
-  const double* cost = sw->move_cost[k].data();
-  const long long* di = sw->move_idx[k].data();
-  const long long* dc = sw->move_cfg[k].data();
-  if (k + 1 < sw->pb->cams) {
-    for (int m = first; m < last; m++)
-      if (cost[m] < kInf)
-        expand(sw, k + 1, acc + cost[m], idx + di[m], cfg + dc[m]);
+void expand_any(const pd_cursor& c, int k, int cams, double acc,
+                long long idx, long long cfg) {
+  if (k + 1 == cams) {
+    relax_last(c, k, acc, idx, cfg);
     return;
   }
-  for (int m = first; m < last; m++) {
-    const double total = acc + cost[m] + sw->x_row[cfg + dc[m]];
-    const long long i = idx + di[m];
-    if (total < sw->value1[i]) {
-      sw->value1[i] = total;
-      sw->back1[i] = sw->from;
-    }
+  const pd_move* m = c.moves[k] + c.begin[k][c.st[k]];
+  const pd_move* const end = c.moves[k] + c.begin[k][c.st[k] + 1];
+  for (; m < end; m++)
+    if (m->cost < kInf)
+      expand_any(c, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc);
+}
+
+/* The same with the number of cameras known when compiling, for the
+ * usual rigs: the nest of loops is then inlined, which takes about half
+ * of the time of a sweep on small layers. */
+template <int k, int K>
+inline void expand_fixed(const pd_cursor& c, double acc, long long idx,
+                         long long cfg) {
+  if constexpr (k + 1 == K) {
+    relax_last(c, k, acc, idx, cfg);
+  } else {
+    const pd_move* m = c.moves[k] + c.begin[k][c.st[k]];
+    const pd_move* const end = c.moves[k] + c.begin[k][c.st[k] + 1];
+    for (; m < end; m++)
+      if (m->cost < kInf)
+        expand_fixed<k + 1, K>(c, acc + m->cost, idx + m->di, cfg + m->dc);
+  }
+}
+
+/* The combinations of moves from one state of L, whose value is value. */
+void expand_state(const pd_cursor& c, int cams, double value) {
+  switch (cams) {
+    case 1: expand_fixed<0, 1>(c, value, 0, 0); break;
+    case 2: expand_fixed<0, 2>(c, value, 0, 0); break;
+    case 3: expand_fixed<0, 3>(c, value, 0, 0); break;
+    case 4: expand_fixed<0, 4>(c, value, 0, 0); break;
+    case 5: expand_fixed<0, 5>(c, value, 0, 0); break;
+    default: expand_any(c, 0, cams, value, 0, 0); break;
   }
 }
 
@@ -847,56 +887,51 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   across_costs(pb, L, c, &x);
   const std::vector<long long>& cfg_stride = pb->cfg_stride[L];
   const std::vector<long long>& cfg_stride1 = pb->cfg_stride[L + 1];
-  pd_sweep sw;
-  sw.pb = pb;
-  sw.L = L;
-  sw.stride1 = state_strides(pb, L + 1);
-  sw.digit1 = state_digits(pb, L + 1);
-  sw.move_cost.resize(K);
-  sw.move_idx.resize(K);
-  sw.move_cfg.resize(K);
+  const std::vector<long long> stride1 = state_strides(pb, L + 1);
+  const std::vector<std::vector<int>> digit1 = state_digits(pb, L + 1);
+  std::vector<std::vector<pd_move>> moves(K);
+  pd_cursor cursor;
   for (int k = 0; k < K; k++) {
     const pd_moves& mv = pb->moves[L][k];
     const pd_cam_layer& to = pb->cl[L + 1][k];
-    sw.move_cost[k].resize(mv.col.size());
-    sw.move_idx[k].resize(mv.col.size());
-    sw.move_cfg[k].resize(mv.col.size());
+    moves[k].resize(mv.col.size());
     for (size_t m = 0; m < mv.col.size(); m++) {
       const int s1 = mv.to[m];
       const bool on = s1 >= 2 && s1 < 2 + (int)to.nodes.size();
-      /* A move onto a node pays for the node too, here rather than in
-       * the layer's cost, so that a banned node cuts the move. */
-      sw.move_cost[k][m] = (mv.col[m] ? c[mv.col[m]] : 0.0) +
-                           (on ? c[pb->nodes[to.nodes[s1 - 2]].col] : 0.0);
-      sw.move_idx[k][m] = s1 * sw.stride1[k];
-      sw.move_cfg[k][m] = (long long)sw.digit1[k][s1] * cfg_stride1[k];
+      moves[k][m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                         (on ? c[pb->nodes[to.nodes[s1 - 2]].col] : 0.0);
+      moves[k][m].di = s1 * stride1[k];
+      moves[k][m].dc = (long long)digit1[k][s1] * cfg_stride1[k];
     }
+    cursor.moves.push_back(moves[k].data());
+    cursor.begin.push_back(mv.begin.data());
   }
   const std::vector<std::vector<int>> digit = state_digits(pb, L);
   const long long n1 = configs(pb, L + 1);
   const long long states = (long long)value.size();
   value1->assign(joint_states(pb, L + 1), kInf);
   back1->assign(value1->size(), -1);
-  /* States of L from first to last (excluded), with sw a thread's own
-   * copy that writes into its thread's tables. */
-  auto run = [&](pd_sweep& sw, long long first, long long last) {
-    sw.st.assign(K, 0);
+  /* States of L from first to last (excluded), with cur a thread's own
+   * cursor that writes into its thread's tables. */
+  auto run = [&](pd_cursor& cur, long long first, long long last) {
+    std::vector<int> st(K, 0);
+    cur.st = st.data();
     long long rest = first;
     for (int k = 0; k < K; k++) {
-      sw.st[k] = (int)(rest % pb->cl[L][k].states());
+      st[k] = (int)(rest % pb->cl[L][k].states());
       rest /= pb->cl[L][k].states();
     }
     for (long long s = first; s < last; s++) {
       if (s > first)
-        for (int k = 0; k < K && ++sw.st[k] == pb->cl[L][k].states(); k++)
-          sw.st[k] = 0;
+        for (int k = 0; k < K && ++st[k] == pb->cl[L][k].states(); k++)
+          st[k] = 0;
       if (!(value[s] < kInf)) continue;
       long long cfg = 0;
       for (int k = 0; k < K; k++)
-        cfg += (long long)digit[k][sw.st[k]] * cfg_stride[k];
-      sw.x_row = x.data() + cfg * n1;
-      sw.from = (int)s;
-      expand(&sw, 0, value[s], 0, 0);
+        cfg += (long long)digit[k][st[k]] * cfg_stride[k];
+      cur.x_row = x.data() + cfg * n1;
+      cur.from = (int)s;
+      expand_state(cur, K, value[s]);
     }
   };
   /* A large layer is shared out among threads in chunks of states, each
@@ -910,7 +945,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   b.resize(threads);
   std::atomic<long long> next_chunk(0);
   in_ranges(threads, states, [&](int t, long long, long long) {
-    pd_sweep mine = sw;
+    pd_cursor mine = cursor;
     mine.value1 = value1->data();
     mine.back1 = back1->data();
     if (t > 0) {
@@ -939,7 +974,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
         st1[k] = 0;
     long long cfg = 0;
     for (int k = 0; k < K; k++)
-      cfg += (long long)sw.digit1[k][st1[k]] * cfg_stride1[k];
+      cfg += (long long)digit1[k][st1[k]] * cfg_stride1[k];
     (*value1)[s] += w1[cfg];
   }
 }

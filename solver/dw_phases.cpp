@@ -252,6 +252,50 @@ static void fix_up_artificials(master_data* md, const double* y_acc) {
   }
 }
 
+/* The first Phase I solve starts from a basis that is feasible wherever it
+ * can be: each block's first column fills its convexity row, and what that
+ * leaves of each linking row's right-hand side is taken up by an auxiliary
+ * column of that sign. From the library's standard basis, where every row
+ * is basic, the simplex first pivots the auxiliary columns in one at a
+ * time, one iteration per linking row: most of the time of a small run. A
+ * basis that cannot be factorised gives way to the standard one. */
+static void start_phase1_basis(void) {
+  const int m = D->rows;
+  const int rows = glp_get_num_rows(master_lp);
+  const int cols = glp_get_num_cols(master_lp);
+  std::vector<int> ind(rows + 1);
+  std::vector<double> val(rows + 1);
+  std::vector<double> residue(m + 1, 0.0);
+  for (int r = 1; r <= m; r++) residue[r] = glp_get_row_lb(master_lp, r);
+  std::vector<int> filled(rows + 1, 0); /* the basic column of a row */
+  std::vector<int> plus(m + 1, 0), minus(m + 1, 0);
+  for (int j = 1; j <= cols; j++) {
+    const int len = glp_get_mat_col(master_lp, j, ind.data(), val.data());
+    if (len == 1 && ind[1] <= m) {
+      (val[1] > 0 ? plus : minus)[ind[1]] = j;
+      continue;
+    }
+    int convexity = 0;
+    for (int k = 1; k <= len; k++)
+      if (ind[k] > m) convexity = ind[k];
+    if (convexity == 0 || filled[convexity] != 0) continue;
+    filled[convexity] = j; /* at 1, its upper bound and the row's value */
+    for (int k = 1; k <= len; k++)
+      if (ind[k] <= m) residue[ind[k]] -= val[k];
+  }
+  for (int r = 1; r <= m; r++) {
+    if (glp_get_row_type(master_lp, r) != GLP_FX) continue;
+    const int fits = residue[r] >= 0.0 ? plus[r] : minus[r];
+    filled[r] = fits != 0 ? fits : plus[r] != 0 ? plus[r] : minus[r];
+  }
+  for (int r = 1; r <= rows; r++) {
+    if (filled[r] == 0 || glp_get_row_type(master_lp, r) != GLP_FX) continue;
+    glp_set_row_stat(master_lp, r, GLP_NS);
+    glp_set_col_stat(master_lp, filled[r], GLP_BS);
+  }
+  if (glp_factorize(master_lp) != 0) glp_std_basis(master_lp);
+}
+
 /* Tells whether the re-solve moved; simplex_iterations keeps the largest
  * cumulative count seen. */
 static int simplex_progress(int* simplex_iterations) {
@@ -280,7 +324,10 @@ int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
   dw_printf(15, "######## In master_phase_one().\n");
   int added = serve_offers(sub_data, fg, &p1, NULL);
   if (added < 0) return 0;
-  if (first_run == 1) fix_up_artificials(md, y_acc.data());
+  if (first_run == 1) {
+    fix_up_artificials(md, y_acc.data());
+    start_phase1_basis();
+  }
   master_simplex_rc = resolve_master();
   phase1_iteration_count++;
   if (!simplex_progress(&phase1_simplex_iterations) && first_run == 0)

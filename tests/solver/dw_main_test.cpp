@@ -985,28 +985,38 @@ namespace {
 // How a block is priced changes how fast each pricing ends, never its
 // optimum: the pricing's own branching rule (the fractional variable in the
 // most rows) against GLPK's choice, and the dynamic program over the
-// frames against branch and bound, give the same relaxed and integer
-// objectives. The tracking windows are path blocks, the assignment
-// problem's knapsacks are not.
+// frames against branch and bound, give the same relaxed objective. The
+// tracking windows are path blocks, the assignment problem's knapsacks are
+// not. On the windows both answers are proven optimal and so equal; the
+// integer re-solve over the assignment problem's columns is a heuristic
+// whose answer depends on which columns were made, so there each answer
+// is only held to the bound.
 TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
   struct MethodCase {
     const char* fixture;
     std::vector<std::string> own, other;
     const char* own_says;
+    bool proven; /* both answers have gap 0 */
   };
   const std::vector<std::string> bnb = {"--no-path-pricing"};
   const MethodCase cases[] = {
-      {"gap1_3", {}, {"--no-degree-branching"}, "prices by branch and bound"},
+      {"gap1_3",
+       {},
+       {"--no-degree-branching"},
+       "prices by branch and bound",
+       false},
       {"identical_blocks",
        bnb,
        {"--no-path-pricing", "--no-degree-branching"},
-       "prices by branch and bound"},
+       "prices by branch and bound",
+       true},
       {"tracker_window",
        bnb,
        {"--no-path-pricing", "--no-degree-branching"},
-       "prices by branch and bound"},
-      {"identical_blocks", {}, bnb, "prices by dynamic programming"},
-      {"tracker_window", {}, bnb, "prices by dynamic programming"},
+       "prices by branch and bound",
+       true},
+      {"identical_blocks", {}, bnb, "prices by dynamic programming", true},
+      {"tracker_window", {}, bnb, "prices by dynamic programming", true},
   };
   for (const MethodCase& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.own_says);
@@ -1019,10 +1029,21 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
     ASSERT_EQ(0, own.status) << own.out;
     ASSERT_EQ(0, glpk.status) << glpk.out;
     EXPECT_NE(std::string::npos, own.out.find(c.own_says)) << own.out;
-    EXPECT_NEAR(relaxedObjectiveLine(glpk.out), relaxedObjectiveLine(own.out),
-                kTol);
-    EXPECT_NEAR(objectiveOf(glpk.dir, glpk.dir / "integerized_zeros", 0.0),
-                objectiveOf(own.dir, own.dir / "integerized_zeros", 0.0), 1e-4);
+    const double relaxed = relaxedObjectiveLine(own.out);
+    EXPECT_NEAR(relaxedObjectiveLine(glpk.out), relaxed, kTol);
+    const double own_integer =
+        objectiveOf(own.dir, own.dir / "integerized_zeros", 0.0);
+    const double other_integer =
+        objectiveOf(glpk.dir, glpk.dir / "integerized_zeros", 0.0);
+    EXPECT_GE(own_integer, relaxed - kTol);
+    EXPECT_GE(other_integer, relaxed - kTol);
+    if (c.proven) {
+      EXPECT_NE(std::string::npos, own.out.find(" gap 0 answer integer"))
+          << own.out;
+      EXPECT_NE(std::string::npos, glpk.out.find(" gap 0 answer integer"))
+          << glpk.out;
+      EXPECT_NEAR(other_integer, own_integer, 1e-4);
+    }
     if (!HasFailure()) {
       fs::remove_all(own.dir);
       fs::remove_all(glpk.dir);
