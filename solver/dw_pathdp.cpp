@@ -817,8 +817,8 @@ inline void relax_last(const pd_cursor& c, int k, double acc, long long idx,
 
 /* Every combination of the moves of cameras k.. from the current state;
  * a move of infinite cost (into a banned node) cuts its branch. */
-void expand_any(const pd_cursor& c, int k, int cams, double acc,
-                long long idx, long long cfg) {
+void expand_any(const pd_cursor& c, int k, int cams, double acc, long long idx,
+                long long cfg) {
   if (k + 1 == cams) {
     relax_last(c, k, acc, idx, cfg);
     return;
@@ -850,12 +850,24 @@ inline void expand_fixed(const pd_cursor& c, double acc, long long idx,
 /* The combinations of moves from one state of L, whose value is value. */
 void expand_state(const pd_cursor& c, int cams, double value) {
   switch (cams) {
-    case 1: expand_fixed<0, 1>(c, value, 0, 0); break;
-    case 2: expand_fixed<0, 2>(c, value, 0, 0); break;
-    case 3: expand_fixed<0, 3>(c, value, 0, 0); break;
-    case 4: expand_fixed<0, 4>(c, value, 0, 0); break;
-    case 5: expand_fixed<0, 5>(c, value, 0, 0); break;
-    default: expand_any(c, 0, cams, value, 0, 0); break;
+    case 1:
+      expand_fixed<0, 1>(c, value, 0, 0);
+      break;
+    case 2:
+      expand_fixed<0, 2>(c, value, 0, 0);
+      break;
+    case 3:
+      expand_fixed<0, 3>(c, value, 0, 0);
+      break;
+    case 4:
+      expand_fixed<0, 4>(c, value, 0, 0);
+      break;
+    case 5:
+      expand_fixed<0, 5>(c, value, 0, 0);
+      break;
+    default:
+      expand_any(c, 0, cams, value, 0, 0);
+      break;
   }
 }
 
