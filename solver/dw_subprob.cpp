@@ -374,13 +374,11 @@ static int zero_is_feasible(glp_prob* lp) {
   return 1;
 }
 
-/* Reads the worker's LP file; the reader is not run by two threads at once.
+/* Reads the worker's LP file, at the same time as the others read theirs.
  * Returns 0 (message printed) when GLPK rejects the file. */
 static int read_subproblem(subprob_struct* data) {
   data->lp = glp_create_prob();
-  pthread_mutex_lock(&glpk_mutex);
-  int rc = glp_read_lp(data->lp, NULL, data->infile_name);
-  pthread_mutex_unlock(&glpk_mutex);
+  int rc = read_lp_file(data->lp, data->infile_name);
   if (rc != 0) {
     dw_printf(0, "Problem reading subproblem file: %s\n", data->infile_name);
     return 0;

@@ -12,6 +12,7 @@
 #include <time.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "dw_constants.h"
@@ -650,6 +651,29 @@ int open_terminal_output(void) {
 
 void attach_terminal_hook(void) { glp_term_hook(hook, terminal_output); }
 
+static int hold_back(void* info, const char* s) {
+  ((std::string*)info)->append(s);
+  return 1;
+}
+
+/* The library keeps one environment per thread, so readers of different
+ * files need not wait for one another: on a small run the files took
+ * longer to read one after the other than everything else together.
+ * Each reader's lines are held back and written together, so that the
+ * counts that GLPK prints stay next to the name of their file. */
+int read_lp_file(glp_prob* lp, const char* file_name) {
+  std::string said;
+  glp_term_hook(hold_back, &said);
+  const int rc = glp_read_lp(lp, NULL, file_name);
+  attach_terminal_hook();
+  if (terminal_output != NULL && !said.empty()) {
+    pthread_mutex_lock(&fputs_mutex);
+    fputs(said.c_str(), terminal_output);
+    pthread_mutex_unlock(&fputs_mutex);
+  }
+  return rc;
+}
+
 /* ------------------------------------------------------------------------ */
 /* Shared objects                                                            */
 /* ------------------------------------------------------------------------ */
@@ -702,9 +726,7 @@ static void destroy_pthread_data(void) {
 
 int read_master_file(const char* file_name) {
   glp_prob* lp = glp_create_prob();
-  pthread_mutex_lock(&glpk_mutex);
-  int rc = glp_read_lp(lp, NULL, file_name);
-  pthread_mutex_unlock(&glpk_mutex);
+  int rc = read_lp_file(lp, file_name);
   if (rc != 0) {
     glp_delete_prob(lp);
     dw_printf(0, "Problem reading master file: %s\n", file_name);

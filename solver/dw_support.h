@@ -52,7 +52,7 @@ extern pthread_mutex_t service_queue_mutex;
 extern pthread_mutex_t next_iteration_mutex;
 /* original_master_lp while the workers copy their columns from it. */
 extern pthread_mutex_t master_mutex;
-/* GLPK file reading and writing that must not overlap; solution output. */
+/* pre_master.cpxlp, the worker's solution dump and solution output. */
 extern pthread_mutex_t glpk_mutex;
 /* terminal_output, taken by hook inside any other lock (innermost). */
 extern pthread_mutex_t fputs_mutex;
@@ -104,13 +104,16 @@ int open_terminal_output(void);
  * GLPK keeps one environment per thread, so every thread that calls GLPK
  * calls this before its first GLPK call (and glp_free_env before it ends). */
 void attach_terminal_hook(void);
+/* glp_read_lp for main and the workers, which read their files at the same
+ * time; the reader's messages reach out_terminal in one piece. */
+int read_lp_file(glp_prob* lp, const char* file_name);
 
 /* Shared objects; see the globals above. */
 void init_signals(faux_globals* fg);
 void init_pthread_data(faux_globals* fg);
 
 /* Master construction from original_master_lp. */
-/* Reads the master file into original_master_lp under glpk_mutex; returns 0
+/* Reads the master file into original_master_lp; returns 0
  * (message printed, original_master_lp NULL) when the reader rejects it or
  * it has no rows. */
 int read_master_file(const char* file_name);

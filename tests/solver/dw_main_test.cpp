@@ -517,17 +517,29 @@ TEST(Tarnwell, WritesTheSideFilesTheOptionsAskFor) {
   }
 }
 
-// The workers' own GLPK output goes to out_terminal, never to stdout.
+// The workers' own GLPK output goes to out_terminal, never to stdout. The
+// files are read at the same time, yet the reader's lines about one file
+// (its name, its counts, the lines read) stay together.
 TEST(Tarnwell, LibraryOutputOfEveryThreadGoesToOutTerminal) {
-  SolveRun run = runTarnwell("triangle", {"-g", "guide_file", "--no-timing"});
-  ASSERT_EQ(0, run.status) << run.out;
-  const std::string terminal = readFile(run.dir / "out_terminal");
-  for (const char* f :
-       {"subP_0.cplex", "subP_1.cplex", "subP_2.cplex", "master.cplex"}) {
-    std::string line = std::string("Reading problem data from '") + f + "'";
-    EXPECT_NE(std::string::npos, terminal.find(line)) << line;
+  for (int attempt = 0; attempt < 5; attempt++) {
+    SCOPED_TRACE(attempt);
+    SolveRun run = runTarnwell("gap1_1", {"-g", "guide_file", "--no-timing"});
+    ASSERT_EQ(0, run.status) << run.out;
+    const std::string terminal = readFile(run.dir / "out_terminal");
+    for (const char* f : {"subP_0.cplex", "subP_1.cplex", "subP_2.cplex",
+                          "subP_3.cplex", "subP_4.cplex", "master.cplex"}) {
+      std::string line = std::string("Reading problem data from '") + f + "'";
+      const size_t at = terminal.find(line);
+      ASSERT_NE(std::string::npos, at) << line;
+      const size_t end = terminal.find(" lines were read\n", at);
+      ASSERT_NE(std::string::npos, end) << terminal;
+      const std::string piece = terminal.substr(at, end - at);
+      EXPECT_EQ(std::string::npos, piece.find("Reading", 1)) << piece;
+      EXPECT_NE(std::string::npos, piece.find(" columns, ")) << piece;
+    }
+    EXPECT_EQ(std::string::npos, run.out.find("Reading problem data"));
+    fs::remove_all(run.dir);
   }
-  EXPECT_EQ(std::string::npos, run.out.find("Reading problem data"));
 }
 
 // With -q only level-0 lines remain: none for a clean run, the notice for
