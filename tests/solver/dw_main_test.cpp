@@ -669,6 +669,32 @@ TEST(Tarnwell, FirstOfferOfEverySubproblemBecomesAColumn) {
     EXPECT_NE(0, glp_find_col(done.lp, name)) << name;
 }
 
+// Phase I starts from the auxiliary columns and the first offers, not from
+// the basis of all rows, from which the simplex pivots every auxiliary
+// column in, one iteration per row: on masters with upper-bounded linking
+// rows (a tracking window, the triangle) and with equations (an
+// assignment problem, whose first offers over-fill some rows) the first
+// solves together take fewer iterations than the master has rows.
+TEST(Tarnwell, PhaseOneStartsFromTheAuxiliaryColumns) {
+  for (const char* fixture : {"tracker_window", "triangle", "gap1_1"}) {
+    SCOPED_TRACE(fixture);
+    SolveRun run = runTarnwell(fixture, {"-g", "guide_file", "--verbose"});
+    ASSERT_EQ(0, run.status) << run.out;
+    int rows = 0, columns = 0, iterations = 0;
+    size_t at = run.out.find("The master currently has ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(2, std::sscanf(run.out.c_str() + at,
+                             "The master currently has %d rows and %d", &rows,
+                             &columns));
+    at = run.out.find("There have been ", at);
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(1, std::sscanf(run.out.c_str() + at, "There have been %d",
+                             &iterations));
+    EXPECT_LT(iterations, rows) << run.out;
+    fs::remove_all(run.dir);
+  }
+}
+
 // A Phase II limit of 1: the workers are still stopped and joined, and the
 // solution files are written.
 TEST(Tarnwell, IterationLimitEndsWithAnOrderlyShutdown) {
