@@ -98,6 +98,113 @@ TEST(PathPricing, MatchesBranchAndBound) {
   }
 }
 
+// A window of many cameras over four frames, in the tracker's shape: each
+// camera sees one or two detections a frame, links go to the next frame
+// and over one frame, products tie every detection to those of the next
+// camera in the same frame, and each frame has one conflict. Node k.f.i is
+// "v<k>_<f>_<i>".
+std::string manyCameraWindow(int cams, std::mt19937* rng) {
+  const int frames = 4;
+  std::uniform_int_distribution<int> count(1, 2);
+  std::uniform_real_distribution<double> reward(-3.0, -0.5), fee(0.0, 1.0),
+      agree(-2.0, 1.0);
+  std::vector<std::vector<int>> seen(cams, std::vector<int>(frames));
+  for (auto& camera : seen)
+    for (int& n : camera) n = count(*rng);
+  auto node = [](int k, int f, int i) {
+    return "v" + std::to_string(k) + "_" + std::to_string(f) + "_" +
+           std::to_string(i);
+  };
+  std::string obj, rows, bounds;
+  int row = 0;
+  auto add_row = [&](const std::string& text) {
+    rows += " r" + std::to_string(++row) + ": " + text + "\n";
+  };
+  auto add_col = [&](const std::string& name, double cost) {
+    obj += (cost < 0 ? " - " : " + ") + std::to_string(std::fabs(cost)) + " " +
+           name;
+    bounds += " 0 <= " + name + " <= 1\n";
+  };
+  for (int k = 0; k < cams; k++) {
+    std::string sources, sinks;
+    for (int f = 0; f < frames; f++)
+      for (int i = 0; i < seen[k][f]; i++) {
+        const std::string v = node(k, f, i);
+        add_col(v, reward(*rng));
+        add_col("s" + v, fee(*rng));
+        add_col("t" + v, fee(*rng));
+        sources += " + s" + v;
+        sinks += " + t" + v;
+      }
+    add_row(sources + " <= 1");
+    add_row(sinks + " <= 1");
+    for (int f = 0; f < frames; f++)
+      for (int i = 0; i < seen[k][f]; i++) {
+        const std::string v = node(k, f, i);
+        std::string in = " + s" + v, out = " + t" + v;
+        for (int g = f - 2; g < f; g++)
+          for (int j = 0; g >= 0 && j < seen[k][g]; j++)
+            in += " + l" + node(k, g, j) + v;
+        for (int g = f + 1; g <= f + 2 && g < frames; g++)
+          for (int j = 0; j < seen[k][g]; j++) {
+            const std::string link = "l" + v + node(k, g, j);
+            add_col(link, fee(*rng));
+            out += " + " + link;
+          }
+        add_row(in + " - " + v + " = 0");
+        add_row(out + " - " + v + " = 0");
+      }
+  }
+  for (int f = 0; f < frames; f++) {
+    for (int k = 0; k + 1 < cams; k++)
+      for (int i = 0; i < seen[k][f]; i++)
+        for (int j = 0; j < seen[k + 1][f]; j++) {
+          const std::string x = node(k, f, i), y = node(k + 1, f, j);
+          const std::string z = "z" + x + y;
+          add_col(z, agree(*rng));
+          add_row(z + " - " + x + " <= 0");
+          add_row(z + " - " + y + " <= 0");
+          add_row(x + " + " + y + " - " + z + " <= 1");
+        }
+    add_row(node(0, f, seen[0][f] - 1) + " + " +
+            node(cams - 1, f, seen[cams - 1][f] - 1) + " <= 1");
+  }
+  return "Minimize\n obj:" + obj + "\nSubject To\n" + rows + "Bounds\n" +
+         bounds + "End\n";
+}
+
+// Five cameras and more: the sweep's loops over the cameras are unrolled
+// for up to five and run by one general loop beyond; both against branch
+// and bound.
+TEST(PathPricing, MatchesBranchAndBoundWithManyCameras) {
+  ScratchDir dir("pathdp");
+  std::mt19937 rng(5);
+  for (int cams : {5, 6}) {
+    SCOPED_TRACE(cams);
+    const std::string file = dir.path() + "/many.lp";
+    writeFile(file, manyCameraWindow(cams, &rng));
+    Block b(file);
+    ASSERT_NE(nullptr, b.pb) << b.why;
+    std::uniform_real_distribution<double> shift(-2.0, 2.0);
+    const std::vector<double> base = objective(b.f.lp);
+    const int n = (int)base.size() - 1;
+    for (int t = 0; t < 4; t++) {
+      SCOPED_TRACE(t);
+      std::vector<double> cost = base;
+      if (t > 0)
+        for (int j = 1; j <= n; j++) cost[j] += shift(rng);
+      for (int j = 1; j <= n; j++) glp_set_obj_coef(b.f.lp, j, cost[j]);
+      std::vector<double> x(n + 1);
+      double obj = 0.0;
+      ASSERT_EQ(1,
+                path_block_solve(b.pb, cost.data(), x.data(), &obj, HUGE_VAL));
+      EXPECT_NEAR(branchAndBound(b.f.lp), obj, 1e-6 * (1.0 + std::fabs(obj)));
+      EXPECT_EQ("", lp_points::breaks(b.f.lp, x));
+      EXPECT_LT(obj, 0.0); /* some path is taken */
+    }
+  }
+}
+
 // Threads that share the sweeps find the point that one thread finds, bit
 // for bit, whatever the number.
 TEST(PathPricing, ThreadsFindTheSamePoint) {
