@@ -657,10 +657,10 @@ static int hold_back(void* info, const char* s) {
 }
 
 /* The library keeps one environment per thread, so readers of different
- * files need not wait for one another: on a small run the files took
- * longer to read one after the other than everything else together.
- * Each reader's lines are held back and written together, so that the
- * counts that GLPK prints stay next to the name of their file. */
+ * files need not wait for one another: on a small window, reading the
+ * files one after the other took a third of the run. Each reader's lines
+ * are held back and written together, so that the counts that GLPK prints
+ * stay next to the name of their file. */
 int read_lp_file(glp_prob* lp, const char* file_name) {
   std::string said;
   glp_term_hook(hold_back, &said);
