@@ -848,27 +848,23 @@ inline void expand_fixed(const pd_cursor& c, double acc, long long idx,
 }
 
 /* The combinations of moves from one state of L, whose value is value. */
-void expand_state(const pd_cursor& c, int cams, double value) {
-  switch (cams) {
-    case 1:
-      expand_fixed<0, 1>(c, value, 0, 0);
-      break;
-    case 2:
-      expand_fixed<0, 2>(c, value, 0, 0);
-      break;
-    case 3:
-      expand_fixed<0, 3>(c, value, 0, 0);
-      break;
-    case 4:
-      expand_fixed<0, 4>(c, value, 0, 0);
-      break;
-    case 5:
-      expand_fixed<0, 5>(c, value, 0, 0);
-      break;
-    default:
-      expand_any(c, 0, cams, value, 0, 0);
-      break;
-  }
+typedef void (*pd_expander)(const pd_cursor& c, double value);
+
+template <int K>
+void expand_from(const pd_cursor& c, double value) {
+  expand_fixed<0, K>(c, value, 0, 0);
+}
+
+void expand_from_any(const pd_cursor& c, double value) {
+  expand_any(c, 0, (int)c.moves.size(), value, 0, 0);
+}
+
+pd_expander expander(int cams) {
+  static const pd_expander fixed[] = {NULL,           expand_from<1>,
+                                      expand_from<2>, expand_from<3>,
+                                      expand_from<4>, expand_from<5>};
+  return cams < (int)(sizeof fixed / sizeof fixed[0]) ? fixed[cams]
+                                                      : expand_from_any;
 }
 
 /* The configuration digit of each camera state of layer L. */
@@ -918,6 +914,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     cursor.moves.push_back(moves[k].data());
     cursor.begin.push_back(mv.begin.data());
   }
+  const pd_expander expand = expander(K);
   const std::vector<std::vector<int>> digit = state_digits(pb, L);
   const long long n1 = configs(pb, L + 1);
   const long long states = (long long)value.size();
@@ -943,7 +940,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
         cfg += (long long)digit[k][st[k]] * cfg_stride[k];
       cur.x_row = x.data() + cfg * n1;
       cur.from = (int)s;
-      expand_state(cur, K, value[s]);
+      expand(cur, value[s]);
     }
   };
   /* A large layer is shared out among threads in chunks of states, each
