@@ -1159,6 +1159,22 @@ TEST(Tarnwell, RefusesAVariableInTwoSubproblems) {
   }
 }
 
+// When the snapshot of the master as built cannot be written (here a
+// directory holds its name) the run says so and still ends with its
+// answer: the snapshot is a side file.
+TEST(Tarnwell, AnUnwritableSnapshotIsReportedAndTheRunGoesOn) {
+  ScratchDir dir = runDir();
+  ASSERT_FALSE(dir.path().empty());
+  copyFixture("triangle", dir);
+  fs::create_directory(fs::path(dir.path()) / "pre_master.cpxlp");
+  SolveRun run = runTarnwellIn(std::move(dir), {"-g", "guide_file", "-q"});
+  ASSERT_EQ(0, run.status) << run.out;
+  EXPECT_NE(std::string::npos,
+            run.out.find("Problem writing pre_master.cpxlp.\n"))
+      << run.out;
+  EXPECT_TRUE(fs::exists(run.dir / "integerized_zeros"));
+}
+
 // A column with only a lower bound is solved with the upper bound 3000; an
 // answer that puts it there says so, since the problem as written may have
 // a better one (here x = 5000).
