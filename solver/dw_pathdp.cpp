@@ -4,9 +4,13 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -82,6 +86,75 @@ struct pd_scratch {
   std::vector<std::vector<int>> thread_back;
 };
 
+/* The threads that share the sweeps of large layers, started when a sweep
+ * first wants them and kept until the block is freed: starting threads for
+ * every layer took longer than a layer of a million steps. run(k, f) calls
+ * f(0) .. f(k - 1) and returns when all have returned, f(0) on the calling
+ * thread; a share whose thread cannot be started is run by the caller
+ * after its own. */
+class pd_pool {
+ public:
+  ~pd_pool() {
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      stopping_ = true;
+    }
+    work_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void run(int k, const std::function<void(int)>& f) {
+    while ((int)threads_.size() < k - 1) {
+      const int t = (int)threads_.size() + 1;
+      try {
+        threads_.emplace_back([this, t] { serve(t); });
+      } catch (const std::system_error&) {
+        break;
+      }
+    }
+    const int helped = std::min(k - 1, (int)threads_.size());
+    {
+      std::lock_guard<std::mutex> hold(m_);
+      job_ = &f;
+      wanted_ = helped + 1;
+      pending_ = helped;
+      generation_++;
+    }
+    work_.notify_all();
+    f(0);
+    for (int t = helped + 1; t < k; t++) f(t);
+    std::unique_lock<std::mutex> hold(m_);
+    done_.wait(hold, [this] { return pending_ == 0; });
+    job_ = NULL;
+  }
+
+ private:
+  void serve(int t) {
+    long long seen = 0;
+    std::unique_lock<std::mutex> hold(m_);
+    for (;;) {
+      work_.wait(hold, [&] { return stopping_ || generation_ != seen; });
+      if (stopping_) return;
+      seen = generation_;
+      if (t >= wanted_) continue;
+      const std::function<void(int)>* f = job_;
+      hold.unlock();
+      (*f)(t);
+      hold.lock();
+      if (--pending_ == 0) done_.notify_one();
+    }
+  }
+
+  std::vector<std::thread> threads_;
+  std::mutex m_;
+  std::condition_variable work_, done_;
+  const std::function<void(int)>* job_ = NULL;
+  long long generation_ = 0;
+  int wanted_ = 0;
+  int pending_ = 0;
+  bool stopping_ = false;
+};
+
 /* Tables of at most this many bytes are kept from one solve to the next. */
 const double kKeptBytes = 64e6;
 /* States that a thread takes at a time. */
@@ -122,6 +195,7 @@ struct path_block {
    * memory is not asked for again each time: a block is solved by one
    * thread at a time. */
   mutable pd_scratch scratch;
+  mutable std::unique_ptr<pd_pool> pool;
 };
 
 namespace {
@@ -735,22 +809,17 @@ void layer_costs(const path_block* pb, int L, const std::vector<double>& c,
 }
 
 /* Runs f(t, first, last) over [0, count) in consecutive ranges, one per
- * thread t (range 0 on this thread). A thread that cannot be started
- * leaves its range to this one. */
+ * thread t of the block's pool (range 0 on this thread). */
 template <class F>
-void in_ranges(int threads, long long count, F f) {
-  std::vector<std::thread> helpers;
-  for (int t = 1; t < threads; t++) {
-    const long long first = count * t / threads;
-    const long long last = count * (t + 1) / threads;
-    try {
-      helpers.emplace_back(f, t, first, last);
-    } catch (const std::system_error&) {
-      f(t, first, last);
-    }
+void in_ranges(const path_block* pb, int threads, long long count, F f) {
+  if (threads <= 1) {
+    f(0, 0LL, count);
+    return;
   }
-  f(0, 0LL, count / threads);
-  for (std::thread& h : helpers) h.join();
+  if (!pb->pool) pb->pool.reset(new pd_pool);
+  pb->pool->run(threads, [&](int t) {
+    f(t, count * t / threads, count * (t + 1) / threads);
+  });
 }
 
 /* Costs of the products and conflicts across layers L and L + 1, by the
@@ -761,7 +830,7 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
   x->resize(n0 * n1);
   const int threads =
       (double)n0 * (double)n1 >= pb->threaded_work ? pb->threads : 1;
-  in_ranges(threads, n0, [&](int, long long first, long long last) {
+  in_ranges(pb, threads, n0, [&](int, long long first, long long last) {
     for (long long a = first; a < last; a++) {
       double* row = x->data() + a * n1;
       std::fill(row, row + n1, 0.0);
@@ -953,7 +1022,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   v.resize(threads);
   b.resize(threads);
   std::atomic<long long> next_chunk(0);
-  in_ranges(threads, states, [&](int t, long long, long long) {
+  in_ranges(pb, threads, states, [&](int t, long long, long long) {
     pd_cursor mine = cursor;
     mine.value1 = value1->data();
     mine.back1 = back1->data();
