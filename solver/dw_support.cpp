@@ -666,11 +666,7 @@ int read_lp_file(glp_prob* lp, const char* file_name) {
   glp_term_hook(hold_back, &said);
   const int rc = glp_read_lp(lp, NULL, file_name);
   attach_terminal_hook();
-  if (terminal_output != NULL && !said.empty()) {
-    pthread_mutex_lock(&fputs_mutex);
-    fputs(said.c_str(), terminal_output);
-    pthread_mutex_unlock(&fputs_mutex);
-  }
+  if (!said.empty()) hook(terminal_output, said.c_str());
   return rc;
 }
 
