@@ -145,7 +145,7 @@ static void set_phase_one(main_state* st, int value) {
 static void write_step_file(const char* pattern, int k) {
   char name[dw_line_size];
   snprintf(name, sizeof name, pattern, k);
-  if (glp_write_lp(master_lp, NULL, name) != 0)
+  if (write_lp_file(master_lp, name) != 0)
     dw_printf(0, "Problem writing %s.\n", name);
 }
 
@@ -377,7 +377,7 @@ static int finish_relaxation(main_state* st) {
   if (fg->print_timing_data) restart_timing(st);
   if (fg->print_final_master) {
     dw_printf(5, "%-40s ", "Printing final master to done.cpxlp...");
-    if (glp_write_lp(master_lp, NULL, "done.cpxlp") != 0)
+    if (write_lp_file(master_lp, "done.cpxlp") != 0)
       dw_printf(0, "Problem writing done.cpxlp.\n");
     dw_printf(5, "DONE!\n");
   }

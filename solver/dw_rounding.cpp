@@ -9,6 +9,7 @@
 #include <string.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -103,16 +104,34 @@ static void drop_combined(int_thread_data* my_data) {
  * printing thread of s alone and read by main after the join. */
 static std::vector<std::vector<std::string>> capped_at_bound;
 
+/* Appends "%s\t%f\n" of name and v. Most values of an answer are exactly
+ * 0 or 1, and their text is written without printf: with a few thousand
+ * columns, printf took a tenth of a small run. */
+static void append_value_line(std::string* text, const char* name, double v) {
+  text->append(name);
+  if (v == 0.0 && !std::signbit(v)) {
+    text->append("\t0.000000\n");
+  } else if (v == 1.0) {
+    text->append("\t1.000000\n");
+  } else {
+    char buf[400]; /* %f of DBL_MAX has 316 characters */
+    snprintf(buf, sizeof buf, "\t%f\n", v);
+    text->append(buf);
+  }
+}
+
 void* solution_printing_thread(void* arg) {
   int_thread_data* my_data = (int_thread_data*)arg;
   attach_terminal_hook();
   double* combined = combine(my_data);
   glp_prob* lp = my_data->sub_data.lp;
   pthread_mutex_lock(&glpk_mutex);
+  std::string text;
   for (int j = 1; j <= my_data->sub_data.num_cols; j++) {
     const char* name = glp_get_col_name(lp, j);
-    fprintf(my_data->zero_file, "%s\t%f\n", name ? name : "", combined[j]);
+    append_value_line(&text, name ? name : "", combined[j]);
   }
+  fwrite(text.data(), 1, text.size(), my_data->zero_file);
   if (capped_columns != NULL && my_data->id < (int)capped_at_bound.size())
     for (int j : capped_columns[my_data->id]) {
       const char* name = glp_get_col_name(lp, j);

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "dw_constants.h"
+#include "dw_lpfile.h"
 
 int dw_verbosity = DW_LEVEL_NORMAL;
 
@@ -660,14 +661,27 @@ static int hold_back(void* info, const char* s) {
  * files need not wait for one another: on a small window, reading the
  * files one after the other took a third of the run. Each reader's lines
  * are held back and written together, so that the counts that GLPK prints
- * stay next to the name of their file. */
+ * stay next to the name of their file. The plain files that the tracker
+ * writes are read by dw_read_plain_lp, several times faster than GLPK's
+ * reader, which still reads (and judges) every other file. */
 int read_lp_file(glp_prob* lp, const char* file_name) {
   std::string said;
-  glp_term_hook(hold_back, &said);
-  const int rc = glp_read_lp(lp, NULL, file_name);
-  attach_terminal_hook();
+  int rc = 0;
+  if (!dw_read_plain_lp(lp, file_name, &said)) {
+    glp_term_hook(hold_back, &said);
+    rc = glp_read_lp(lp, NULL, file_name);
+    attach_terminal_hook();
+  }
   if (!said.empty()) hook(terminal_output, said.c_str());
   return rc;
+}
+
+int write_lp_file(glp_prob* lp, const char* file_name) {
+  std::string said;
+  if (!dw_write_plain_lp(lp, file_name, &said))
+    return glp_write_lp(lp, NULL, file_name);
+  hook(terminal_output, said.c_str());
+  return 0;
 }
 
 /* ------------------------------------------------------------------------ */
@@ -931,7 +945,7 @@ int build_master_lp(const faux_globals* fg, char** phase1_vars,
 void write_pre_master(void) {
   if (glp_get_num_cols(master_lp) > 0) {
     pthread_mutex_lock(&glpk_mutex);
-    int rc = glp_write_lp(master_lp, NULL, "pre_master.cpxlp");
+    int rc = write_lp_file(master_lp, "pre_master.cpxlp");
     pthread_mutex_unlock(&glpk_mutex);
     if (rc != 0) dw_printf(0, "Problem writing pre_master.cpxlp.\n");
   }

@@ -107,6 +107,8 @@ void attach_terminal_hook(void);
 /* glp_read_lp for main and the workers, which read their files at the same
  * time; the reader's messages reach out_terminal in one piece. */
 int read_lp_file(glp_prob* lp, const char* file_name);
+/* glp_write_lp, with its return value and messages, and the same file. */
+int write_lp_file(glp_prob* lp, const char* file_name);
 
 /* Shared objects; see the globals above. */
 void init_signals(faux_globals* fg);

@@ -1,0 +1,717 @@
+#include "dw_lpfile.h"
+
+#include <errno.h>
+#include <float.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+
+#include <charconv>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+/* The reader accepts a strict subset of the format and gives up on
+ * anything else, so that every file it accepts means to it exactly what it
+ * means to GLPK's reader: no comments, no integer sections, no unnamed
+ * rows, no constants in the objective, no word of the format used as a
+ * name, no keyword anywhere but at the start of a line, and names and
+ * numbers of the plain kind only. Tokens are split as GLPK splits them. */
+
+namespace {
+
+enum tok_kind {
+  T_NAME,
+  T_NUMBER,
+  T_PLUS,
+  T_MINUS,
+  T_COLON,
+  T_LE,
+  T_GE,
+  T_EQ,
+  T_EOF,
+  T_OTHER
+};
+
+struct token {
+  tok_kind kind;
+  std::string_view text;
+  bool line_start; /* begins in the first column of its line */
+};
+
+/* Name characters of the plain kind; GLPK allows more, which this reader
+ * leaves to it. */
+bool name_char(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+         (c >= '0' && c <= '9') || c == '_' || c == '.';
+}
+
+bool digit(char c) { return c >= '0' && c <= '9'; }
+
+struct scanner {
+  const char* begin;
+  const char* p;
+  const char* end;
+
+  /* Skips blanks and line ends; any other control character (a tab, a
+   * carriage return) ends the plain form. */
+  bool skip_blanks() {
+    for (; p < end; p++) {
+      if (*p != '\n' && *p != ' ') return (unsigned char)*p > ' ';
+    }
+    return true;
+  }
+
+  token next() {
+    token t{T_OTHER, {}, false};
+    if (!skip_blanks()) return t;
+    t.line_start = p == begin || p[-1] == '\n';
+    if (p == end) {
+      t.kind = T_EOF;
+      return t;
+    }
+    const char* s = p;
+    if (digit(*p) || (*p == '.' && p + 1 < end && digit(p[1]))) {
+      scan_number();
+      /* "2x" or "1e" would be split differently by other readers. */
+      if (p < end && *p != ' ' && *p != '\n') return t;
+      t.kind = T_NUMBER;
+    } else if (name_char(*p)) {
+      while (p < end && name_char(*p)) p++;
+      t.kind = T_NAME;
+    } else {
+      const char c = *p++;
+      const char n = p < end ? *p : '\0';
+      if (c == '+') t.kind = T_PLUS;
+      if (c == '-') t.kind = T_MINUS;
+      if (c == ':') t.kind = T_COLON;
+      if (c == '=' && n != '<' && n != '>') t.kind = T_EQ;
+      if ((c == '<' || c == '>') && n == '=') {
+        p++;
+        t.kind = c == '<' ? T_LE : T_GE;
+      }
+    }
+    t.text = std::string_view(s, p - s);
+    return t;
+  }
+
+  void scan_number() {
+    while (p < end && digit(*p)) p++;
+    if (p < end && *p == '.') {
+      p++;
+      while (p < end && digit(*p)) p++;
+    }
+    if (p < end && (*p == 'e' || *p == 'E')) {
+      const char* q = p + 1;
+      if (q < end && (*q == '+' || *q == '-')) q++;
+      if (q < end && digit(*q)) {
+        while (q < end && digit(*q)) q++;
+        p = q;
+      }
+    }
+  }
+};
+
+/* The first n letters of a and word agree, in either case. */
+bool same_word(std::string_view a, const char* word, size_t n) {
+  for (size_t i = 0; i < n; i++) {
+    char c = a[i];
+    if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+    if (c != word[i]) return false;
+  }
+  return true;
+}
+
+bool same_word(std::string_view a, const char* word) {
+  return a.size() == strlen(word) && same_word(a, word, a.size());
+}
+
+/* GLPK takes a word in the first column of a line for a keyword when it
+ * begins one ("e" is "end"), and a word elsewhere for "free" or
+ * "infinity" in the same way; none of these is a plain name. */
+bool reserved(std::string_view name) {
+  static const std::string_view words[] = {"minimize", "minimum",
+                                           "maximize", "maximum",
+                                           "subject",  "such",
+                                           "that",     "to",
+                                           "st",       "s.t.",
+                                           "bounds",   "bound",
+                                           "generals", "general",
+                                           "integers", "integer",
+                                           "binaries", "binary",
+                                           "end",      "free",
+                                           "infinity", "semi-continuous",
+                                           "semis"};
+  char c = name[0];
+  if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
+  if (strchr("mstbgief", c) == NULL) return false; /* the usual case */
+  for (std::string_view w : words)
+    if (name.size() <= w.size() && same_word(name, w.data(), name.size()))
+      return true;
+  return false;
+}
+
+/* A word of the format at the start of a line opens the next section. */
+bool starts_section(const token& t) {
+  return t.kind == T_NAME && t.line_start && reserved(t.text);
+}
+
+/* The longest name GLPK keeps. */
+const size_t kMaxName = 255;
+
+/* Numbers from here on are taken for infinite by some writers. */
+const double kLargest = 1e30;
+
+/* A list of terms: entries [first, first + len) of plain_lp's ind and
+ * val, in file order. */
+struct term_list {
+  size_t first, len;
+};
+
+struct row_data {
+  std::string_view name;
+  int type;
+  double rhs;
+  term_list terms;
+};
+
+struct plain_lp {
+  int dir = GLP_MIN;
+  std::string_view obj_name;
+  std::vector<std::string_view> cols;           /* [0..n) in order seen */
+  std::unordered_map<std::string_view, int> at; /* name: 1-based column */
+  std::vector<double> obj;                      /* [1..n] */
+  term_list obj_terms;
+  std::vector<row_data> rows;
+  /* Every list of terms, one after the other; entry 0 unused, so that the
+   * entry before a list can stand for GLPK's unused entry 0. */
+  std::vector<int> ind{0};
+  std::vector<double> val{0.0};
+  std::vector<double> lb{0.0}, ub{0.0}; /* [1..n] */
+  std::vector<char> bounded{0};         /* [1..n]: a bound line was read */
+  std::vector<int> used_by{0}; /* [1..n]: the last list of terms using it */
+};
+
+class parser {
+ public:
+  parser(const char* begin, const char* end) : sc{begin, begin, end} {
+    advance();
+  }
+
+  bool parse(plain_lp* lp) {
+    lp_ = lp;
+    if (!keyword(&lp->dir)) return false;
+    if (!named(&lp->obj_name)) return false;
+    if (!terms(&lp->obj_terms)) return false;
+    if (!section("subject") || !word("to")) return false;
+    std::unordered_map<std::string_view, int> row_names;
+    while (tok.kind == T_NAME && !starts_section(tok)) {
+      row_data r;
+      if (!named(&r.name) || !row_names.emplace(r.name, 0).second) return false;
+      if (!terms(&r.terms) || !relation(&r.type) || !number(&r.rhs))
+        return false;
+      for (size_t k = 0; k < r.terms.len; k++)
+        if (lp->val[r.terms.first + k] == 0.0) return false;
+      lp->rows.push_back(r);
+    }
+    if (at_section("bounds")) {
+      advance();
+      while (tok.kind != T_EOF && !starts_section(tok))
+        if (!bound()) return false;
+    }
+    lp->obj.assign(lp->cols.size() + 1, 0.0);
+    const term_list& o = lp->obj_terms;
+    for (size_t k = o.first; k < o.first + o.len; k++)
+      lp->obj[lp->ind[k]] = lp->val[k];
+    return at_section("end") && finish();
+  }
+
+ private:
+  scanner sc;
+  token tok;
+  plain_lp* lp_ = nullptr;
+  int lists_ = 0; /* lists of terms read so far */
+
+  void advance() { tok = sc.next(); }
+
+  bool at_section(const char* w) const {
+    return tok.kind == T_NAME && tok.line_start && same_word(tok.text, w);
+  }
+
+  bool section(const char* w) {
+    if (!at_section(w)) return false;
+    advance();
+    return true;
+  }
+
+  bool word(const char* w) {
+    if (tok.kind != T_NAME || tok.line_start || !same_word(tok.text, w))
+      return false;
+    advance();
+    return true;
+  }
+
+  bool keyword(int* dir) {
+    if (section("minimize")) {
+      *dir = GLP_MIN;
+      return true;
+    }
+    if (section("maximize")) {
+      *dir = GLP_MAX;
+      return true;
+    }
+    return false;
+  }
+
+  /* A plain name that is no word of the format. */
+  bool plain_name(std::string_view* name) {
+    if (tok.kind != T_NAME || reserved(tok.text) || tok.text.size() > kMaxName)
+      return false;
+    const char c = tok.text[0];
+    if (digit(c) || c == '.') return false;
+    *name = tok.text;
+    advance();
+    return true;
+  }
+
+  bool named(std::string_view* name) {
+    if (starts_section(tok) || !plain_name(name)) return false;
+    if (tok.kind != T_COLON) return false;
+    advance();
+    return true;
+  }
+
+  int column(std::string_view name) {
+    auto it = lp_->at.find(name);
+    if (it != lp_->at.end()) return it->second;
+    lp_->cols.push_back(name);
+    const int j = (int)lp_->cols.size();
+    lp_->at.emplace(name, j);
+    lp_->used_by.resize(j + 1, 0);
+    lp_->lb.resize(j + 1, 0.0);
+    lp_->ub.resize(j + 1, DBL_MAX);
+    lp_->bounded.resize(j + 1, 0);
+    return j;
+  }
+
+  /* [sign] [number] name, one or more, each variable once. */
+  bool terms(term_list* t) {
+    std::vector<int>* ind = &lp_->ind;
+    std::vector<double>* val = &lp_->val;
+    t->first = ind->size();
+    t->len = 0;
+    const int list = ++lists_;
+    for (bool first = true;; first = false) {
+      double sign = 1.0;
+      if (tok.kind == T_PLUS || tok.kind == T_MINUS) {
+        sign = tok.kind == T_MINUS ? -1.0 : 1.0;
+        advance();
+      } else if (!first) {
+        return true;
+      }
+      double coef = 1.0;
+      if (tok.kind == T_NUMBER && !value(&coef)) return false;
+      std::string_view name;
+      if (starts_section(tok) || !plain_name(&name)) return false;
+      const int j = column(name);
+      if (lp_->used_by[j] == list) return false;
+      lp_->used_by[j] = list;
+      ind->push_back(j);
+      val->push_back(sign * coef);
+      t->len++;
+      if ((tok.kind == T_NAME && !starts_section(tok)) || tok.kind == T_NUMBER)
+        return false;
+      if (tok.kind != T_PLUS && tok.kind != T_MINUS) return true;
+    }
+  }
+
+  bool relation(int* type) {
+    if (tok.kind == T_LE)
+      *type = GLP_UP;
+    else if (tok.kind == T_GE)
+      *type = GLP_LO;
+    else if (tok.kind == T_EQ)
+      *type = GLP_FX;
+    else
+      return false;
+    advance();
+    return true;
+  }
+
+  bool number(double* v) {
+    double sign = 1.0;
+    if (tok.kind == T_PLUS || tok.kind == T_MINUS) {
+      sign = tok.kind == T_MINUS ? -1.0 : 1.0;
+      advance();
+    }
+    if (tok.kind != T_NUMBER || !value(v)) return false;
+    *v *= sign;
+    return true;
+  }
+
+  /* The number token's value, as strtod gives it; one that is out of
+   * range, or large enough to stand for infinity, is left to GLPK. */
+  bool value(double* v) {
+    errno = 0;
+    *v = strtod(std::string(tok.text).c_str(), NULL);
+    if (errno != 0 || !(fabs(*v) < kLargest)) return false;
+    advance();
+    return true;
+  }
+
+  /* "l <= x", "l <= x <= u", "x >= l", "x <= u" (u not negative),
+   * "x = v" or "x free", once for each variable; a variable that no row
+   * has is a new column, as in GLPK. */
+  bool bound() {
+    double l = 0.0, u = DBL_MAX;
+    std::string_view name;
+    if (tok.kind == T_NAME) {
+      if (starts_section(tok) || !plain_name(&name)) return false;
+      if (tok.kind == T_NAME && !tok.line_start &&
+          same_word(tok.text, "free")) {
+        advance();
+        l = -DBL_MAX;
+      } else {
+        const tok_kind rel = tok.kind;
+        advance();
+        double v;
+        if (!number(&v)) return false;
+        if (rel == T_GE)
+          l = v;
+        else if (rel == T_LE && v >= 0.0)
+          u = v;
+        else if (rel == T_EQ)
+          l = u = v;
+        else
+          return false;
+      }
+    } else {
+      if (!number(&l) || tok.kind != T_LE) return false;
+      advance();
+      if (!plain_name(&name)) return false;
+      if (tok.kind == T_LE) {
+        advance();
+        if (!number(&u) || u < l) return false;
+      }
+    }
+    const int j = column(name);
+    if (lp_->bounded[j]) return false;
+    lp_->bounded[j] = 1;
+    lp_->lb[j] = l;
+    lp_->ub[j] = u;
+    return true;
+  }
+
+  /* "End" ends the last line of the file. */
+  bool finish() {
+    const char* after = tok.text.data() + tok.text.size();
+    return sc.end - after == 1 && *after == '\n';
+  }
+};
+
+}  // namespace
+
+static void build(glp_prob* lp, const plain_lp& d) {
+  glp_erase_prob(lp);
+  glp_set_obj_dir(lp, d.dir);
+  glp_set_obj_name(lp, std::string(d.obj_name).c_str());
+  const int n = (int)d.cols.size(), m = (int)d.rows.size();
+  if (n > 0) glp_add_cols(lp, n);
+  for (int j = 1; j <= n; j++) {
+    glp_set_col_name(lp, j, std::string(d.cols[j - 1]).c_str());
+    glp_set_obj_coef(lp, j, d.obj[j]);
+    const double l = d.lb[j], u = d.ub[j];
+    int type = GLP_DB;
+    if (l == -DBL_MAX && u == DBL_MAX)
+      type = GLP_FR;
+    else if (u == DBL_MAX)
+      type = GLP_LO;
+    else if (l == -DBL_MAX)
+      type = GLP_UP;
+    else if (l == u)
+      type = GLP_FX;
+    glp_set_col_bnds(lp, j, type, l, u);
+  }
+  if (m > 0) glp_add_rows(lp, m);
+  for (int i = 1; i <= m; i++) {
+    const row_data& r = d.rows[i - 1];
+    glp_set_row_name(lp, i, std::string(r.name).c_str());
+    glp_set_row_bnds(lp, i, r.type, r.rhs, r.rhs);
+    glp_set_mat_row(lp, i, (int)r.terms.len, d.ind.data() + r.terms.first - 1,
+                    d.val.data() + r.terms.first - 1);
+  }
+  /* GLPK's reader leaves the entries of every row and column in the order
+   * of their indices. */
+  glp_sort_matrix(lp);
+}
+
+static bool read_whole(const char* file_name, std::string* text) {
+  FILE* f = fopen(file_name, "rb");
+  if (f == NULL) return false;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0)
+    text->reserve((size_t)st.st_size);
+  char chunk[65536];
+  for (size_t got; (got = fread(chunk, 1, sizeof chunk, f)) > 0;)
+    text->append(chunk, got);
+  const bool failed = ferror(f) != 0;
+  fclose(f);
+  return !failed;
+}
+
+static std::string plural(int count, const char* what) {
+  return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
+}
+
+int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
+  std::string text;
+  if (!read_whole(file_name, &text)) return 0;
+  plain_lp d;
+  d.at.reserve(text.size() / 16);
+  parser p(text.data(), text.data() + text.size());
+  if (!p.parse(&d)) return 0;
+  build(lp, d);
+  int nnz = 0;
+  for (const row_data& r : d.rows) nnz += (int)r.terms.len;
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  *said += std::string("Reading problem data from '") + file_name + "'...\n";
+  *said += plural((int)d.rows.size(), "row") + ", " +
+           plural((int)d.cols.size(), "column") + ", " +
+           plural(nnz, "non-zero") + "\n";
+  *said += std::to_string(lines) + " lines were read\n";
+  return 1;
+}
+
+/* ------------------------------------------------------------------------ */
+/* Writing                                                                   */
+/* ------------------------------------------------------------------------ */
+
+namespace {
+
+/* GLPK's writer breaks a line before a piece that would take it past this
+ * many characters. */
+const size_t kLineWidth = 72;
+
+/* A name that GLPK's writer writes as it is, and its reader reads back. */
+bool plain_written_name(const char* name) {
+  if (name == NULL || name[0] == '\0' || digit(name[0]) || name[0] == '.')
+    return false;
+  const size_t n = strlen(name);
+  if (n > kMaxName) return false;
+  for (size_t i = 0; i < n; i++)
+    if (!name_char(name[i])) return false;
+  return true;
+}
+
+/* %.15g, as GLPK's writer prints numbers; to_chars gives the same text
+ * (C++17 defines it so) several times faster. */
+size_t number_text(double v, char* buf) {
+  return (
+      size_t)(std::to_chars(buf, buf + 32, v, std::chars_format::general, 15)
+                  .ptr -
+              buf);
+}
+
+/* Lines as GLPK's writer fills them: pieces are appended to the current
+ * line until the next one would not fit. */
+class lp_text {
+ public:
+  explicit lp_text(size_t expected) { text_.reserve(expected); }
+  void piece(const char* s, size_t n) {
+    if (line_ + n > kLineWidth) flush();
+    text_.append(s, n);
+    line_ += n;
+  }
+  void piece(const std::string& s) { piece(s.data(), s.size()); }
+  void flush() {
+    text_ += '\n';
+    line_ = 0;
+  }
+  void line(const std::string& s) {
+    text_ += s;
+    flush();
+  }
+  const std::string& text() const { return text_; }
+
+ private:
+  std::string text_;
+  size_t line_ = 0; /* characters of the line being filled */
+};
+
+/* " + 2 x", " - x" and the like: a term of a row or of the objective. */
+void term(lp_text* out, double v, const char* name) {
+  char buf[kMaxName + 48];
+  char* p = buf;
+  *p++ = ' ';
+  *p++ = v < 0.0 ? '-' : '+';
+  *p++ = ' ';
+  if (fabs(v) != 1.0) {
+    p += number_text(fabs(v), p);
+    *p++ = ' ';
+  }
+  const size_t n = strlen(name);
+  memcpy(p, name, n);
+  out->piece(buf, (size_t)(p - buf) + n);
+}
+
+/* " <= 4" and the like. */
+void relation(lp_text* out, const char* rel, double rhs) {
+  char buf[48];
+  const size_t n = strlen(rel);
+  memcpy(buf, rel, n);
+  out->piece(buf, n + number_text(rhs, buf + n));
+}
+
+std::string number_text(double v) {
+  char buf[32];
+  return std::string(buf, number_text(v, buf));
+}
+
+/* The objective row names a column that has a cost, and, with cost 0, one
+ * that no row has (so that a reader still finds it). */
+bool objective_term(glp_prob* lp, int j) {
+  return glp_get_obj_coef(lp, j) != 0.0 ||
+         glp_get_mat_col(lp, j, NULL, NULL) == 0;
+}
+
+/* What the plain form asks of the names, row types and objective (a zero
+ * entry in a row is found while writing it). */
+bool writable(glp_prob* lp) {
+  const int m = glp_get_num_rows(lp), n = glp_get_num_cols(lp);
+  if (m == 0 || n == 0) return false;
+  const char* obj = glp_get_obj_name(lp);
+  if (obj != NULL && !plain_written_name(obj)) return false;
+  const char* prob = glp_get_prob_name(lp);
+  if (prob != NULL && strchr(prob, '*') != NULL) return false;
+  bool any_term = false;
+  for (int j = 1; j <= n; j++) {
+    if (!plain_written_name(glp_get_col_name(lp, j))) return false;
+    any_term = any_term || objective_term(lp, j);
+  }
+  if (!any_term) return false;
+  for (int i = 1; i <= m; i++) {
+    const int type = glp_get_row_type(lp, i);
+    if (type != GLP_UP && type != GLP_LO && type != GLP_FX) return false;
+    if (!plain_written_name(glp_get_row_name(lp, i))) return false;
+  }
+  return true;
+}
+
+void write_objective(glp_prob* lp, lp_text* out) {
+  const char* prob = glp_get_prob_name(lp);
+  out->line(std::string("\\* Problem: ") + (prob ? prob : "Unknown") + " *\\");
+  out->line("");
+  out->line(glp_get_obj_dir(lp) == GLP_MAX ? "Maximize" : "Minimize");
+  const char* obj = glp_get_obj_name(lp);
+  out->piece(std::string(" ") + (obj ? obj : "obj") + ":");
+  for (int j = 1; j <= glp_get_num_cols(lp); j++) {
+    if (!objective_term(lp, j)) continue;
+    const double c = glp_get_obj_coef(lp, j);
+    if (c == 0.0)
+      out->piece(std::string(" + 0 ") + glp_get_col_name(lp, j));
+    else
+      term(out, c, glp_get_col_name(lp, j));
+  }
+  out->flush();
+  const double constant = glp_get_obj_coef(lp, 0);
+  if (constant != 0.0)
+    out->line("\\* constant term = " + number_text(constant) + " *\\");
+  out->line("");
+}
+
+/* A row without entries is written with column 1 at 0, as GLPK writes it.
+ * Returns false at a zero entry. */
+bool write_rows(glp_prob* lp, lp_text* out, std::vector<int>* ind,
+                std::vector<double>* val) {
+  out->line("Subject To");
+  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
+    out->piece(std::string(" ") + glp_get_row_name(lp, i) + ":");
+    const int len = glp_get_mat_row(lp, i, ind->data(), val->data());
+    if (len == 0) out->piece(std::string(" 0 ") + glp_get_col_name(lp, 1));
+    for (int k = 1; k <= len; k++) {
+      if ((*val)[k] == 0.0) return false;
+      term(out, (*val)[k], glp_get_col_name(lp, (*ind)[k]));
+    }
+    const int type = glp_get_row_type(lp, i);
+    if (type == GLP_UP)
+      relation(out, " <= ", glp_get_row_ub(lp, i));
+    else if (type == GLP_LO)
+      relation(out, " >= ", glp_get_row_lb(lp, i));
+    else
+      relation(out, " = ", glp_get_row_lb(lp, i));
+    out->flush();
+  }
+  out->line("");
+  return true;
+}
+
+void write_columns(glp_prob* lp, lp_text* out) {
+  const int n = glp_get_num_cols(lp);
+  bool header = false;
+  for (int j = 1; j <= n; j++) {
+    const std::string name = glp_get_col_name(lp, j);
+    const double lb = glp_get_col_lb(lp, j), ub = glp_get_col_ub(lp, j);
+    std::string s;
+    switch (glp_get_col_type(lp, j)) {
+      case GLP_FR:
+        s = " " + name + " free";
+        break;
+      case GLP_LO:
+        if (lb != 0.0) s = " " + name + " >= " + number_text(lb);
+        break;
+      case GLP_UP:
+        s = " -Inf <= " + name + " <= " + number_text(ub);
+        break;
+      case GLP_DB:
+        s = " " + number_text(lb) + " <= " + name + " <= " + number_text(ub);
+        break;
+      default:
+        s = " " + name + " = " + number_text(lb);
+        break;
+    }
+    if (s.empty()) continue;
+    if (!header) out->line("Bounds");
+    header = true;
+    out->line(s);
+  }
+  if (header) out->line("");
+  header = false;
+  for (int j = 1; j <= n; j++) {
+    if (glp_get_col_kind(lp, j) == GLP_CV) continue;
+    if (!header) out->line("Generals");
+    header = true;
+    out->line(std::string(" ") + glp_get_col_name(lp, j));
+  }
+  if (header) out->line("");
+  out->line("End");
+}
+
+}  // namespace
+
+int dw_write_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
+  if (!writable(lp)) return 0;
+  const int width = glp_get_num_cols(lp) + 1;
+  std::vector<int> ind(width);
+  std::vector<double> val(width);
+  /* About a line for each row and column, and a term for each entry. */
+  lp_text out(32 * ((size_t)glp_get_num_nz(lp) + 2 * (size_t)width +
+                    (size_t)glp_get_num_rows(lp)));
+  write_objective(lp, &out);
+  if (!write_rows(lp, &out, &ind, &val)) return 0;
+  write_columns(lp, &out);
+  const std::string& text = out.text();
+  FILE* f = fopen(file_name, "w");
+  if (f == NULL) return 0;
+  bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
+  ok = fclose(f) == 0 && ok;
+  if (!ok) return 0;
+  int lines = 0;
+  for (char c : text) lines += c == '\n';
+  *said += std::string("Writing problem data to '") + file_name + "'...\n";
+  *said += std::to_string(lines) + " lines were written\n";
+  return 1;
+}

@@ -1,0 +1,312 @@
+// Tests of the fast reader of plain CPLEX LP files. GLPK's own reader is
+// the oracle: whatever the fast reader accepts must give the problem object
+// and the report lines that glp_read_lp gives, down to the order of the
+// matrix entries; what it does not accept is left for GLPK to read.
+#include "dw_lpfile.h"
+
+#include <dirent.h>
+#include <glpk.h>
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lp_object.h"
+#include "test_support.h"
+
+namespace {
+
+// Every LP file under tests/data: what the tracker writes, what GLPK
+// writes, and the hand-made ones.
+std::vector<std::string> dataFiles(const std::string& dir) {
+  std::vector<std::string> files;
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return files;
+  while (dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    const std::string path = dir + "/" + name;
+    if (e->d_type == DT_DIR) {
+      for (const std::string& f : dataFiles(path)) files.push_back(f);
+    } else if (name.find(".cplex") != std::string::npos ||
+               name.find(".lp") != std::string::npos ||
+               name.find(".cpxlp") != std::string::npos) {
+      files.push_back(path);
+    }
+  }
+  closedir(d);
+  return files;
+}
+
+TEST(PlainLpReader, EveryDataFileItAcceptsReadsAsGlpkReadsIt) {
+  const std::vector<std::string> files = dataFiles(TEST_DATA_DIR);
+  ASSERT_GT(files.size(), 50u);
+  int accepted = 0, tracker_files = 0;
+  for (const std::string& path : files) {
+    const lp_object::reading fast = lp_object::readFast(path);
+    const lp_object::reading glpk = lp_object::readGlpk(path);
+    if (fast.accepted) {
+      accepted++;
+      ASSERT_TRUE(glpk.accepted) << path;
+      EXPECT_EQ(glpk.said, fast.said) << path;
+      EXPECT_EQ(glpk.dump, fast.dump) << path;
+    } else {
+      EXPECT_TRUE(fast.said.empty()) << path;
+    }
+    // The files of the tracker's writer are what every run reads: they must
+    // take the fast way.
+    if (path.find("/tracker_window/") != std::string::npos) {
+      tracker_files++;
+      EXPECT_TRUE(fast.accepted) << path;
+    }
+  }
+  EXPECT_GT(tracker_files, 3);
+  EXPECT_GT(accepted, 20);
+}
+
+struct Case {
+  const char* what;
+  const char* text;
+  bool plain;  // the fast reader takes it
+};
+
+// Each form that the fast reader accepts, and next to it the nearby forms
+// that it must leave to GLPK, because they mean something else there or
+// are errors that GLPK reports.
+const Case kCases[] = {
+    {"the smallest file", "Minimize\nobj: x\nSubject To\nc: x >= 1\nEnd\n",
+     true},
+    {"maximise, capitals, signs, coefficients and exponents",
+     "MAXIMIZE\n o :  - 2.5e+1 x + y -.5 z\nsubject to\nc1: x + 3 y >= -4\n"
+     "c2: - x - z <= 1E-3\nc3:\n x\n + y = 0.25\nEND\n",
+     true},
+    {"variables first seen in the rows and in several rows",
+     "Minimize\nobj: + 0 a + 0 h\nSubject To\nr1: a + c <= 1\nr2: c - d + h "
+     ">= 0\nEnd\n",
+     true},
+    {"every bound form",
+     "Minimize\nobj: a + h + c + d + k + l + n\nSubject To\nr: a + h + c + d "
+     "+ k + l + n >= 1\nBounds\n0 <= a <= 1\n-2 <= h <= 3\nc >= -1\n d <= 2\n"
+     "k = 4\nl free\n-5 <= n\n 0 <= only_bounded <= 1\nEnd\n",
+     true},
+    {"an upper bound of zero and equal bounds",
+     "Minimize\nobj: a + h\nSubject To\nr: a + h >= 0\nBounds\na <= 0\n1 <= h "
+     "<= 1\nEnd\n",
+     true},
+    {"names with digits, dots and underscores",
+     "Minimize\nobj: x_1.a + X_1.a\nSubject To\nrow.2_b: x_1.a - X_1.a <= 0\n"
+     "End\n",
+     true},
+    {"a comment",
+     "\\ made by hand\nMinimize\nobj: x\nSubject To\nc: x >= 1\n"
+     "End\n",
+     false},
+    {"an unnamed objective", "Minimize\nx\nSubject To\nc: x >= 1\nEnd\n",
+     false},
+    {"an unnamed row", "Minimize\nobj: x\nSubject To\nx >= 1\nEnd\n", false},
+    {"an empty objective", "Minimize\nobj:\nSubject To\nc: x >= 1\nEnd\n",
+     false},
+    {"a constant in the objective",
+     "Minimize\nobj: x + 3\nSubject To\nc: x >= 1\nEnd\n", false},
+    {"a variable twice in a row",
+     "Minimize\nobj: x\nSubject To\nc: x + x >= 1\nEnd\n", false},
+    {"a zero coefficient in a row",
+     "Minimize\nobj: x + y\nSubject To\nc: x + 0 y >= 1\nEnd\n", false},
+    {"two rows of one name",
+     "Minimize\nobj: x\nSubject To\nc: x >= 1\nc: x <= 2\nEnd\n", false},
+    {"a row with no terms", "Minimize\nobj: x\nSubject To\nc: >= 1\nEnd\n",
+     false},
+    {"a relation spelt =<", "Minimize\nobj: x\nSubject To\nc: x =< 1\nEnd\n",
+     false},
+    {"a strict relation", "Minimize\nobj: x\nSubject To\nc: x < 1\nEnd\n",
+     false},
+    {"a negative upper bound alone",
+     "Minimize\nobj: x\nSubject To\nc: x <= 1\nBounds\nx <= -1\nEnd\n", false},
+    {"a second bound line for a variable",
+     "Minimize\nobj: x\nSubject To\nc: x <= 1\nBounds\nx >= 0\nx <= 1\nEnd\n",
+     false},
+    {"infinite bounds",
+     "Minimize\nobj: x\nSubject To\nc: x <= 1\nBounds\n-inf <= x <= 1\nEnd\n",
+     false},
+    {"an integer section",
+     "Minimize\nobj: x\nSubject To\nc: x <= 1\nGenerals\nx\nEnd\n", false},
+    {"a name that begins a keyword, in the first column (\"e\" is \"end\")",
+     "Minimize\nobj: a + e\nSubject To\nr: a + e >= 1\nBounds\ne <= 4\nEnd\n",
+     false},
+    {"a keyword used as a name",
+     "Minimize\nobj: free\nSubject To\nc: free <= 1\nEnd\n", false},
+    {"a name that starts with a dot or has other characters",
+     "Minimize\nobj: x[1]\nSubject To\nc: x[1] <= 1\nEnd\n", false},
+    {"a number glued to a name",
+     "Minimize\nobj: 2x\nSubject To\nc: 2x <= 1\n"
+     "End\n",
+     false},
+    {"a number out of range",
+     "Minimize\nobj: 1e999 x\nSubject To\nc: x <= 1\nEnd\n", false},
+    {"tabs and carriage returns",
+     "Minimize\r\nobj: x\r\nSubject To\r\nc: x <= 1\r\nEnd\r\n", false},
+    {"no line end after End", "Minimize\nobj: x\nSubject To\nc: x >= 1\nEnd",
+     false},
+    {"text after End", "Minimize\nobj: x\nSubject To\nc: x >= 1\nEnd\n\n",
+     false},
+    {"no End", "Minimize\nobj: x\nSubject To\nc: x >= 1\n", false},
+    {"another spelling of Subject To", "Minimize\nobj: x\nst\nc: x >= 1\nEnd\n",
+     false},
+};
+
+TEST(PlainLpReader, TakesThePlainFormAndLeavesTheRestToGlpk) {
+  ScratchDir dir("lpread");
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("case.lp");
+    ASSERT_TRUE(writeFile(path, c.text));
+    const lp_object::reading fast = lp_object::readFast(path);
+    const lp_object::reading glpk = lp_object::readGlpk(path);
+    EXPECT_EQ(c.plain, fast.accepted);
+    if (fast.accepted) {
+      ASSERT_TRUE(glpk.accepted);
+      EXPECT_EQ(glpk.said, fast.said);
+      EXPECT_EQ(glpk.dump, fast.dump);
+    } else {
+      EXPECT_TRUE(fast.said.empty());
+    }
+  }
+}
+
+TEST(PlainLpReader, AMissingFileIsLeftToGlpk) {
+  ScratchDir dir("lpread");
+  glp_prob* lp = glp_create_prob();
+  std::string said;
+  EXPECT_EQ(0, dw_read_plain_lp(lp, dir.file("none.lp").c_str(), &said));
+  EXPECT_TRUE(said.empty());
+  EXPECT_EQ(0, glp_get_num_cols(lp));
+  glp_delete_prob(lp);
+}
+
+}  // namespace
+
+namespace {
+
+// Writes with both writers and expects the same bytes and report lines
+// whenever the fast one writes; returns whether it did.
+bool writesAsGlpk(glp_prob* lp, const ScratchDir& dir) {
+  const lp_object::writing glpk = lp_object::writeGlpk(lp, dir.file("g.lp"));
+  const lp_object::writing fast = lp_object::writeFast(lp, dir.file("f.lp"));
+  if (!fast.written) {
+    EXPECT_TRUE(fast.said.empty());
+    return false;
+  }
+  EXPECT_TRUE(glpk.written);
+  EXPECT_EQ(glpk.text, fast.text);
+  std::string named = glpk.said;  // both name the file they write
+  const size_t at = named.find("g.lp");
+  if (at != std::string::npos) named.replace(at, 4, "f.lp");
+  EXPECT_EQ(named, fast.said);
+  return true;
+}
+
+TEST(PlainLpWriter, WritesEveryDataFileAsGlpkWritesIt) {
+  ScratchDir dir("lpwrite");
+  int written = 0;
+  for (const std::string& path : dataFiles(TEST_DATA_DIR)) {
+    SCOPED_TRACE(path);
+    glp_prob* lp = glp_create_prob();
+    glp_term_out(GLP_OFF);
+    const bool read = glp_read_lp(lp, NULL, path.c_str()) == 0;
+    glp_term_out(GLP_ON);
+    if (read && writesAsGlpk(lp, dir)) written++;
+    glp_delete_prob(lp);
+  }
+  EXPECT_GT(written, 20);
+}
+
+// A problem of every kind of row and column the plain form has, with its
+// matrix entries set in no particular order (GLPK writes a row's entries
+// in the order it keeps them, which is not the order of the columns).
+glp_prob* mixedProblem(int extra_columns) {
+  glp_prob* lp = glp_create_prob();
+  glp_set_prob_name(lp, "mixed");
+  glp_set_obj_dir(lp, GLP_MAX);
+  const int n = 6 + extra_columns;
+  glp_add_cols(lp, n);
+  for (int j = 1; j <= n; j++) {
+    glp_set_col_name(lp, j, ("column_" + std::to_string(j)).c_str());
+    glp_set_obj_coef(lp, j, j % 3 == 0 ? 0.0 : (j % 2 ? 1.0 : -1.0) / j);
+  }
+  glp_set_obj_coef(lp, 0, -2.5);
+  glp_set_col_bnds(lp, 1, GLP_DB, 0.0, 1.0);
+  glp_set_col_kind(lp, 1, GLP_BV);
+  glp_set_col_bnds(lp, 2, GLP_FR, 0.0, 0.0);
+  glp_set_col_bnds(lp, 3, GLP_UP, 0.0, 1e20);
+  glp_set_col_bnds(lp, 4, GLP_FX, -3.25, -3.25);
+  glp_set_col_bnds(lp, 5, GLP_LO, -1.0 / 7.0, 0.0);
+  glp_set_col_bnds(lp, 6, GLP_DB, -4.0, 9.0);
+  glp_set_col_kind(lp, 6, GLP_IV);
+  glp_add_rows(lp, 4);
+  const int types[] = {GLP_UP, GLP_LO, GLP_FX, GLP_FX};
+  std::vector<int> ind(n + 1);
+  std::vector<double> val(n + 1);
+  for (int i = 1; i <= 4; i++) {
+    glp_set_row_name(lp, i, ("r." + std::to_string(i)).c_str());
+    glp_set_row_bnds(lp, i, types[i - 1], -i * 1.5, -i * 1.5);
+    if (i == 4) break; /* a row without entries, as a convexity row starts */
+    int len = 0;
+    for (int j = n; j >= 2; j -= i) {
+      ind[++len] = j;
+      val[len] = len % 2 ? 1.0 : -123456.789012345678 / j;
+    }
+    glp_set_mat_row(lp, i, len, ind.data(), val.data());
+  }
+  // Column 1 set last comes first in every row's list.
+  int rows[] = {0, 1, 2, 3};
+  double ones[] = {0, -1.0, 0.5, 2.0};
+  glp_set_mat_col(lp, 1, 3, rows, ones);
+  return lp;
+}
+
+TEST(PlainLpWriter, WritesEveryKindOfRowAndColumnAsGlpk) {
+  ScratchDir dir("lpwrite");
+  // Enough columns to wrap the objective and the rows, the right-hand
+  // sides included, at every place of a line.
+  for (int extra = 0; extra < 40; extra++) {
+    SCOPED_TRACE(extra);
+    glp_prob* lp = mixedProblem(extra);
+    EXPECT_TRUE(writesAsGlpk(lp, dir));
+    glp_delete_prob(lp);
+  }
+}
+
+TEST(PlainLpWriter, LeavesOtherProblemsToGlpk) {
+  ScratchDir dir("lpwrite");
+  const std::vector<std::pair<const char*, void (*)(glp_prob*)>> changes = {
+      {"a range row",
+       [](glp_prob* lp) { glp_set_row_bnds(lp, 2, GLP_DB, 0, 1); }},
+      {"a free row",
+       [](glp_prob* lp) { glp_set_row_bnds(lp, 2, GLP_FR, 0, 0); }},
+      {"an unnamed column",
+       [](glp_prob* lp) { glp_set_col_name(lp, 2, NULL); }},
+      {"a column name GLPK must change",
+       [](glp_prob* lp) { glp_set_col_name(lp, 2, "x[1]"); }},
+      {"an unnamed row", [](glp_prob* lp) { glp_set_row_name(lp, 1, NULL); }},
+      {"no objective",
+       [](glp_prob* lp) {
+         for (int j = 1; j <= glp_get_num_cols(lp); j++)
+           glp_set_obj_coef(lp, j, 0.0);
+       }},
+      {"no rows",
+       [](glp_prob* lp) {
+         int rows[] = {0, 1, 2, 3, 4};
+         glp_del_rows(lp, 4, rows);
+       }},
+  };
+  for (const auto& change : changes) {
+    SCOPED_TRACE(change.first);
+    glp_prob* lp = mixedProblem(3);
+    change.second(lp);
+    EXPECT_FALSE(writesAsGlpk(lp, dir));
+    glp_delete_prob(lp);
+  }
+}
+
+}  // namespace
