@@ -3,7 +3,7 @@
 # own and runs one of them on a scratch copy of its seed corpus, so that the
 # committed corpus never changes.
 
-fuzz_harnesses=(detection_file guide_file solution_file path_block)
+fuzz_harnesses=(detection_file guide_file solution_file path_block lp_file)
 
 # fuzz_build DIR: configures and builds the harnesses in DIR.
 fuzz_build() {

@@ -40,6 +40,7 @@ struct token {
   tok_kind kind;
   std::string_view text;
   bool line_start; /* begins in the first column of its line */
+  bool new_line;   /* is not on the line of the token before it */
 };
 
 /* Name characters of the plain kind; GLPK allows more, which this reader
@@ -58,16 +59,20 @@ struct scanner {
 
   /* Skips blanks and line ends; any other control character (a tab, a
    * carriage return) ends the plain form. */
-  bool skip_blanks() {
+  bool skip_blanks(bool* new_line) {
+    *new_line = p == begin;
     for (; p < end; p++) {
-      if (*p != '\n' && *p != ' ') return (unsigned char)*p > ' ';
+      if (*p == '\n')
+        *new_line = true;
+      else if (*p != ' ')
+        return (unsigned char)*p > ' ';
     }
     return true;
   }
 
   token next() {
-    token t{T_OTHER, {}, false};
-    if (!skip_blanks()) return t;
+    token t{T_OTHER, {}, false, false};
+    if (!skip_blanks(&t.new_line)) return t;
     t.line_start = p == begin || p[-1] == '\n';
     if (p == end) {
       t.kind = T_EOF;
@@ -211,21 +216,25 @@ class parser {
     while (tok.kind == T_NAME && !starts_section(tok)) {
       row_data r;
       if (!named(&r.name) || !row_names.emplace(r.name, 0).second) return false;
-      if (!terms(&r.terms) || !relation(&r.type) || !number(&r.rhs))
+      /* GLPK wants nothing after the right-hand side on its line. */
+      if (!terms(&r.terms) || !relation(&r.type) || !number(&r.rhs) ||
+          !tok.new_line)
         return false;
       for (size_t k = 0; k < r.terms.len; k++)
         if (lp->val[r.terms.first + k] == 0.0) return false;
       lp->rows.push_back(r);
     }
+    if (lp->rows.empty()) return false; /* GLPK wants a row */
     if (at_section("bounds")) {
       advance();
       while (tok.kind != T_EOF && !starts_section(tok))
-        if (!bound()) return false;
+        if (!bound() || !tok.new_line) return false;
     }
     lp->obj.assign(lp->cols.size() + 1, 0.0);
     const term_list& o = lp->obj_terms;
+    /* GLPK adds the objective's terms up from 0, which turns -0 into 0. */
     for (size_t k = o.first; k < o.first + o.len; k++)
-      lp->obj[lp->ind[k]] = lp->val[k];
+      lp->obj[lp->ind[k]] = 0.0 + lp->val[k];
     return at_section("end") && finish();
   }
 
@@ -279,7 +288,8 @@ class parser {
 
   bool named(std::string_view* name) {
     if (starts_section(tok) || !plain_name(name)) return false;
-    if (tok.kind != T_COLON) return false;
+    /* A label's colon is on its line (else GLPK reads a term). */
+    if (tok.kind != T_COLON || tok.new_line) return false;
     advance();
     return true;
   }
@@ -517,12 +527,13 @@ size_t number_text(double v, char* buf) {
 }
 
 /* Lines as GLPK's writer fills them: pieces are appended to the current
- * line until the next one would not fit. */
+ * line until the next one would not fit; a piece longer than a line has
+ * one of its own. */
 class lp_text {
  public:
   explicit lp_text(size_t expected) { text_.reserve(expected); }
   void piece(const char* s, size_t n) {
-    if (line_ + n > kLineWidth) flush();
+    if (line_ > 0 && line_ + n > kLineWidth) flush();
     text_.append(s, n);
     line_ += n;
   }

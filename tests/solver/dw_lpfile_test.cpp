@@ -94,6 +94,10 @@ const Case kCases[] = {
      "Minimize\nobj: a + h\nSubject To\nr: a + h >= 0\nBounds\na <= 0\n1 <= h "
      "<= 1\nEnd\n",
      true},
+    {"signed zeros",
+     "Minimize\nobj: - 0 x + y - 0 w\nSubject To\nc1: x + y >= -0\nc2: x + w "
+     "= -0\nBounds\n-0 <= x <= -0\n w <= -0\nEnd\n",
+     true},
     {"names with digits, dots and underscores",
      "Minimize\nobj: x_1.a + X_1.a\nSubject To\nrow.2_b: x_1.a - X_1.a <= 0\n"
      "End\n",
@@ -117,6 +121,15 @@ const Case kCases[] = {
      "Minimize\nobj: x\nSubject To\nc: x >= 1\nc: x <= 2\nEnd\n", false},
     {"a row with no terms", "Minimize\nobj: x\nSubject To\nc: >= 1\nEnd\n",
      false},
+    {"two rows on a line",
+     "Minimize\nobj: x\nSubject To\nc: x >= 1 d: x <= 2\nEnd\n", false},
+    {"two bounds on a line",
+     "Minimize\nobj: x + y\nSubject To\nc: x + y >= 1\nBounds\nx <= 1 y <= 1\n"
+     "End\n",
+     false},
+    {"no rows", "Minimize\nobj: x\nSubject To\nBounds\nx <= 1\nEnd\n", false},
+    {"a row's colon on the next line",
+     "Minimize\nobj: x\nSubject To\nc\n: x >= 1\nEnd\n", false},
     {"a relation spelt =<", "Minimize\nobj: x\nSubject To\nc: x =< 1\nEnd\n",
      false},
     {"a strict relation", "Minimize\nobj: x\nSubject To\nc: x < 1\nEnd\n",
@@ -268,10 +281,12 @@ glp_prob* mixedProblem(int extra_columns) {
 TEST(PlainLpWriter, WritesEveryKindOfRowAndColumnAsGlpk) {
   ScratchDir dir("lpwrite");
   // Enough columns to wrap the objective and the rows, the right-hand
-  // sides included, at every place of a line.
+  // sides included, at every place of a line; and a row whose name alone
+  // is longer than a line.
   for (int extra = 0; extra < 40; extra++) {
     SCOPED_TRACE(extra);
     glp_prob* lp = mixedProblem(extra);
+    if (extra == 7) glp_set_row_name(lp, 2, std::string(80, 'n').c_str());
     EXPECT_TRUE(writesAsGlpk(lp, dir));
     glp_delete_prob(lp);
   }
