@@ -76,6 +76,15 @@ struct pd_moves {
   std::vector<int> col;
 };
 
+/* One move of one camera from a state of layer L: its cost, and what it
+ * adds to the index of the joint state of L + 1 and to the configuration
+ * of L + 1. A move onto a node pays for the node too, here rather than in
+ * the layer's cost, so that a banned node (infinite cost) cuts the move. */
+struct pd_move {
+  double cost;
+  long long di, dc;
+};
+
 /* The tables of one solve: the values of the joint states of one layer
  * and the next, the back pointers of every layer, one layer's costs and
  * one across table. */
@@ -169,9 +178,18 @@ struct path_block {
   std::vector<pd_node> nodes;
   std::vector<std::vector<pd_cam_layer>> cl; /* [layer][cam] */
   std::vector<std::vector<pd_moves>> moves;  /* [layer L][cam], L to L + 1 */
-  std::vector<std::vector<pd_item>> level1;  /* [layer] */
-  std::vector<std::vector<pd_item>> within;  /* [layer], level 2 */
-  std::vector<std::vector<pd_item>> across;  /* [layer L], L to L + 1 */
+  /* The same moves as the sweeps take them: di and dc are fixed, the cost
+   * is written by each solve, from the move's column and the column of the
+   * node it moves onto (0 for none). */
+  mutable std::vector<std::vector<std::vector<pd_move>>> move_table;
+  std::vector<std::vector<std::vector<int>>> move_node_col; /* as moves */
+  /* A camera's state digit in the configuration of its layer (0 unless it
+   * is on a node), and the strides of the joint state index. */
+  std::vector<std::vector<std::vector<int>>> digit; /* [layer][cam][state] */
+  std::vector<std::vector<long long>> state_stride; /* [layer][cam] */
+  std::vector<std::vector<pd_item>> level1;         /* [layer] */
+  std::vector<std::vector<pd_item>> within;         /* [layer], level 2 */
+  std::vector<std::vector<pd_item>> across;         /* [layer L], L to L + 1 */
   /* The configurations of a layer (which node each camera is on, 0 for
    * none) in mixed radix: the strides, and the configurations in which
    * each level-1 item and each agreement within the layer holds, in
@@ -702,6 +720,39 @@ void place_configs(path_block* pb) {
   }
 }
 
+/* The digits, strides and move tables that every sweep uses. */
+void place_move_tables(path_block* pb) {
+  const int K = pb->cams;
+  pb->digit.assign(pb->layers, std::vector<std::vector<int>>(K));
+  pb->state_stride.assign(pb->layers, std::vector<long long>(K, 1));
+  for (int L = 0; L < pb->layers; L++)
+    for (int k = 0; k < K; k++) {
+      const pd_cam_layer& cl = pb->cl[L][k];
+      pb->digit[L][k].assign(cl.states(), 0);
+      for (size_t v = 0; v < cl.nodes.size(); v++)
+        pb->digit[L][k][2 + v] = (int)v + 1;
+      if (k > 0)
+        pb->state_stride[L][k] =
+            pb->state_stride[L][k - 1] * pb->cl[L][k - 1].states();
+    }
+  pb->move_table.assign(pb->layers, std::vector<std::vector<pd_move>>(K));
+  pb->move_node_col.assign(pb->layers, std::vector<std::vector<int>>(K));
+  for (int L = 0; L + 1 < pb->layers; L++)
+    for (int k = 0; k < K; k++) {
+      const pd_moves& mv = pb->moves[L][k];
+      const pd_cam_layer& to = pb->cl[L + 1][k];
+      for (size_t m = 0; m < mv.to.size(); m++) {
+        const int s1 = mv.to[m];
+        const bool on = s1 >= 2 && s1 < 2 + (int)to.nodes.size();
+        pb->move_node_col[L][k].push_back(on ? pb->nodes[to.nodes[s1 - 2]].col
+                                             : 0);
+        pb->move_table[L][k].push_back(
+            {0.0, s1 * pb->state_stride[L + 1][k],
+             (long long)pb->digit[L + 1][k][s1] * pb->cfg_stride[L + 1][k]});
+      }
+    }
+}
+
 /* Transitions and table entries of one solve. */
 void count_work(path_block* pb) {
   pb->work = 0.0;
@@ -771,6 +822,7 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
       ok = false;
     } else {
       place_configs(pb);
+      place_move_tables(pb);
     }
   }
   if (!ok) {
@@ -843,15 +895,6 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
     }
   });
 }
-
-/* One move of one camera from a state of layer L: its cost, and what it
- * adds to the index of the joint state of L + 1 and to the configuration
- * of L + 1. A move onto a node pays for the node too, here rather than in
- * the layer's cost, so that a banned node (infinite cost) cuts the move. */
-struct pd_move {
-  double cost;
-  long long di, dc;
-};
 
 /* What one thread of the sweep from layer L to L + 1 works with: the
  * layer's moves, shared and read only, and the tables it writes. */
@@ -936,24 +979,6 @@ pd_expander expander(int cams) {
                                                       : expand_from_any;
 }
 
-/* The configuration digit of each camera state of layer L. */
-std::vector<std::vector<int>> state_digits(const path_block* pb, int L) {
-  std::vector<std::vector<int>> d(pb->cams);
-  for (int k = 0; k < pb->cams; k++) {
-    const pd_cam_layer& cl = pb->cl[L][k];
-    d[k].assign(cl.states(), 0);
-    for (size_t v = 0; v < cl.nodes.size(); v++) d[k][2 + v] = (int)v + 1;
-  }
-  return d;
-}
-
-std::vector<long long> state_strides(const path_block* pb, int L) {
-  std::vector<long long> s(pb->cams, 1);
-  for (int k = 1; k < pb->cams; k++)
-    s[k] = s[k - 1] * pb->cl[L][k - 1].states();
-  return s;
-}
-
 /* Sweeps layer L into L + 1: value1 and back1 get the best way into each
  * joint state of L + 1. */
 void sweep(const path_block* pb, int L, const std::vector<double>& c,
@@ -964,27 +989,20 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   across_costs(pb, L, c, &x);
   const std::vector<long long>& cfg_stride = pb->cfg_stride[L];
   const std::vector<long long>& cfg_stride1 = pb->cfg_stride[L + 1];
-  const std::vector<long long> stride1 = state_strides(pb, L + 1);
-  const std::vector<std::vector<int>> digit1 = state_digits(pb, L + 1);
-  std::vector<std::vector<pd_move>> moves(K);
   pd_cursor cursor;
   for (int k = 0; k < K; k++) {
     const pd_moves& mv = pb->moves[L][k];
-    const pd_cam_layer& to = pb->cl[L + 1][k];
-    moves[k].resize(mv.col.size());
-    for (size_t m = 0; m < mv.col.size(); m++) {
-      const int s1 = mv.to[m];
-      const bool on = s1 >= 2 && s1 < 2 + (int)to.nodes.size();
-      moves[k][m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
-                         (on ? c[pb->nodes[to.nodes[s1 - 2]].col] : 0.0);
-      moves[k][m].di = s1 * stride1[k];
-      moves[k][m].dc = (long long)digit1[k][s1] * cfg_stride1[k];
-    }
-    cursor.moves.push_back(moves[k].data());
+    std::vector<pd_move>& moves = pb->move_table[L][k];
+    const std::vector<int>& node_col = pb->move_node_col[L][k];
+    for (size_t m = 0; m < moves.size(); m++)
+      moves[m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                      (node_col[m] ? c[node_col[m]] : 0.0);
+    cursor.moves.push_back(moves.data());
     cursor.begin.push_back(mv.begin.data());
   }
   const pd_expander expand = expander(K);
-  const std::vector<std::vector<int>> digit = state_digits(pb, L);
+  const std::vector<std::vector<int>>& digit = pb->digit[L];
+  const std::vector<std::vector<int>>& digit1 = pb->digit[L + 1];
   const long long n1 = configs(pb, L + 1);
   const long long states = (long long)value.size();
   value1->assign(joint_states(pb, L + 1), kInf);
