@@ -183,13 +183,13 @@ struct path_block {
    * node it moves onto (0 for none). */
   mutable std::vector<std::vector<std::vector<pd_move>>> move_table;
   std::vector<std::vector<std::vector<int>>> move_node_col; /* as moves */
-  /* A camera's state digit in the configuration of its layer (0 unless it
-   * is on a node), and the strides of the joint state index. */
-  std::vector<std::vector<std::vector<int>>> digit; /* [layer][cam][state] */
-  std::vector<std::vector<long long>> state_stride; /* [layer][cam] */
-  std::vector<std::vector<pd_item>> level1;         /* [layer] */
-  std::vector<std::vector<pd_item>> within;         /* [layer], level 2 */
-  std::vector<std::vector<pd_item>> across;         /* [layer L], L to L + 1 */
+  /* What a camera's state adds to the configuration of its layer (0 unless
+   * the camera is on a node), and the strides of the joint state index. */
+  std::vector<std::vector<std::vector<long long>>> cfg_part; /* [L][cam][st] */
+  std::vector<std::vector<long long>> state_stride;          /* [layer][cam] */
+  std::vector<std::vector<pd_item>> level1;                  /* [layer] */
+  std::vector<std::vector<pd_item>> within; /* [layer], level 2 */
+  std::vector<std::vector<pd_item>> across; /* [layer L], L to L + 1 */
   /* The configurations of a layer (which node each camera is on, 0 for
    * none) in mixed radix: the strides, and the configurations in which
    * each level-1 item and each agreement within the layer holds, in
@@ -723,14 +723,14 @@ void place_configs(path_block* pb) {
 /* The digits, strides and move tables that every sweep uses. */
 void place_move_tables(path_block* pb) {
   const int K = pb->cams;
-  pb->digit.assign(pb->layers, std::vector<std::vector<int>>(K));
+  pb->cfg_part.assign(pb->layers, std::vector<std::vector<long long>>(K));
   pb->state_stride.assign(pb->layers, std::vector<long long>(K, 1));
   for (int L = 0; L < pb->layers; L++)
     for (int k = 0; k < K; k++) {
       const pd_cam_layer& cl = pb->cl[L][k];
-      pb->digit[L][k].assign(cl.states(), 0);
+      pb->cfg_part[L][k].assign(cl.states(), 0);
       for (size_t v = 0; v < cl.nodes.size(); v++)
-        pb->digit[L][k][2 + v] = (int)v + 1;
+        pb->cfg_part[L][k][2 + v] = (long long)(v + 1) * pb->cfg_stride[L][k];
       if (k > 0)
         pb->state_stride[L][k] =
             pb->state_stride[L][k - 1] * pb->cl[L][k - 1].states();
@@ -747,8 +747,7 @@ void place_move_tables(path_block* pb) {
         pb->move_node_col[L][k].push_back(on ? pb->nodes[to.nodes[s1 - 2]].col
                                              : 0);
         pb->move_table[L][k].push_back(
-            {0.0, s1 * pb->state_stride[L + 1][k],
-             (long long)pb->digit[L + 1][k][s1] * pb->cfg_stride[L + 1][k]});
+            {0.0, s1 * pb->state_stride[L + 1][k], pb->cfg_part[L + 1][k][s1]});
       }
     }
 }
@@ -979,6 +978,36 @@ pd_expander expander(int cams) {
                                                       : expand_from_any;
 }
 
+/* The joint states of layer L in the order of their index, each camera's
+ * state and the configuration kept up to date as the index advances. */
+struct pd_odometer {
+  const std::vector<std::vector<long long>>& part; /* cfg_part[L] */
+  std::vector<int> st;
+  long long cfg = 0;
+
+  pd_odometer(const path_block* pb, int L, long long s)
+      : part(pb->cfg_part[L]), st(pb->cams, 0) {
+    for (int k = 0; k < pb->cams; k++) {
+      const long long n = (long long)part[k].size();
+      st[k] = (int)(s % n);
+      s /= n;
+      cfg += part[k][st[k]];
+    }
+  }
+
+  void next() {
+    for (size_t k = 0; k < st.size(); k++) {
+      const long long was = part[k][st[k]];
+      if (++st[k] < (int)part[k].size()) {
+        cfg += part[k][st[k]] - was;
+        return;
+      }
+      st[k] = 0; /* state 0 adds nothing */
+      cfg -= was;
+    }
+  }
+};
+
 /* Sweeps layer L into L + 1: value1 and back1 get the best way into each
  * joint state of L + 1. */
 void sweep(const path_block* pb, int L, const std::vector<double>& c,
@@ -987,8 +1016,6 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   const int K = pb->cams;
   std::vector<double>& x = pb->scratch.across;
   across_costs(pb, L, c, &x);
-  const std::vector<long long>& cfg_stride = pb->cfg_stride[L];
-  const std::vector<long long>& cfg_stride1 = pb->cfg_stride[L + 1];
   pd_cursor cursor;
   for (int k = 0; k < K; k++) {
     const pd_moves& mv = pb->moves[L][k];
@@ -1001,8 +1028,6 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     cursor.begin.push_back(mv.begin.data());
   }
   const pd_expander expand = expander(K);
-  const std::vector<std::vector<int>>& digit = pb->digit[L];
-  const std::vector<std::vector<int>>& digit1 = pb->digit[L + 1];
   const long long n1 = configs(pb, L + 1);
   const long long states = (long long)value.size();
   value1->assign(joint_states(pb, L + 1), kInf);
@@ -1010,22 +1035,12 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   /* States of L from first to last (excluded), with cur a thread's own
    * cursor that writes into its thread's tables. */
   auto run = [&](pd_cursor& cur, long long first, long long last) {
-    std::vector<int> st(K, 0);
-    cur.st = st.data();
-    long long rest = first;
-    for (int k = 0; k < K; k++) {
-      st[k] = (int)(rest % pb->cl[L][k].states());
-      rest /= pb->cl[L][k].states();
-    }
+    pd_odometer od(pb, L, first);
+    cur.st = od.st.data();
     for (long long s = first; s < last; s++) {
-      if (s > first)
-        for (int k = 0; k < K && ++st[k] == pb->cl[L][k].states(); k++)
-          st[k] = 0;
+      if (s > first) od.next();
       if (!(value[s] < kInf)) continue;
-      long long cfg = 0;
-      for (int k = 0; k < K; k++)
-        cfg += (long long)digit[k][st[k]] * cfg_stride[k];
-      cur.x_row = x.data() + cfg * n1;
+      cur.x_row = x.data() + od.cfg * n1;
       cur.from = (int)s;
       expand(cur, value[s]);
     }
@@ -1063,15 +1078,12 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
         (*value1)[i] = v[t][i];
         (*back1)[i] = b[t][i];
       }
-  std::vector<int> st1(K, 0);
+  /* Unreached states stay infinite. */
+  pd_odometer od(pb, L + 1, 0);
   for (long long s = 0; s < (long long)value1->size(); s++) {
-    if (s > 0)
-      for (int k = 0; k < K && ++st1[k] == pb->cl[L + 1][k].states(); k++)
-        st1[k] = 0;
-    long long cfg = 0;
-    for (int k = 0; k < K; k++)
-      cfg += (long long)digit1[k][st1[k]] * cfg_stride1[k];
-    (*value1)[s] += w1[cfg];
+    if (s > 0) od.next();
+    double& v = (*value1)[s];
+    if (v < kInf) v += w1[od.cfg];
   }
 }
 
