@@ -363,11 +363,16 @@ class parser {
   }
 
   /* The number token's value, as strtod gives it; one that is out of
-   * range, or large enough to stand for infinity, is left to GLPK. */
+   * range, rounds to 0 or is large enough to stand for infinity is left
+   * to GLPK. */
   bool value(double* v) {
-    errno = 0;
-    *v = strtod(std::string(tok.text).c_str(), NULL);
-    if (errno != 0 || !(fabs(*v) < kLargest)) return false;
+    /* from_chars rounds as strtod does (to the nearest), several times
+     * faster; it reports overflow and underflow as out of range. */
+    const char* end = tok.text.data() + tok.text.size();
+    const std::from_chars_result r = std::from_chars(tok.text.data(), end, *v);
+    if (r.ec != std::errc() || r.ptr != end || !(fabs(*v) < kLargest))
+      return false;
+    if (fabs(*v) < DBL_MIN) *v = 0.0; /* as GLPK reads a subnormal number */
     advance();
     return true;
   }

@@ -94,6 +94,10 @@ const Case kCases[] = {
      "Minimize\nobj: a + h\nSubject To\nr: a + h >= 0\nBounds\na <= 0\n1 <= h "
      "<= 1\nEnd\n",
      true},
+    {"the smallest numbers",
+     "Minimize\nobj: 1e-310 x + 4e-320 y\nSubject To\nc: 2.5e-308 x + y >= "
+     "1e-315\nEnd\n",
+     true},
     {"signed zeros",
      "Minimize\nobj: - 0 x + y - 0 w\nSubject To\nc1: x + y >= -0\nc2: x + w "
      "= -0\nBounds\n-0 <= x <= -0\n w <= -0\nEnd\n",
@@ -157,6 +161,8 @@ const Case kCases[] = {
      false},
     {"a number out of range",
      "Minimize\nobj: 1e999 x\nSubject To\nc: x <= 1\nEnd\n", false},
+    {"a number that is 0 only once rounded",
+     "Minimize\nobj: 1e-400 x\nSubject To\nc: x <= 1\nEnd\n", false},
     {"tabs and carriage returns",
      "Minimize\r\nobj: x\r\nSubject To\r\nc: x <= 1\r\nEnd\r\n", false},
     {"no line end after End", "Minimize\nobj: x\nSubject To\nc: x >= 1\nEnd",
