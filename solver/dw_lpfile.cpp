@@ -543,6 +543,11 @@ class lp_text {
     line_ += n;
   }
   void piece(const std::string& s) { piece(s.data(), s.size()); }
+  /* Appends to the current line whatever its length. */
+  void glue(const std::string& s) {
+    text_ += s;
+    line_ += s.size();
+  }
   void flush() {
     text_ += '\n';
     line_ = 0;
@@ -639,7 +644,8 @@ void write_objective(glp_prob* lp, lp_text* out) {
   out->line("");
 }
 
-/* A row without entries is written with column 1 at 0, as GLPK writes it.
+/* A row without entries is written with column 1 at 0 next to its name,
+ * however long the line gets, as GLPK writes it.
  * Returns false at a zero entry. */
 bool write_rows(glp_prob* lp, lp_text* out, std::vector<int>* ind,
                 std::vector<double>* val) {
@@ -647,7 +653,7 @@ bool write_rows(glp_prob* lp, lp_text* out, std::vector<int>* ind,
   for (int i = 1; i <= glp_get_num_rows(lp); i++) {
     out->piece(std::string(" ") + glp_get_row_name(lp, i) + ":");
     const int len = glp_get_mat_row(lp, i, ind->data(), val->data());
-    if (len == 0) out->piece(std::string(" 0 ") + glp_get_col_name(lp, 1));
+    if (len == 0) out->glue(std::string(" 0 ") + glp_get_col_name(lp, 1));
     for (int k = 1; k <= len; k++) {
       if ((*val)[k] == 0.0) return false;
       term(out, (*val)[k], glp_get_col_name(lp, (*ind)[k]));

@@ -293,6 +293,7 @@ TEST(PlainLpWriter, WritesEveryKindOfRowAndColumnAsGlpk) {
     SCOPED_TRACE(extra);
     glp_prob* lp = mixedProblem(extra);
     if (extra == 7) glp_set_row_name(lp, 2, std::string(80, 'n').c_str());
+    if (extra == 8) glp_set_col_name(lp, 1, std::string(70, 'c').c_str());
     EXPECT_TRUE(writesAsGlpk(lp, dir));
     glp_delete_prob(lp);
   }
