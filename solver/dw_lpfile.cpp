@@ -153,6 +153,8 @@ bool reserved(std::string_view name) {
   char c = name[0];
   if (c >= 'A' && c <= 'Z') c = (char)(c - 'A' + 'a');
   if (strchr("mstbgief", c) == NULL) return false; /* the usual case */
+  for (char d : name)
+    if (digit(d)) return false; /* no word of the format has a digit */
   for (std::string_view w : words)
     if (name.size() <= w.size() && same_word(name, w.data(), name.size()))
       return true;
@@ -213,6 +215,7 @@ class parser {
     if (!terms(&lp->obj_terms)) return false;
     if (!section("subject") || !word("to")) return false;
     std::unordered_map<std::string_view, int> row_names;
+    row_names.reserve(lp->at.bucket_count());
     while (tok.kind == T_NAME && !starts_section(tok)) {
       row_data r;
       if (!named(&r.name) || !row_names.emplace(r.name, 0).second) return false;
@@ -432,11 +435,12 @@ class parser {
 static void build(glp_prob* lp, const plain_lp& d) {
   glp_erase_prob(lp);
   glp_set_obj_dir(lp, d.dir);
-  glp_set_obj_name(lp, std::string(d.obj_name).c_str());
+  std::string name(d.obj_name); /* GLPK takes names ending in '\0' */
+  glp_set_obj_name(lp, name.c_str());
   const int n = (int)d.cols.size(), m = (int)d.rows.size();
   if (n > 0) glp_add_cols(lp, n);
   for (int j = 1; j <= n; j++) {
-    glp_set_col_name(lp, j, std::string(d.cols[j - 1]).c_str());
+    glp_set_col_name(lp, j, name.assign(d.cols[j - 1]).c_str());
     glp_set_obj_coef(lp, j, d.obj[j]);
     const double l = d.lb[j], u = d.ub[j];
     int type = GLP_DB;
@@ -453,7 +457,7 @@ static void build(glp_prob* lp, const plain_lp& d) {
   if (m > 0) glp_add_rows(lp, m);
   for (int i = 1; i <= m; i++) {
     const row_data& r = d.rows[i - 1];
-    glp_set_row_name(lp, i, std::string(r.name).c_str());
+    glp_set_row_name(lp, i, name.assign(r.name).c_str());
     glp_set_row_bnds(lp, i, r.type, r.rhs, r.rhs);
     glp_set_mat_row(lp, i, (int)r.terms.len, d.ind.data() + r.terms.first - 1,
                     d.val.data() + r.terms.first - 1);

@@ -900,19 +900,28 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
 struct pd_cursor {
   std::vector<const pd_move*> moves; /* [cam], in the order of pd_moves */
   std::vector<const int*> begin;     /* [cam][state of L]: first move */
+  /* [cam]: the moves of each camera from this state of L, set once for the
+   * state rather than at every turn of the loops of the cameras before. */
+  std::vector<const pd_move*> first, last;
   const double* x_row; /* across costs from this state's configuration */
-  const int* st;       /* this state of L, per camera */
   double* value1;
   int* back1;
   int from;
+
+  void at_state(const int* st) {
+    for (size_t k = 0; k < moves.size(); k++) {
+      first[k] = moves[k] + begin[k][st[k]];
+      last[k] = moves[k] + begin[k][st[k] + 1];
+    }
+  }
 };
 
 /* The last camera's moves end a combination: the way into the joint
  * state of L + 1 that it reaches. */
 inline void relax_last(const pd_cursor& c, int k, double acc, long long idx,
                        long long cfg) {
-  const pd_move* m = c.moves[k] + c.begin[k][c.st[k]];
-  const pd_move* const end = c.moves[k] + c.begin[k][c.st[k] + 1];
+  const pd_move* m = c.first[k];
+  const pd_move* const end = c.last[k];
   const double* const x_row = c.x_row + cfg;
   double* const value1 = c.value1 + idx;
   int* const back1 = c.back1 + idx;
@@ -934,8 +943,8 @@ void expand_any(const pd_cursor& c, int k, int cams, double acc, long long idx,
     relax_last(c, k, acc, idx, cfg);
     return;
   }
-  const pd_move* m = c.moves[k] + c.begin[k][c.st[k]];
-  const pd_move* const end = c.moves[k] + c.begin[k][c.st[k] + 1];
+  const pd_move* m = c.first[k];
+  const pd_move* const end = c.last[k];
   for (; m < end; m++)
     if (m->cost < kInf)
       expand_any(c, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc);
@@ -950,8 +959,8 @@ inline void expand_fixed(const pd_cursor& c, double acc, long long idx,
   if constexpr (k + 1 == K) {
     relax_last(c, k, acc, idx, cfg);
   } else {
-    const pd_move* m = c.moves[k] + c.begin[k][c.st[k]];
-    const pd_move* const end = c.moves[k] + c.begin[k][c.st[k] + 1];
+    const pd_move* m = c.first[k];
+    const pd_move* const end = c.last[k];
     for (; m < end; m++)
       if (m->cost < kInf)
         expand_fixed<k + 1, K>(c, acc + m->cost, idx + m->di, cfg + m->dc);
@@ -1009,9 +1018,11 @@ struct pd_odometer {
 };
 
 /* Sweeps layer L into L + 1: value1 and back1 get the best way into each
- * joint state of L + 1. */
+ * joint state of L + 1. A state's value is value plus the cost w of its
+ * configuration (w empty: nothing to add), added here as each reached
+ * state is taken rather than in a pass of its own over the states. */
 void sweep(const path_block* pb, int L, const std::vector<double>& c,
-           const std::vector<double>& value, const std::vector<double>& w1,
+           const std::vector<double>& value, const std::vector<double>& w,
            std::vector<double>* value1, std::vector<int>* back1) {
   const int K = pb->cams;
   std::vector<double>& x = pb->scratch.across;
@@ -1026,6 +1037,8 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
                       (node_col[m] ? c[node_col[m]] : 0.0);
     cursor.moves.push_back(moves.data());
     cursor.begin.push_back(mv.begin.data());
+    cursor.first.push_back(NULL);
+    cursor.last.push_back(NULL);
   }
   const pd_expander expand = expander(K);
   const long long n1 = configs(pb, L + 1);
@@ -1036,13 +1049,15 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
    * cursor that writes into its thread's tables. */
   auto run = [&](pd_cursor& cur, long long first, long long last) {
     pd_odometer od(pb, L, first);
-    cur.st = od.st.data();
     for (long long s = first; s < last; s++) {
       if (s > first) od.next();
       if (!(value[s] < kInf)) continue;
+      const double here = w.empty() ? value[s] : value[s] + w[od.cfg];
+      if (!(here < kInf)) continue; /* a conflict holds */
       cur.x_row = x.data() + od.cfg * n1;
       cur.from = (int)s;
-      expand(cur, value[s]);
+      cur.at_state(od.st.data());
+      expand(cur, here);
     }
   };
   /* A large layer is shared out among threads in chunks of states, each
@@ -1078,12 +1093,17 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
         (*value1)[i] = v[t][i];
         (*back1)[i] = b[t][i];
       }
-  /* Unreached states stay infinite. */
-  pd_odometer od(pb, L + 1, 0);
-  for (long long s = 0; s < (long long)value1->size(); s++) {
+}
+
+/* Adds to each reached joint state of layer L the cost w of its
+ * configuration. */
+void add_layer_costs(const path_block* pb, int L, const std::vector<double>& w,
+                     std::vector<double>* value) {
+  pd_odometer od(pb, L, 0);
+  for (long long s = 0; s < (long long)value->size(); s++) {
     if (s > 0) od.next();
-    double& v = (*value1)[s];
-    if (v < kInf) v += w1[od.cfg];
+    double& v = (*value)[s];
+    if (v < kInf) v += w[od.cfg];
   }
 }
 
@@ -1149,16 +1169,19 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   value[0] = 0.0; /* every camera not started */
   std::vector<std::vector<int>>& back = sc.back;
   back.resize(pb->layers);
-  std::vector<double>& w1 = sc.w1;
+  /* The costs of the layer being swept from; layer 0's are never added. */
+  std::vector<double>& w = sc.w1;
+  w.clear();
   for (int L = 0; L + 1 < pb->layers; L++) {
-    layer_costs(pb, L + 1, c, &w1);
     std::vector<double>& value1 = sc.value1;
-    sweep(pb, L, c, value, w1, &value1, &back[L + 1]);
+    sweep(pb, L, c, value, w, &value1, &back[L + 1]);
     value.swap(value1);
+    layer_costs(pb, L + 1, c, &w);
     const std::chrono::duration<double> spent =
         std::chrono::steady_clock::now() - start;
     if (spent.count() > seconds) return -1;
   }
+  add_layer_costs(pb, pb->layers - 1, w, &value);
   long long best = 0;
   for (long long s = 1; s < (long long)value.size(); s++)
     if (value[s] < value[best]) best = s;
