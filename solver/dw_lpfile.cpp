@@ -1,10 +1,8 @@
 #include "dw_lpfile.h"
 
-#include <errno.h>
 #include <float.h>
 #include <math.h>
 #include <stdio.h>
-#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -213,7 +211,11 @@ class parser {
     if (!keyword(&lp->dir)) return false;
     if (!named(&lp->obj_name)) return false;
     if (!terms(&lp->obj_terms)) return false;
-    if (!section("subject") || !word("to")) return false;
+    /* GLPK knows "Subject To" with one blank between the words only. */
+    const char* subject_end = tok.text.data() + tok.text.size();
+    if (!section("subject") || tok.text.data() != subject_end + 1 ||
+        *subject_end != ' ' || !word("to"))
+      return false;
     std::unordered_map<std::string_view, int> row_names;
     row_names.reserve(lp->at.bucket_count());
     while (tok.kind == T_NAME && !starts_section(tok)) {

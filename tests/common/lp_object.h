@@ -61,6 +61,7 @@ inline std::string dump(glp_prob* lp) {
   return s;
 }
 
+// readFile of test_support, which the fuzzing harnesses do not link.
 inline std::string readWhole(const std::string& path) {
   std::string s;
   FILE* f = fopen(path.c_str(), "rb");

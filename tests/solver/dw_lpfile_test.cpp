@@ -170,6 +170,10 @@ const Case kCases[] = {
     {"text after End", "Minimize\nobj: x\nSubject To\nc: x >= 1\nEnd\n\n",
      false},
     {"no End", "Minimize\nobj: x\nSubject To\nc: x >= 1\n", false},
+    {"two blanks in Subject To",
+     "Minimize\nobj: x\nSubject  To\nc: x >= 1\nEnd\n", false},
+    {"Subject To over two lines",
+     "Minimize\nobj: x\nSubject\n To\nc: x >= 1\nEnd\n", false},
     {"another spelling of Subject To", "Minimize\nobj: x\nst\nc: x >= 1\nEnd\n",
      false},
 };
