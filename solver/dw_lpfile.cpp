@@ -487,7 +487,14 @@ static std::string plural(int count, const char* what) {
   return std::to_string(count) + " " + what + (count == 1 ? "" : "s");
 }
 
+/* GLPK reads and writes a file whose name ends in ".gz" compressed. */
+static bool compressed(const char* file_name) {
+  const size_t n = strlen(file_name);
+  return n >= 3 && strcmp(file_name + n - 3, ".gz") == 0;
+}
+
 int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
+  if (compressed(file_name)) return 0;
   std::string text;
   if (!read_whole(file_name, &text)) return 0;
   plain_lp d;
@@ -721,7 +728,7 @@ void write_columns(glp_prob* lp, lp_text* out) {
 }  // namespace
 
 int dw_write_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
-  if (!writable(lp)) return 0;
+  if (compressed(file_name) || !writable(lp)) return 0;
   const int width = glp_get_num_cols(lp) + 1;
   std::vector<int> ind(width);
   std::vector<double> val(width);

@@ -14,16 +14,17 @@
 /// rows of distinct variables and non-zero coefficients, an optional
 /// "Bounds" section with at most one bound per variable, and "End" on the
 /// last line. The problem, and the lines appended to *said, are those of
-/// glp_read_lp. Returns 1 when read; 0 when the file cannot be opened or
-/// has any other form, with lp and *said untouched.
+/// glp_read_lp. Returns 1 when read; 0 when the file cannot be opened, is
+/// compressed (".gz") or has any other form, with lp and *said untouched.
 int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said);
 
 /// Writes lp to file_name as glp_write_lp would, byte for byte, when lp has
 /// the plain form: rows and columns all named with plain names, rows of
 /// the types <=, >= and = with non-zero coefficients only, and an
 /// objective row with a term. Appends glp_write_lp's report lines to *said.
-/// Returns 1 when written; 0 when lp has any other form or the file could
-/// not be written whole, for glp_write_lp to write or report.
+/// Returns 1 when written; 0 when lp has any other form, the file is to be
+/// compressed (".gz") or could not be written whole, for glp_write_lp to
+/// write or report.
 int dw_write_plain_lp(glp_prob* lp, const char* file_name, std::string* said);
 
 #endif

@@ -184,9 +184,8 @@ struct path_block {
   mutable std::vector<std::vector<std::vector<pd_move>>> move_table;
   std::vector<std::vector<std::vector<int>>> move_node_col; /* as moves */
   /* What a camera's state adds to the configuration of its layer (0 unless
-   * the camera is on a node), and the strides of the joint state index. */
+   * the camera is on a node). */
   std::vector<std::vector<std::vector<long long>>> cfg_part; /* [L][cam][st] */
-  std::vector<std::vector<long long>> state_stride;          /* [layer][cam] */
   std::vector<std::vector<pd_item>> level1;                  /* [layer] */
   std::vector<std::vector<pd_item>> within; /* [layer], level 2 */
   std::vector<std::vector<pd_item>> across; /* [layer L], L to L + 1 */
@@ -720,20 +719,20 @@ void place_configs(path_block* pb) {
   }
 }
 
-/* The digits, strides and move tables that every sweep uses. */
+/* The configuration parts and move tables that every sweep uses. */
 void place_move_tables(path_block* pb) {
   const int K = pb->cams;
+  /* [layer][cam]: the strides of the joint state index */
+  std::vector<std::vector<long long>> stride(pb->layers,
+                                             std::vector<long long>(K, 1));
   pb->cfg_part.assign(pb->layers, std::vector<std::vector<long long>>(K));
-  pb->state_stride.assign(pb->layers, std::vector<long long>(K, 1));
   for (int L = 0; L < pb->layers; L++)
     for (int k = 0; k < K; k++) {
       const pd_cam_layer& cl = pb->cl[L][k];
       pb->cfg_part[L][k].assign(cl.states(), 0);
       for (size_t v = 0; v < cl.nodes.size(); v++)
         pb->cfg_part[L][k][2 + v] = (long long)(v + 1) * pb->cfg_stride[L][k];
-      if (k > 0)
-        pb->state_stride[L][k] =
-            pb->state_stride[L][k - 1] * pb->cl[L][k - 1].states();
+      if (k > 0) stride[L][k] = stride[L][k - 1] * pb->cl[L][k - 1].states();
     }
   pb->move_table.assign(pb->layers, std::vector<std::vector<pd_move>>(K));
   pb->move_node_col.assign(pb->layers, std::vector<std::vector<int>>(K));
@@ -747,7 +746,7 @@ void place_move_tables(path_block* pb) {
         pb->move_node_col[L][k].push_back(on ? pb->nodes[to.nodes[s1 - 2]].col
                                              : 0);
         pb->move_table[L][k].push_back(
-            {0.0, s1 * pb->state_stride[L + 1][k], pb->cfg_part[L + 1][k][s1]});
+            {0.0, s1 * stride[L + 1][k], pb->cfg_part[L + 1][k][s1]});
       }
     }
 }

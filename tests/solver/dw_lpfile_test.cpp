@@ -197,13 +197,25 @@ TEST(PlainLpReader, TakesThePlainFormAndLeavesTheRestToGlpk) {
   }
 }
 
-TEST(PlainLpReader, AMissingFileIsLeftToGlpk) {
+// A missing file, and a file named as compressed (GLPK would uncompress
+// it), are GLPK's to read or to report; nor does the fast writer write a
+// file that GLPK would compress.
+TEST(PlainLpReader, MissingAndCompressedFilesAreLeftToGlpk) {
   ScratchDir dir("lpread");
+  const std::string plain = "Minimize\nobj: x\nSubject To\nc: x >= 1\nEnd\n";
+  ASSERT_TRUE(writeFile(dir.file("plain.lp"), plain));
+  ASSERT_TRUE(writeFile(dir.file("plain.lp.gz"), plain));
   glp_prob* lp = glp_create_prob();
   std::string said;
   EXPECT_EQ(0, dw_read_plain_lp(lp, dir.file("none.lp").c_str(), &said));
+  EXPECT_EQ(0, dw_read_plain_lp(lp, dir.file("plain.lp.gz").c_str(), &said));
   EXPECT_TRUE(said.empty());
   EXPECT_EQ(0, glp_get_num_cols(lp));
+  ASSERT_EQ(1, dw_read_plain_lp(lp, dir.file("plain.lp").c_str(), &said));
+  said.clear();
+  EXPECT_EQ(0, dw_write_plain_lp(lp, dir.file("out.lp.gz").c_str(), &said));
+  EXPECT_FALSE(pathExists(dir.file("out.lp.gz")));
+  EXPECT_EQ(1, dw_write_plain_lp(lp, dir.file("out.lp").c_str(), &said));
   glp_delete_prob(lp);
 }
 
