@@ -282,10 +282,10 @@ class parser {
 
   /* A plain name that is no word of the format. */
   bool plain_name(std::string_view* name) {
-    if (tok.kind != T_NAME || reserved(tok.text) || tok.text.size() > kMaxName)
+    /* The scanner makes a token that starts with a digit a number. */
+    if (tok.kind != T_NAME || reserved(tok.text) ||
+        tok.text.size() > kMaxName || tok.text[0] == '.')
       return false;
-    const char c = tok.text[0];
-    if (digit(c) || c == '.') return false;
     *name = tok.text;
     advance();
     return true;
@@ -321,12 +321,7 @@ class parser {
     const int list = ++lists_;
     for (bool first = true;; first = false) {
       double sign = 1.0;
-      if (tok.kind == T_PLUS || tok.kind == T_MINUS) {
-        sign = tok.kind == T_MINUS ? -1.0 : 1.0;
-        advance();
-      } else if (!first) {
-        return true;
-      }
+      if (!take_sign(&sign) && !first) return true;
       double coef = 1.0;
       if (tok.kind == T_NUMBER && !value(&coef)) return false;
       std::string_view name;
@@ -356,12 +351,17 @@ class parser {
     return true;
   }
 
+  /* A "+" or "-" sets *sign and is taken; returns whether there was one. */
+  bool take_sign(double* sign) {
+    if (tok.kind != T_PLUS && tok.kind != T_MINUS) return false;
+    *sign = tok.kind == T_MINUS ? -1.0 : 1.0;
+    advance();
+    return true;
+  }
+
   bool number(double* v) {
     double sign = 1.0;
-    if (tok.kind == T_PLUS || tok.kind == T_MINUS) {
-      sign = tok.kind == T_MINUS ? -1.0 : 1.0;
-      advance();
-    }
+    take_sign(&sign);
     if (tok.kind != T_NUMBER || !value(v)) return false;
     *v *= sign;
     return true;
