@@ -60,7 +60,9 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
     for (int i = 1; i <= rows; i++)
       priced_duals[i] = a * centre[i] + (1.0 - a) * master_duals[i];
   exact_next = 0;
-  publish_duals_and_release(sub_data, fg, md, priced_duals.data());
+  publish_duals_and_release(
+      sub_data, fg, md, priced_duals.data(),
+      priced_smoothed && fg->own_dual_column ? master_duals.data() : NULL);
 }
 
 /* Reduced cost of the offer of s at the master's own duals. */

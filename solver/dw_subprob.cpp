@@ -76,6 +76,18 @@ static shared_pricing* shared = NULL; /* [0..n-1], used at the leaders */
  * grouping); written by main before a release, read by the workers. */
 static int pricing_leaders = 1;
 
+/* A pass priced at smoothed duals judges its columns at the master's own,
+ * and the path that is best there is often none of those that the smoothed
+ * prices give. The last member of a group of path blocks seldom gets a
+ * disjoint path that still improves (on a tracking window, the persons
+ * that the scene lacks have nothing left to take), and then offers a copy
+ * of the optimum, which gives the master nothing. So in such a pass it
+ * prices at the master's own duals while its leader prices, and offers
+ * that path in place of the copy. own_duals: those duals, [1..D->rows],
+ * empty in every other pass; written by main before a release, read by the
+ * workers. */
+static std::vector<double> own_duals;
+
 /* A worker's state for its branch and bound callback. solutions: the
  * integer solutions that a leader's search finds on its way to the optimum,
  * in the order found (the best last); the leader of a group of k blocks
@@ -668,8 +680,11 @@ static void publish_pricing(subprob_struct* data, const double* solution) {
 }
 
 /* A member takes its leader's solution of this pass; 0 when the leader
- * priced it with other costs (the member then solves on its own). */
-static int take_pricing(subprob_struct* data, double* solution) {
+ * priced it with other costs (the member then solves on its own). own: the
+ * member's path at the master's own duals, which it offers when no path of
+ * its leader's improves for it, or NULL. */
+static int take_pricing(subprob_struct* data, double* solution,
+                        const double* own) {
   shared_pricing* sp = &shared[block_leader[data->my_id]];
   pthread_mutex_lock(&sp->mutex);
   while (sp->pass != data->local_iteration)
@@ -693,10 +708,36 @@ static int take_pricing(subprob_struct* data, double* solution) {
       dw_printf(DW_LEVEL_VERBOSE,
                 "Thread %d: offers runner-up %d of thread %d.\n", data->my_id,
                 k + 1, block_leader[data->my_id]);
+    } else if (own != NULL) {
+      std::copy(own + 1, own + data->num_cols_plus, solution + 1);
+      dw_printf(DW_LEVEL_VERBOSE,
+                "Thread %d: offers its path at the master's own duals.\n",
+                data->my_id);
     }
   }
   pthread_mutex_unlock(&sp->mutex);
   return same;
+}
+
+/* The last member of a group of path blocks, in a pass priced at smoothed
+ * duals: its best path at the master's own duals into ws->path_x, in one
+ * thread (the leader's sweeps come first). 0 in every other case, or when
+ * the sweep did not end with a path of the program's value (the member
+ * then offers what its leader's pricing gives it). */
+static int price_at_own_duals(subprob_struct* data, worker_scratch* ws) {
+  if (own_duals.empty() || ws->paths == NULL || data->phase_one ||
+      block_rank[data->my_id] + 1 != shared[block_leader[data->my_id]].members)
+    return 0;
+  const int n = data->num_cols;
+  dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
+              data->D_nnz, own_duals.data() + 1, ws->y);
+  std::vector<double> cost(n + 1);
+  cost[0] = glp_get_obj_coef(data->lp, 0);
+  for (int j = 1; j <= n; j++) cost[j] = data->c[j] - ws->y[j - 1];
+  path_block_set_threads(ws->paths, 1, DW_PATH_THREADED_WORK);
+  double obj = 0.0;
+  return path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
+                          dw_time_left(data->globals)) == 1;
 }
 
 /* One pricing step: costs c - D'pi (or -D'pi in Phase I), solve, offer.
@@ -705,7 +746,9 @@ static int take_pricing(subprob_struct* data, double* solution) {
 static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
   int n = data->num_cols, np = data->num_cols_plus;
   const int leader = block_leader[data->my_id];
-  if (leader != data->my_id && take_pricing(data, ws->solution)) {
+  const int own = leader != data->my_id && price_at_own_duals(data, ws);
+  if (leader != data->my_id &&
+      take_pricing(data, ws->solution, own ? ws->path_x : NULL)) {
     dw_printf(15, "Thread %d: took the solution of thread %d.\n", data->my_id,
               leader);
     prepare_column(ws->solution, ws->y, data);
@@ -949,12 +992,17 @@ void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
   std::vector<double> duals(D->rows + fg->num_clients + 1, 0.0);
   for (int i = 1; i < (int)duals.size(); i++)
     duals[i] = glp_get_row_dual(master_lp, i);
-  publish_duals_and_release(sub_data, fg, md, duals.data());
+  publish_duals_and_release(sub_data, fg, md, duals.data(), NULL);
 }
 
 void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
-                               master_data* md, const double* duals) {
+                               master_data* md, const double* duals,
+                               const double* own) {
   for (int i = 1; i <= D->rows; i++) md->row_duals[i] = duals[i];
+  if (own)
+    own_duals.assign(own, own + D->rows + 1);
+  else
+    own_duals.clear();
   for (int i = 0; i < fg->num_clients; i++) {
     pthread_mutex_lock(&sub_data_mutex[i]);
     sub_data[i].r = duals[D->rows + 1 + i];

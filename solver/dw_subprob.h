@@ -72,9 +72,13 @@ int next_offer(faux_globals* fg);
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md);
 /// Master: the same with given duals, [1..D->rows] for the linking rows and
-/// [D->rows + 1 + s] for the convexity row of subproblem s.
+/// [D->rows + 1 + s] for the convexity row of subproblem s. own: when the
+/// duals are smoothed, the master's own ones in the same layout, at which
+/// the last member of each group of identical path blocks prices too (NULL:
+/// nobody does).
 void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
-                               master_data* md, const double* duals);
+                               master_data* md, const double* duals,
+                               const double* own);
 /// Main: the stop command to every worker, then one more release.
 void stop_workers(subprob_struct* sub_data, int n);
 

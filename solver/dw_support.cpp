@@ -134,6 +134,7 @@ void init_globals(faux_globals* fg) {
   fg->zero_start = 1;
   fg->degree_branching = 1;
   fg->path_pricing = 1;
+  fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->verbosity = DW_LEVEL_NORMAL;
   fg->print_timing_data = 1;
@@ -225,6 +226,12 @@ static const char* const usage_pricing[] = {
     "                         camera through the frames, with products of",
     "                         their detections, is priced exactly by dynamic",
     "                         programming over the frames).",
+    " --no-own-dual-column    Let the last member of a group of identical",
+    "                         path blocks offer a copy of its leader's optimum",
+    "                         when no other path of its leader's improves for",
+    "                         it (by default, in a pass priced at smoothed",
+    "                         duals, it prices at the master's own duals",
+    "                         meanwhile and offers that path instead).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -353,6 +360,7 @@ static const flag_option flag_options[] = {
     {NULL, "--no-degree-branching", offsetof(faux_globals, degree_branching),
      0},
     {NULL, "--no-path-pricing", offsetof(faux_globals, path_pricing), 0},
+    {NULL, "--no-own-dual-column", offsetof(faux_globals, own_dual_column), 0},
 };
 
 /* Parse state between arguments. */

@@ -1022,8 +1022,9 @@ namespace {
 
 // How a block is priced changes how fast each pricing ends, never its
 // optimum: the pricing's own branching rule (the fractional variable in the
-// most rows) against GLPK's choice, and the dynamic program over the
-// frames against branch and bound, give the same relaxed objective. The
+// most rows) against GLPK's choice, the dynamic program over the frames
+// against branch and bound, and the last member's path at the master's own
+// duals against a copy of its leader's, give the same relaxed objective. The
 // tracking windows are path blocks, the assignment problem's knapsacks are
 // not. On the windows both answers are proven optimal and so equal; the
 // integer re-solve over the assignment problem's columns is a heuristic
@@ -1055,6 +1056,16 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
        true},
       {"identical_blocks", {}, bnb, "prices by dynamic programming", true},
       {"tracker_window", {}, bnb, "prices by dynamic programming", true},
+      {"identical_blocks",
+       {},
+       {"--no-own-dual-column"},
+       "offers its path at the master's own duals",
+       true},
+      {"tracker_window",
+       {},
+       {"--no-own-dual-column"},
+       "offers its path at the master's own duals",
+       true},
   };
   for (const MethodCase& c : cases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.own_says);
