@@ -44,6 +44,7 @@ typedef struct worker_scratch {
   int* col_ind;       /* [1..md->rows], one master column */
   double* col_val;
   path_block* paths; /* the block's dynamic program; NULL: branch and bound */
+  int paths_known;   /* the block was looked at for one (block_paths) */
   double* path_x;    /* [1..num_cols], its latest point */
   int path_solved;   /* the latest solve step was the dynamic program's */
 } worker_scratch;
@@ -267,8 +268,8 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   return 1;
 }
 
-/* Tells whether the block is a path block, once after reading it. Only
- * integer pricing can use the program: its optimum is integral. */
+/* Tells whether the block is a path block. Only integer pricing can use
+ * the program: its optimum is integral. */
 static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   std::string why = "--no-path-pricing was given";
   if (data->globals->path_pricing)
@@ -284,6 +285,16 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   dw_printf(DW_LEVEL_VERBOSE,
             "Thread %d: prices by dynamic programming (%.3g steps a solve).\n",
             data->my_id, path_block_work(ws->paths));
+}
+
+/* The block's dynamic program, made when the block is first priced: a
+ * member of a group of identical blocks that never prices on its own needs
+ * none, and making one took about as long as reading the block's file. */
+static path_block* block_paths(subprob_struct* data, worker_scratch* ws) {
+  if (!ws->paths_known && data->globals->enforce_sub_integrality)
+    recognise_paths(data, ws);
+  ws->paths_known = 1;
+  return ws->paths;
 }
 
 /* The latest solve step's point into sol[1..my_col - 1]. */
@@ -307,7 +318,7 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     data->priced_early = DW_PRICED_NONE;
     return GLP_ETMLIM;
   }
-  if (ws->paths != NULL && solve_by_paths(data, ws)) return 0;
+  if (block_paths(data, ws) != NULL && solve_by_paths(data, ws)) return 0;
   data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
@@ -725,8 +736,10 @@ static int take_pricing(subprob_struct* data, double* solution,
  * the sweep did not end with a path of the program's value (the member
  * then offers what its leader's pricing gives it). */
 static int price_at_own_duals(subprob_struct* data, worker_scratch* ws) {
-  if (own_duals.empty() || ws->paths == NULL || data->phase_one ||
-      block_rank[data->my_id] + 1 != shared[block_leader[data->my_id]].members)
+  if (own_duals.empty() || data->phase_one ||
+      block_rank[data->my_id] + 1 !=
+          shared[block_leader[data->my_id]].members ||
+      block_paths(data, ws) == NULL)
     return 0;
   const int n = data->num_cols;
   dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
@@ -830,7 +843,6 @@ void* subproblem_thread(void* arg) {
   init_params(data, &ws);
   int ok = read_subproblem(data);
   int status = DW_EXIT_INPUT;
-  if (ok && data->globals->enforce_sub_integrality) recognise_paths(data, &ws);
   const int zero_start =
       ok && data->globals->zero_start && zero_is_feasible(data->lp);
   if (ok && zero_start) {
