@@ -2,6 +2,7 @@
 
 #include <float.h>
 #include <math.h>
+#include <stdint.h>
 #include <stdio.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -9,7 +10,6 @@
 #include <charconv>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 /* The reader accepts a strict subset of the format and gives up on
@@ -43,10 +43,18 @@ struct token {
 
 /* Name characters of the plain kind; GLPK allows more, which this reader
  * leaves to it. */
-bool name_char(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-         (c >= '0' && c <= '9') || c == '_' || c == '.';
-}
+struct name_chars {
+  bool is[256] = {};
+  constexpr name_chars() {
+    for (int c = 0; c < 256; c++)
+      is[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+              (c >= '0' && c <= '9') || c == '_' || c == '.';
+  }
+};
+constexpr name_chars kNameChars;
+
+/* By table: names are most of a file's bytes. */
+bool name_char(char c) { return kNameChars.is[(unsigned char)c]; }
 
 bool digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -170,6 +178,63 @@ const size_t kMaxName = 255;
 /* Numbers from here on are taken for infinite by some writers. */
 const double kLargest = 1e30;
 
+/* Names to numbers, open addressing in a table of a power of two: the
+ * library's hash map took a third of the time of reading a file, nearly
+ * all of it on the names of the terms. */
+class name_table {
+ public:
+  explicit name_table(size_t expected) {
+    size_t n = 16;
+    while (n < 2 * expected) n *= 2;
+    slots_.assign(n, slot{nullptr, 0, 0});
+  }
+
+  /* The number of name; a new name gets value, and *added says which. */
+  int find_or_add(std::string_view name, int value, bool* added) {
+    if (2 * (used_ + 1) > slots_.size()) grow();
+    size_t i = hash(name) & (slots_.size() - 1);
+    for (;; i = (i + 1) & (slots_.size() - 1)) {
+      slot& s = slots_[i];
+      if (s.text == nullptr) {
+        s = slot{name.data(), name.size(), value};
+        used_++;
+        *added = true;
+        return value;
+      }
+      if (s.size == name.size() && memcmp(s.text, name.data(), s.size) == 0) {
+        *added = false;
+        return s.value;
+      }
+    }
+  }
+
+ private:
+  struct slot {
+    const char* text; /* nullptr: empty */
+    size_t size;
+    int value;
+  };
+  std::vector<slot> slots_;
+  size_t used_ = 0;
+
+  static size_t hash(std::string_view s) {
+    uint64_t h = 14695981039346656037ull; /* FNV-1a */
+    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
+    return (size_t)(h ^ (h >> 29));
+  }
+
+  void grow() {
+    std::vector<slot> old;
+    old.swap(slots_);
+    slots_.assign(old.size() * 2, slot{nullptr, 0, 0});
+    used_ = 0;
+    bool added;
+    for (const slot& s : old)
+      if (s.text != nullptr)
+        find_or_add(std::string_view(s.text, s.size), s.value, &added);
+  }
+};
+
 /* A list of terms: entries [first, first + len) of plain_lp's ind and
  * val, in file order. */
 struct term_list {
@@ -186,9 +251,9 @@ struct row_data {
 struct plain_lp {
   int dir = GLP_MIN;
   std::string_view obj_name;
-  std::vector<std::string_view> cols;           /* [0..n) in order seen */
-  std::unordered_map<std::string_view, int> at; /* name: 1-based column */
-  std::vector<double> obj;                      /* [1..n] */
+  std::vector<std::string_view> cols; /* [0..n) in order seen */
+  name_table at{0};                   /* name: 1-based column */
+  std::vector<double> obj;            /* [1..n] */
   term_list obj_terms;
   std::vector<row_data> rows;
   /* Every list of terms, one after the other; entry 0 unused, so that the
@@ -216,11 +281,13 @@ class parser {
     if (!section("subject") || tok.text.data() != subject_end + 1 ||
         *subject_end != ' ' || !word("to"))
       return false;
-    std::unordered_map<std::string_view, int> row_names;
-    row_names.reserve(lp->at.bucket_count());
+    name_table row_names(lp->cols.size());
     while (tok.kind == T_NAME && !starts_section(tok)) {
       row_data r;
-      if (!named(&r.name) || !row_names.emplace(r.name, 0).second) return false;
+      bool added = false;
+      if (!named(&r.name)) return false;
+      row_names.find_or_add(r.name, 0, &added);
+      if (!added) return false;
       /* GLPK wants nothing after the right-hand side on its line. */
       if (!terms(&r.terms) || !relation(&r.type) || !number(&r.rhs) ||
           !tok.new_line)
@@ -300,11 +367,10 @@ class parser {
   }
 
   int column(std::string_view name) {
-    auto it = lp_->at.find(name);
-    if (it != lp_->at.end()) return it->second;
+    bool added = false;
+    const int j = lp_->at.find_or_add(name, (int)lp_->cols.size() + 1, &added);
+    if (!added) return j;
     lp_->cols.push_back(name);
-    const int j = (int)lp_->cols.size();
-    lp_->at.emplace(name, j);
     lp_->used_by.resize(j + 1, 0);
     lp_->lb.resize(j + 1, 0.0);
     lp_->ub.resize(j + 1, DBL_MAX);
@@ -469,6 +535,19 @@ static void build(glp_prob* lp, const plain_lp& d) {
   glp_sort_matrix(lp);
 }
 
+/* The line ends of a text, found by memchr, which looks at many bytes a
+ * step. */
+static int count_lines(const std::string& text) {
+  int lines = 0;
+  const char* p = text.data();
+  const char* const end = p + text.size();
+  while ((p = (const char*)memchr(p, '\n', end - p)) != NULL) {
+    lines++;
+    p++;
+  }
+  return lines;
+}
+
 static bool read_whole(const char* file_name, std::string* text) {
   FILE* f = fopen(file_name, "rb");
   if (f == NULL) return false;
@@ -498,14 +577,13 @@ int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
   std::string text;
   if (!read_whole(file_name, &text)) return 0;
   plain_lp d;
-  d.at.reserve(text.size() / 16);
+  d.at = name_table(text.size() / 16);
   parser p(text.data(), text.data() + text.size());
   if (!p.parse(&d)) return 0;
   build(lp, d);
   int nnz = 0;
   for (const row_data& r : d.rows) nnz += (int)r.terms.len;
-  int lines = 0;
-  for (char c : text) lines += c == '\n';
+  const int lines = count_lines(text);
   *said += std::string("Reading problem data from '") + file_name + "'...\n";
   *said += plural((int)d.rows.size(), "row") + ", " +
            plural((int)d.cols.size(), "column") + ", " +
@@ -744,8 +822,7 @@ int dw_write_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
   bool ok = fwrite(text.data(), 1, text.size(), f) == text.size();
   ok = fclose(f) == 0 && ok;
   if (!ok) return 0;
-  int lines = 0;
-  for (char c : text) lines += c == '\n';
+  const int lines = count_lines(text);
   *said += std::string("Writing problem data to '") + file_name + "'...\n";
   *said += std::to_string(lines) + " lines were written\n";
   return 1;

@@ -780,7 +780,6 @@ static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
             "%d\n",
             data->my_id, rc, glp_get_status(data->lp));
   data->unbounded = ws->path_solved ? GLP_OPT : glp_get_status(data->lp);
-  glp_create_index(data->lp);
   if (data->unbounded == GLP_UNBND) {
     printf(
         "This version of tarnwell does not support unbounded "
@@ -849,12 +848,10 @@ void* subproblem_thread(void* arg) {
     /* The block's empty solution (a person who is not in the window) is a
      * column at no cost that every master can use; no solve is needed for
      * it, and the first real pricing starts from the master's prices. */
-    glp_create_index(data->lp);
     data->obj = glp_get_obj_coef(data->lp, 0);
     data->obj_bound = data->obj;
   } else if (ok) {
     solve_subproblem(data, &ws);
-    glp_create_index(data->lp);
     if (data->priced_early == DW_PRICED_NONE) {
       dw_printf(0, "Subproblem %s: no solution found within the time limit.\n",
                 data->infile_name);
