@@ -686,8 +686,8 @@ static void publish_pricing(subprob_struct* data, const double* solution) {
     sp->runner_up_obj.push_back(watch.obj[k]);
   }
   sp->pass = data->local_iteration;
-  pthread_cond_broadcast(&sp->cv);
   pthread_mutex_unlock(&sp->mutex);
+  pthread_cond_broadcast(&sp->cv);
 }
 
 /* A member takes its leader's solution of this pass; 0 when the leader
@@ -1020,8 +1020,8 @@ void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
   if (shared != NULL) note_member_duals(fg->num_clients, duals + D->rows + 1);
   pthread_mutex_lock(&next_iteration_mutex);
   signals->current_iteration++;
-  pthread_cond_broadcast(&next_iteration_cv);
   pthread_mutex_unlock(&next_iteration_mutex);
+  pthread_cond_broadcast(&next_iteration_cv);
 }
 
 void stop_workers(subprob_struct* sub_data, int n) {
@@ -1032,8 +1032,8 @@ void stop_workers(subprob_struct* sub_data, int n) {
   }
   pthread_mutex_lock(&next_iteration_mutex);
   signals->current_iteration++;
-  pthread_cond_broadcast(&next_iteration_cv);
   pthread_mutex_unlock(&next_iteration_mutex);
+  pthread_cond_broadcast(&next_iteration_cv);
 }
 
 int worker_failure_status(void) {
