@@ -899,32 +899,37 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
 struct pd_cursor {
   std::vector<const pd_move*> moves; /* [cam], in the order of pd_moves */
   std::vector<const int*> begin;     /* [cam][state of L]: first move */
-  /* [cam]: the moves of each camera from this state of L, set once for the
-   * state rather than at every turn of the loops of the cameras before. */
-  std::vector<const pd_move*> first, last;
   const double* x_row; /* across costs from this state's configuration */
   double* value1;
   int* back1;
   int from;
+};
 
-  void at_state(const int* st) {
-    for (size_t k = 0; k < moves.size(); k++) {
-      first[k] = moves[k] + begin[k][st[k]];
-      last[k] = moves[k] + begin[k][st[k] + 1];
-    }
-  }
+/* Where one combination of moves from a state of L goes: the moves of
+ * each camera from that state ([cam], found once for the state rather than
+ * at every turn of the loops of the cameras before), the across costs from
+ * its configuration and the tables of L + 1. Kept in locals of the state's
+ * expansion, so that the writes into the tables cannot make the compiler
+ * read the rest again at every move. */
+struct pd_reach {
+  const pd_move* const* first;
+  const pd_move* const* last;
+  const double* x_row;
+  double* value1;
+  int* back1;
+  int from;
 };
 
 /* The last camera's moves end a combination: the way into the joint
  * state of L + 1 that it reaches. */
-inline void relax_last(const pd_cursor& c, int k, double acc, long long idx,
+inline void relax_last(const pd_reach& r, int k, double acc, long long idx,
                        long long cfg) {
-  const pd_move* m = c.first[k];
-  const pd_move* const end = c.last[k];
-  const double* const x_row = c.x_row + cfg;
-  double* const value1 = c.value1 + idx;
-  int* const back1 = c.back1 + idx;
-  const int from = c.from;
+  const pd_move* m = r.first[k];
+  const pd_move* const end = r.last[k];
+  const double* const x_row = r.x_row + cfg;
+  double* const value1 = r.value1 + idx;
+  int* const back1 = r.back1 + idx;
+  const int from = r.from;
   for (; m < end; m++) {
     const double total = acc + m->cost + x_row[m->dc];
     if (total < value1[m->di]) {
@@ -936,46 +941,64 @@ inline void relax_last(const pd_cursor& c, int k, double acc, long long idx,
 
 /* Every combination of the moves of cameras k.. from the current state;
  * a move of infinite cost (into a banned node) cuts its branch. */
-void expand_any(const pd_cursor& c, int k, int cams, double acc, long long idx,
+void expand_any(const pd_reach& r, int k, int cams, double acc, long long idx,
                 long long cfg) {
   if (k + 1 == cams) {
-    relax_last(c, k, acc, idx, cfg);
+    relax_last(r, k, acc, idx, cfg);
     return;
   }
-  const pd_move* m = c.first[k];
-  const pd_move* const end = c.last[k];
+  const pd_move* m = r.first[k];
+  const pd_move* const end = r.last[k];
   for (; m < end; m++)
     if (m->cost < kInf)
-      expand_any(c, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc);
+      expand_any(r, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc);
 }
 
 /* The same with the number of cameras known when compiling, for the
  * usual rigs: the nest of loops is then inlined, which takes about half
  * of the time of a sweep on small layers. */
 template <int k, int K>
-inline void expand_fixed(const pd_cursor& c, double acc, long long idx,
+inline void expand_fixed(const pd_reach& r, double acc, long long idx,
                          long long cfg) {
   if constexpr (k + 1 == K) {
-    relax_last(c, k, acc, idx, cfg);
+    relax_last(r, k, acc, idx, cfg);
   } else {
-    const pd_move* m = c.first[k];
-    const pd_move* const end = c.last[k];
+    const pd_move* m = r.first[k];
+    const pd_move* const end = r.last[k];
     for (; m < end; m++)
       if (m->cost < kInf)
-        expand_fixed<k + 1, K>(c, acc + m->cost, idx + m->di, cfg + m->dc);
+        expand_fixed<k + 1, K>(r, acc + m->cost, idx + m->di, cfg + m->dc);
   }
 }
 
-/* The combinations of moves from one state of L, whose value is value. */
-typedef void (*pd_expander)(const pd_cursor& c, double value);
+/* The combinations of moves from the state of L whose cameras are in the
+ * states st[cam] and whose value is value. */
+typedef void (*pd_expander)(const pd_cursor& c, const int* st, double value);
 
 template <int K>
-void expand_from(const pd_cursor& c, double value) {
-  expand_fixed<0, K>(c, value, 0, 0);
+void expand_from(const pd_cursor& c, const int* st, double value) {
+  const pd_move* first[K];
+  const pd_move* last[K];
+  for (int k = 0; k < K; k++) {
+    const int* b = c.begin[k] + st[k];
+    first[k] = c.moves[k] + b[0];
+    last[k] = c.moves[k] + b[1];
+  }
+  const pd_reach r = {first, last, c.x_row, c.value1, c.back1, c.from};
+  expand_fixed<0, K>(r, value, 0, 0);
 }
 
-void expand_from_any(const pd_cursor& c, double value) {
-  expand_any(c, 0, (int)c.moves.size(), value, 0, 0);
+void expand_from_any(const pd_cursor& c, const int* st, double value) {
+  const size_t K = c.moves.size();
+  std::vector<const pd_move*> first(K), last(K);
+  for (size_t k = 0; k < K; k++) {
+    const int* b = c.begin[k] + st[k];
+    first[k] = c.moves[k] + b[0];
+    last[k] = c.moves[k] + b[1];
+  }
+  const pd_reach r = {first.data(), last.data(), c.x_row,
+                      c.value1,     c.back1,     c.from};
+  expand_any(r, 0, (int)K, value, 0, 0);
 }
 
 pd_expander expander(int cams) {
@@ -1036,8 +1059,6 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
                       (node_col[m] ? c[node_col[m]] : 0.0);
     cursor.moves.push_back(moves.data());
     cursor.begin.push_back(mv.begin.data());
-    cursor.first.push_back(NULL);
-    cursor.last.push_back(NULL);
   }
   const pd_expander expand = expander(K);
   const long long n1 = configs(pb, L + 1);
@@ -1055,8 +1076,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
       if (!(here < kInf)) continue; /* a conflict holds */
       cur.x_row = x.data() + od.cfg * n1;
       cur.from = (int)s;
-      cur.at_state(od.st.data());
-      expand(cur, here);
+      expand(cur, od.st.data(), here);
     }
   };
   /* A large layer is shared out among threads in chunks of states, each
