@@ -31,10 +31,17 @@ int pricing_ran_out = 0;
  * jumping between the vertices of a degenerate master. A column is then
  * judged by its reduced cost at the master's duals; a pass that finds none
  * there is repeated at the master's own duals before Phase II may end, so
- * the end test is the plain one. [1..D->rows + num_clients] each. */
+ * the end test is the plain one, unless a bound already proves the
+ * master's objective. [1..D->rows + num_clients] each. */
 static std::vector<double> master_duals; /* of the solve behind the pass */
 static std::vector<double> priced_duals; /* what the workers priced with */
-static std::vector<double> centre;       /* duals of lagrangian_bound */
+/* The duals of the best bound that the passes' own pricing gave, and that
+ * bound. The bound at the master's own duals that the last member of a
+ * group finds in a smoothed pass (note_own_dual_bound) counts towards
+ * lagrangian_bound but does not move the centre: moving it there made the
+ * smoothing take more passes on tracking windows. */
+static std::vector<double> centre;
+static double centre_bound = -DBL_MAX;
 static int priced_smoothed = 0; /* priced_duals differ from master_duals */
 static int exact_next = 0;      /* the last smoothed pass found no column */
 
@@ -364,6 +371,26 @@ static int progress_result(int added) {
   return 0;
 }
 
+/* When the last member of every group priced at the master's own duals
+ * as well, the pass gives the bound at those duals too: at the end of
+ * Phase II the one that meets the master's objective, which would
+ * otherwise take a pass of its own at those duals. */
+static void note_own_dual_bound(const subprob_struct* sub_data,
+                                const faux_globals* fg) {
+  std::vector<double> value;
+  if (!own_dual_values(fg->num_clients, &value)) return;
+  double bound = glp_get_obj_coef(master_lp, 0);
+  for (int s = 0; s < fg->num_clients; s++)
+    bound += value[s] - sub_data[s].obj_constant;
+  for (int j = 1; j <= D->rows; j++)
+    bound += master_duals[j] * glp_get_row_ub(master_lp, j);
+  if (bound > lagrangian_bound) {
+    lagrangian_bound = bound;
+    dw_printf(10, "Lagrangian bound %.8e at the master's own duals.\n",
+              lagrangian_bound);
+  }
+}
+
 int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md) {
   (void)md;
@@ -376,12 +403,16 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
     double bound = glp_get_obj_coef(master_lp, 0) + pb.pricing_sum;
     for (int j = 1; j <= D->rows; j++)
       bound += priced_duals[j] * glp_get_row_ub(master_lp, j);
+    if (bound > centre_bound) {
+      centre_bound = bound;
+      centre = priced_duals;
+    }
     if (bound > lagrangian_bound) {
       lagrangian_bound = bound;
-      centre = priced_duals;
       dw_printf(10, "Lagrangian bound %.8e.\n", lagrangian_bound);
     }
   }
+  if (pb.valid && priced_smoothed) note_own_dual_bound(sub_data, fg);
   if (pricing_ran_out) {
     /* Some block was not priced to the end: the pass proves nothing, and
      * main stops on the time limit after this solve. */
@@ -393,10 +424,12 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   }
   if (priced_smoothed && added == 0) {
     /* Nothing improves at the smoothed prices: that proves nothing about
-     * the master's own, so the next pass prices at those. */
-    dw_printf(10,
-              "No column at the smoothed duals; the next pass prices at "
-              "the master's own.\n");
+     * the master's own, so the next pass prices at those, unless the bound
+     * at those duals has already ended Phase II. */
+    if (!bound_reached())
+      dw_printf(10,
+                "No column at the smoothed duals; the next pass prices at "
+                "the master's own.\n");
     exact_next = 1;
     phase2_iteration_count++;
     return -1;

@@ -64,6 +64,10 @@ typedef struct shared_pricing {
   std::vector<std::vector<double>> runners_up;
   std::vector<double> runner_up_obj;
   int members; /* the group's size */
+  /* The pass in which the group's last member priced at the master's own
+   * duals, and its pricing value there; written by that member. */
+  long long own_pass;
+  double own_obj;
   double obj_bound;
   /* The largest convexity dual among the members for the pass being
    * priced: a column that does not price below it helps no member.
@@ -650,6 +654,7 @@ void alloc_block_groups(int n) {
     shared[s].pass = -1;
     shared[s].members = 1;
     shared[s].member_r = HUGE_VAL;
+    shared[s].own_pass = -1;
   }
 }
 
@@ -749,8 +754,28 @@ static int price_at_own_duals(subprob_struct* data, worker_scratch* ws) {
   for (int j = 1; j <= n; j++) cost[j] = data->c[j] - ws->y[j - 1];
   path_block_set_threads(ws->paths, 1, DW_PATH_THREADED_WORK);
   double obj = 0.0;
-  return path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
-                          dw_time_left(data->globals)) == 1;
+  if (path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
+                       dw_time_left(data->globals)) != 1)
+    return 0;
+  shared_pricing* sp = &shared[block_leader[data->my_id]];
+  pthread_mutex_lock(&sp->mutex);
+  sp->own_pass = data->local_iteration;
+  sp->own_obj = obj;
+  pthread_mutex_unlock(&sp->mutex);
+  return 1;
+}
+
+int own_dual_values(int n, std::vector<double>* value) {
+  value->assign(n, 0.0);
+  for (int s = 0; s < n; s++) {
+    shared_pricing* sp = &shared[block_leader[s]];
+    pthread_mutex_lock(&sp->mutex);
+    const int known = sp->own_pass == signals->current_iteration;
+    (*value)[s] = sp->own_obj;
+    pthread_mutex_unlock(&sp->mutex);
+    if (!known) return 0;
+  }
+  return 1;
 }
 
 /* One pricing step: costs c - D'pi (or -D'pi in Phase I), solve, offer.

@@ -79,6 +79,11 @@ void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
 void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
                                master_data* md, const double* duals,
                                const double* own);
+/// Main, once every offer of a pass priced at smoothed duals is in: the
+/// pricing value at the master's own duals of the block of each subproblem
+/// ([0..n-1]), as the last member of its group found it; 0 when some block
+/// has none (it prices alone, or that pricing did not end).
+int own_dual_values(int n, std::vector<double>* value);
 /// Main: the stop command to every worker, then one more release.
 void stop_workers(subprob_struct* sub_data, int n);
 

@@ -1024,7 +1024,8 @@ namespace {
 // optimum: the pricing's own branching rule (the fractional variable in the
 // most rows) against GLPK's choice, the dynamic program over the frames
 // against branch and bound, and the last member's path at the master's own
-// duals against a copy of its leader's, give the same relaxed objective. The
+// duals against a copy of its leader's, give the same relaxed objective (on
+// the window, the bound at those duals ends Phase II). The
 // tracking windows are path blocks, the assignment problem's knapsacks are
 // not. On the windows both answers are proven optimal and so equal; the
 // integer re-solve over the assignment problem's columns is a heuristic
@@ -1064,7 +1065,7 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
       {"tracker_window",
        {},
        {"--no-own-dual-column"},
-       "offers its path at the master's own duals",
+       "at the master's own duals.\nThe master objective",
        true},
   };
   for (const MethodCase& c : cases) {
