@@ -63,9 +63,10 @@ timed() {
   t0=$(now)
   timeout "$limit" "${pin[@]}" "$@" > "$work/last.out" 2>&1 || rc=$?
   t1=$(now)
-  if [ "$rc" -eq 124 ]; then echo limit; else echo "$t1 $t0" | awk '{printf "%.2f", $1 - $2}'; fi
+  if [ "$rc" -eq 124 ]; then echo limit; else echo "$t1 $t0" | awk '{printf "%.3f", $1 - $2}'; fi
 }
-ratio() { case "$1$2" in *limit*) echo "-" ;; *) echo "$1 $2" | awk '{printf "%.2f", $1 / ($2 > 0 ? $2 : 0.01)}' ;; esac; }
+# Three significant digits: the small windows take hundredths of a second.
+ratio() { case "$1$2" in *limit*) echo "-" ;; *) echo "$1 $2" | awk '{printf "%.3g", $1 / ($2 > 0 ? $2 : 0.001)}' ;; esac; }
 
 if [ -n "$budget" ]; then
   limit=$((${budget%.*} + 30))
