@@ -196,7 +196,7 @@ class name_table {
     for (;; i = (i + 1) & (slots_.size() - 1)) {
       slot& s = slots_[i];
       if (s.text == nullptr) {
-        s = slot{name.data(), name.size(), value};
+        s = slot{name.data(), (uint32_t)name.size(), value};
         used_++;
         *added = true;
         return value;
@@ -211,7 +211,7 @@ class name_table {
  private:
   struct slot {
     const char* text; /* nullptr: empty */
-    size_t size;
+    uint32_t size;    /* names are at most kMaxName long */
     int value;
   };
   std::vector<slot> slots_;
