@@ -975,30 +975,29 @@ inline void expand_fixed(const pd_reach& r, double acc, long long idx,
  * states st[cam] and whose value is value. */
 typedef void (*pd_expander)(const pd_cursor& c, const int* st, double value);
 
-template <int K>
-void expand_from(const pd_cursor& c, const int* st, double value) {
-  const pd_move* first[K];
-  const pd_move* last[K];
+/* The moves of each of the K cameras from its state st[cam]. */
+inline pd_reach reach_from(const pd_cursor& c, const int* st, int K,
+                           const pd_move** first, const pd_move** last) {
   for (int k = 0; k < K; k++) {
     const int* b = c.begin[k] + st[k];
     first[k] = c.moves[k] + b[0];
     last[k] = c.moves[k] + b[1];
   }
-  const pd_reach r = {first, last, c.x_row, c.value1, c.back1, c.from};
-  expand_fixed<0, K>(r, value, 0, 0);
+  return pd_reach{first, last, c.x_row, c.value1, c.back1, c.from};
+}
+
+template <int K>
+void expand_from(const pd_cursor& c, const int* st, double value) {
+  const pd_move* first[K];
+  const pd_move* last[K];
+  expand_fixed<0, K>(reach_from(c, st, K, first, last), value, 0, 0);
 }
 
 void expand_from_any(const pd_cursor& c, const int* st, double value) {
-  const size_t K = c.moves.size();
+  const int K = (int)c.moves.size();
   std::vector<const pd_move*> first(K), last(K);
-  for (size_t k = 0; k < K; k++) {
-    const int* b = c.begin[k] + st[k];
-    first[k] = c.moves[k] + b[0];
-    last[k] = c.moves[k] + b[1];
-  }
-  const pd_reach r = {first.data(), last.data(), c.x_row,
-                      c.value1,     c.back1,     c.from};
-  expand_any(r, 0, (int)K, value, 0, 0);
+  expand_any(reach_from(c, st, K, first.data(), last.data()), 0, K, value, 0,
+             0);
 }
 
 pd_expander expander(int cams) {

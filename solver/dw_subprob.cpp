@@ -735,6 +735,18 @@ static int take_pricing(subprob_struct* data, double* solution,
   return same;
 }
 
+/* The costs c - D'pi of the block's columns at the linking rows' duals
+ * pi ([1..D->rows]) into d[1..num_cols]. */
+static void priced_costs(subprob_struct* data, worker_scratch* ws,
+                         const double* duals, const double* c, double* d) {
+  const int n = data->num_cols;
+  dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
+              data->D_nnz, duals + 1, ws->y);
+  dw_dcopy(data->num_cols_plus, c, d);
+  dw_dcopy(n, ws->y, data->double_vector + 1);
+  dw_daxpy(data->num_cols_plus, -1.0, data->double_vector, d);
+}
+
 /* The last member of a group of path blocks, in a pass priced at smoothed
  * duals: its best path at the master's own duals into ws->path_x, in one
  * thread (the leader's sweeps come first). 0 in every other case, or when
@@ -746,12 +758,9 @@ static int price_at_own_duals(subprob_struct* data, worker_scratch* ws) {
           shared[block_leader[data->my_id]].members ||
       block_paths(data, ws) == NULL)
     return 0;
-  const int n = data->num_cols;
-  dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
-              data->D_nnz, own_duals.data() + 1, ws->y);
-  std::vector<double> cost(n + 1);
-  cost[0] = glp_get_obj_coef(data->lp, 0);
-  for (int j = 1; j <= n; j++) cost[j] = data->c[j] - ws->y[j - 1];
+  std::vector<double> cost(data->num_cols_plus);
+  priced_costs(data, ws, own_duals.data(), data->c, cost.data());
+  cost[0] = glp_get_obj_coef(data->lp, 0); /* as the leader's sweep has it */
   path_block_set_threads(ws->paths, 1, DW_PATH_THREADED_WORK);
   double obj = 0.0;
   if (path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
@@ -792,11 +801,8 @@ static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
     prepare_column(ws->solution, ws->y, data);
     return;
   }
-  dw_dcoogemv(n, D->rows, data->D_vals, data->D_col_coords, data->D_row_coords,
-              data->D_nnz, data->md->row_duals + 1, ws->y);
-  dw_dcopy(np, data->phase_one == 1 ? ws->zero_costs : data->c, ws->d);
-  dw_dcopy(n, ws->y, data->double_vector + 1);
-  dw_daxpy(np, -1.0, data->double_vector, ws->d);
+  priced_costs(data, ws, data->md->row_duals,
+               data->phase_one == 1 ? ws->zero_costs : data->c, ws->d);
   for (int j = 1; j <= n; j++) glp_set_obj_coef(data->lp, j, ws->d[j]);
   dw_printf(15, " %d: Going to solve...\n", data->my_id);
   int rc = solve_subproblem(data, ws);
