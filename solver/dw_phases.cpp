@@ -371,6 +371,15 @@ static int progress_result(int added) {
   return 0;
 }
 
+/* L(pi) = shift + pi b + the blocks' pricing minima at pi, less their
+ * files' constants (pricing_sum). */
+static double lagrangian_value(const double* duals, double pricing_sum) {
+  double bound = glp_get_obj_coef(master_lp, 0) + pricing_sum;
+  for (int j = 1; j <= D->rows; j++)
+    bound += duals[j] * glp_get_row_ub(master_lp, j);
+  return bound;
+}
+
 /* When the last member of every group priced at the master's own duals
  * as well, the pass gives the bound at those duals too: at the end of
  * Phase II the one that meets the master's objective, which would
@@ -379,11 +388,10 @@ static void note_own_dual_bound(const subprob_struct* sub_data,
                                 const faux_globals* fg) {
   std::vector<double> value;
   if (!own_dual_values(fg->num_clients, &value)) return;
-  double bound = glp_get_obj_coef(master_lp, 0);
+  double pricing_sum = 0.0;
   for (int s = 0; s < fg->num_clients; s++)
-    bound += value[s] - sub_data[s].obj_constant;
-  for (int j = 1; j <= D->rows; j++)
-    bound += master_duals[j] * glp_get_row_ub(master_lp, j);
+    pricing_sum += value[s] - sub_data[s].obj_constant;
+  const double bound = lagrangian_value(master_duals.data(), pricing_sum);
   if (bound > lagrangian_bound) {
     lagrangian_bound = bound;
     dw_printf(10, "Lagrangian bound %.8e at the master's own duals.\n",
@@ -399,10 +407,7 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   int added = serve_offers(sub_data, fg, NULL, &pb);
   if (added < 0) return 0;
   if (pb.valid) {
-    /* L(pi) = shift + pi b + the blocks' pricing minima at pi. */
-    double bound = glp_get_obj_coef(master_lp, 0) + pb.pricing_sum;
-    for (int j = 1; j <= D->rows; j++)
-      bound += priced_duals[j] * glp_get_row_ub(master_lp, j);
+    const double bound = lagrangian_value(priced_duals.data(), pb.pricing_sum);
     if (bound > centre_bound) {
       centre_bound = bound;
       centre = priced_duals;

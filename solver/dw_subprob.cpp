@@ -793,13 +793,14 @@ int own_dual_values(int n, std::vector<double>* value) {
 static void price_and_offer(subprob_struct* data, worker_scratch* ws) {
   int n = data->num_cols, np = data->num_cols_plus;
   const int leader = block_leader[data->my_id];
-  const int own = leader != data->my_id && price_at_own_duals(data, ws);
-  if (leader != data->my_id &&
-      take_pricing(data, ws->solution, own ? ws->path_x : NULL)) {
-    dw_printf(15, "Thread %d: took the solution of thread %d.\n", data->my_id,
-              leader);
-    prepare_column(ws->solution, ws->y, data);
-    return;
+  if (leader != data->my_id) {
+    const int own = price_at_own_duals(data, ws);
+    if (take_pricing(data, ws->solution, own ? ws->path_x : NULL)) {
+      dw_printf(15, "Thread %d: took the solution of thread %d.\n", data->my_id,
+                leader);
+      prepare_column(ws->solution, ws->y, data);
+      return;
+    }
   }
   priced_costs(data, ws, data->md->row_duals,
                data->phase_one == 1 ? ws->zero_costs : data->c, ws->d);
