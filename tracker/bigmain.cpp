@@ -52,6 +52,7 @@ constexpr int kLargestWindowDetections = 1000;
 const char kWindowOption[] = "--max-window-detections";
 const char kShowSolverOption[] = "--show-solver-output";
 const char kTimeLimitOption[] = "--solver-time-limit";
+const char kStrictCapOption[] = "--strict-window-cap";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
@@ -70,8 +71,8 @@ constexpr int kExitNoFrames = 3;    // fewer than two frames: no window
 constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
-    "[--solver-time-limit S] "
+    "usage: mvtracker [-h] [--max-window-detections N] [--strict-window-cap] "
+    "[--show-solver-output] [--solver-time-limit S] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -110,10 +111,17 @@ const char kHelp[] =
     "not move it; it then advances by RecoverFrames / 2 (at least 1), but\n"
     "never starts after the last frame of the window before, that is by at\n"
     "most Nframes. A window holds at most 100 detections (or N, see\n"
-    "--max-window-detections) and is cut back from its end to fit; the next\n"
-    "one then starts RecoverFrames before that end. A frame that alone holds\n"
-    "more is in no window and stays unlabelled. The first frame of each\n"
-    "window keeps the labels the window before gave it, and carries them on.\n"
+    "--max-window-detections) and is cut back from its end to fit, but never\n"
+    "below RecoverFrames + 1 frames (the longest gap a track may bridge):\n"
+    "where that many frames hold more, the window holds more than the cap.\n"
+    "After a window the cap cut, the next one still advances by the step\n"
+    "above, starting at the latest at the last frame of the window before.\n"
+    "With --strict-window-cap the cap is never passed: a window is cut down\n"
+    "to as few frames as fit, the next one starts RecoverFrames before that\n"
+    "end (so windows may advance one frame at a time), and a frame that\n"
+    "alone holds more is in no window and stays unlabelled. The first frame\n"
+    "of each window keeps the labels the window before gave it, and carries\n"
+    "them on.\n"
     "\n"
     "Choosing the parameters:\n"
     "  nObj        the most people in view at once in any window. A person\n"
@@ -133,6 +141,8 @@ const char kHelp[] =
     "  -h, --help                 this text\n"
     "  --max-window-detections N  the most detections of a window, 1 to\n"
     "                             1000 (default 100)\n"
+    "  --strict-window-cap        never pass the cap, even if windows become\n"
+    "                             shorter than RecoverFrames + 1 frames\n"
     "  --show-solver-output       let the solver write to the terminal\n"
     "                             instead of MAIN_DIR/solver_output.log\n"
     "  --solver-time-limit S      give the solver S seconds per window; an\n"
@@ -167,6 +177,7 @@ const char kHelp[] =
 class RunOptions {
  public:
   int cap = kDefaultWindowDetections;
+  bool strict_cap = false;  // the cap may cut a window below the overlap
   bool show_solver_output = false;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
@@ -250,6 +261,11 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
   while (i < argc) {
     if (std::strcmp(argv[i], kShowSolverOption) == 0) {
       options->show_solver_output = true;
+      i++;
+      continue;
+    }
+    if (std::strcmp(argv[i], kStrictCapOption) == 0) {
+      options->strict_cap = true;
       i++;
       continue;
     }
@@ -351,13 +367,20 @@ int windowDetections(const CSet& SET, int fr_ini, int fr_end) {
   return n;
 }
 
-// A frame over the cap can be in no window at all; say so once, up front.
-// Returns how many there are.
-int reportCrowdedFrames(const CSet& SET, int cap) {
+// A frame over the cap is in no window at all under a strict cap, and in
+// a window over the cap otherwise; say so once, up front. Returns how many
+// frames are left out.
+int reportCrowdedFrames(const CSet& SET, int cap, bool strict) {
   int crowded = 0;
   for (int f = 0; f < static_cast<int>(SET.frames.size()); f++) {
     const int n = frameDetections(SET, f);
     if (n <= cap) continue;
+    if (!strict) {
+      std::cout << "Frame " << f << " holds " << n
+                << " detections, more than the cap (" << cap
+                << "); the windows around it hold more" << std::endl;
+      continue;
+    }
     crowded++;
     std::cout << "Frame " << f << " holds " << n
               << " detections, more than a window can hold (" << cap
@@ -424,11 +447,13 @@ int windowStep(int Nframes, int RecoverFrames) {
   return half <= Nframes + 1 ? half : Nframes;
 }
 
-// Lowers fr_end until the window holds at most the cap; ends below fr_ini
-// when frame fr_ini alone holds more.
-int capWindow(const CSet& SET, int fr_ini, int fr_end, int cap) {
+// Lowers fr_end until the window holds at most the cap, but not below
+// shortest (the frames a track must be able to bridge within one window);
+// a shortest below fr_ini lets the end fall below fr_ini when frame fr_ini
+// alone holds more.
+int capWindow(const CSet& SET, int fr_ini, int fr_end, int cap, int shortest) {
   int total = windowDetections(SET, fr_ini, fr_end);
-  while (total > cap) {
+  while (total > cap && fr_end > shortest) {
     total -= frameDetections(SET, fr_end);
     fr_end--;
   }
@@ -685,6 +710,7 @@ class SolverOutput {
   bool live = false;
   std::string log;     // MAIN_DIR + kSolverLog
   std::string header;  // the window's header line, without its line end
+  off_t from = 0;      // the log's size before this window's header
 };
 
 // Returns the log's descriptor after writing the header to it; -1 when the
@@ -829,7 +855,19 @@ class WindowResult {
  public:
   WindowOutcome outcome;
   std::string reason;  // why it was not solved; empty when it was
+  // Whether a solved window's answer labelled none of the window's
+  // detections that were unlabelled before it (the first frame's labels
+  // are kept from the window before), while there were some.
+  bool labels_nothing = false;
 };
+
+long unlabelledIn(const CSet& SET, int fr_ini, int fr_end) {
+  long n = 0;
+  for (int f = fr_ini; f <= fr_end; f++)
+    for (const CCamera& camera : SET.frames[f].cam)
+      for (const CData& d : camera.objects2d) n += d.autoclass < 0;
+  return n;
+}
 
 WindowResult solveWindow(CSet& SET, int fr_ini, int fr_end,
                          std::vector<int>* Ncols, const SolverOutput& output) {
@@ -860,6 +898,7 @@ WindowResult solveWindow(CSet& SET, int fr_ini, int fr_end,
   }
   std::cout << "Read the output CPLEX file and copy results to SET... "
             << std::endl;
+  const long unlabelled = unlabelledIn(SET, fr_ini, fr_end);
   // A refused answer has been reported by the reader, which assigned
   // nothing.
   if (ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols) != 0) {
@@ -869,8 +908,13 @@ WindowResult solveWindow(CSet& SET, int fr_ini, int fr_end,
               << std::endl;
     return {WindowOutcome::kFailed, "the solver's answer was refused"};
   }
-  return {WindowOutcome::kSolved, ""};
+  const bool nothing =
+      unlabelled > 0 && unlabelledIn(SET, fr_ini, fr_end) == unlabelled;
+  return {WindowOutcome::kSolved, "", nothing};
 }
+
+// The solver's own tolerance for a proven optimum.
+constexpr double kProvenGap = 1e-6;
 
 // ---------------------------------------------------------------------------
 // Progress and the closing summary, on standard error.
@@ -915,7 +959,12 @@ class WindowRecord {
   std::string reason;
   double seconds = 0;
   bool on_limit = false;  // the solver stopped on its time limit
-  double gap = NAN;       // its answer's gap then, when the log tells it
+  double gap = NAN;       // its answer's gap, when the log tells it
+
+  // A solved window whose answer the solver did not prove optimal.
+  bool unproven() const {
+    return outcome == WindowOutcome::kSolved && (on_limit || gap > kProvenGap);
+  }
 };
 
 class RunReport {
@@ -925,6 +974,7 @@ class RunReport {
   Clock::time_point start = Clock::now();
   std::vector<WindowRecord> windows;  // in run order
   int crowded_frames = 0;
+  int cap = kDefaultWindowDetections;  // the detections a window may hold
   bool results_written = false;
   bool in_place = false;  // a window's line is shown while it is solved
   SolverLocation solver;
@@ -969,11 +1019,11 @@ void printProgress(const RunReport& report, const WindowRecord& w) {
   std::string line = (report.in_place ? kRewriteLine : "") + windowTitle(k, w);
   if (w.outcome == WindowOutcome::kSolved) {
     line += "solved in " + duration(w.seconds);
-    if (w.on_limit) {
+    if (w.unproven()) {
       char gap[64] = "not known";
       if (!std::isnan(w.gap)) std::snprintf(gap, sizeof gap, "%.3g", w.gap);
-      line += std::string(" on the time limit, not proven optimal (gap ") +
-              gap + ")";
+      line += std::string(w.on_limit ? " on the time limit," : ",") +
+              " not proven optimal (gap " + gap + ")";
     }
   } else if (w.outcome == WindowOutcome::kEmpty) {
     line += "not solved: " + w.reason;
@@ -1068,21 +1118,30 @@ void printWindowCounts(const RunReport& report) {
             << std::endl;
   std::cerr << "  windows failed:      " << failed << std::endl;
   printFailures(report);
-  int on_limit = 0;
+  int on_limit = 0, unproven = 0, over_cap = 0;
   double worst = NAN;
   for (const WindowRecord& w : report.windows) {
-    if (!w.on_limit) continue;
-    on_limit++;
+    over_cap += w.detections > report.cap;
+    if (!w.unproven()) continue;
+    unproven++;
+    on_limit += w.on_limit;
     if (!std::isnan(w.gap) && !(w.gap <= worst)) worst = w.gap;
   }
-  if (on_limit > 0) {
-    std::cerr << "  windows that ended on the solver's time limit: " << on_limit
-              << ", worst gap ";
+  if (unproven > 0) {
+    std::cerr << "  windows not proven optimal: " << unproven;
+    if (on_limit > 0)
+      std::cerr << " (" << on_limit << " ended on the solver's time limit)";
+    std::cerr << ", worst gap ";
     if (std::isnan(worst))
       std::cerr << "not known (the solver's output was not logged)";
     else
       std::cerr << worst;
     std::cerr << std::endl;
+  }
+  if (over_cap > 0) {
+    std::cerr << "  windows over the cap of " << report.cap
+              << " detections (RecoverFrames + 1 frames hold more): "
+              << over_cap << std::endl;
   }
   if (empty > 0) {
     std::cerr << "  windows without detections (not solved): " << empty
@@ -1160,11 +1219,13 @@ int keepFramesCovered(int fr_ini, int fr_ini_old, int last_end, int F,
 enum class RunEnd { kFinished, kResultsUnwritable, kStopped };
 
 // The gap of the solver's closing "result" line in the log of this window
-// (the last one in the file); NaN when the output was shown live or the
+// (the last one after output.from, so that a window reads its own output
+// only, however long the log); NaN when the output was shown live or the
 // line is not there.
 double lastGapIn(const SolverOutput& output) {
   if (output.live) return NAN;
   std::ifstream in(output.log);
+  in.seekg(output.from);
   std::string line, last;
   while (std::getline(in, line))
     if (line.rfind("result objective ", 0) == 0) last = line;
@@ -1183,6 +1244,9 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
   const int k = static_cast<int>(report->windows.size()) + 1;
   w.about = report->aboutWindows(k, fr_end);
   SolverOutput output = report->output;
+  struct stat log_stat;
+  if (!output.live && stat(output.log.c_str(), &log_stat) == 0)
+    output.from = log_stat.st_size;
   output.header = "=== mvtracker window " + std::to_string(k) + " of about " +
                   std::to_string(w.about) + ", frames " +
                   std::to_string(fr_ini) + " to " + std::to_string(fr_end) +
@@ -1195,9 +1259,23 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
   w.seconds = secondsSince(start);
   w.outcome = result.outcome;
   w.reason = result.reason;
-  if (w.outcome == WindowOutcome::kSolved && g_solver_ended_on_limit) {
-    w.on_limit = true;
+  if (w.outcome == WindowOutcome::kSolved) {
+    w.on_limit = g_solver_ended_on_limit;
     w.gap = lastGapIn(output);
+  }
+  // An answer that labels nothing is what a solver leaves when it found no
+  // column at all; only a proof of optimality makes it an answer. Without
+  // the solver's closing line (its output shown live) it is taken as given.
+  if (result.labels_nothing && !std::isnan(w.gap) && !(w.gap <= kProvenGap)) {
+    char gap[64];
+    std::snprintf(gap, sizeof gap, "%.3g", w.gap);
+    w.outcome = WindowOutcome::kFailed;
+    w.reason = std::string(
+                   "the answer labels no detection and is not proven "
+                   "optimal (gap ") +
+               gap + ")";
+    std::cout << "Frames " << fr_ini << " to " << fr_end << ": " << w.reason
+              << "; their identities stay unchanged" << std::endl;
   }
   if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
     std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(k, w)
@@ -1206,13 +1284,14 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
   }
   report->windows.push_back(w);
   printProgress(*report, w);
-  return result.outcome;
+  return w.outcome;
 }
 
 // Returns how the loop ended: with the last frame, at a result file that
 // could not be written (the writer has named it, and every later window
 // would fail the same way), or at a stop signal.
-RunEnd runWindows(CSet& SET, int Nframes, int cap, RunReport* report) {
+RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
+                  RunReport* report) {
   const int F = static_cast<int>(SET.frames.size());
   std::vector<int> Ncols;
   int fr_ini = 0;
@@ -1234,11 +1313,20 @@ RunEnd runWindows(CSet& SET, int Nframes, int cap, RunReport* report) {
     ClearedLabels cleared;
     if (fr_ini > 0) cleared = resetOverlap(SET, fr_ini, fr_end);
     fr_end = windowEnd(fr_ini, Nframes, F);
-    if (fr_ini >= fr_end) {
+    // Only after a window the cap cut to its first frame can the start
+    // reach the last frame before any window holds it; it is then a window
+    // of its own, unless the cap is strict.
+    if (fr_ini >= fr_end && (options.strict_cap || last_end >= fr_end)) {
       restoreLabels(SET, cleared);
       break;
     }
-    fr_end = capWindow(SET, fr_ini, fr_end, cap);
+    const int full_end = fr_end;
+    // A track must be able to bridge RecoverFrames frames within a window;
+    // only a strict cap cuts below that.
+    const int shortest = options.strict_cap
+                             ? fr_ini - 1
+                             : std::min(fr_end, fr_ini + SET.RecoverFrames);
+    fr_end = capWindow(SET, fr_ini, fr_end, options.cap, shortest);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
       restoreLabels(SET, cleared);
@@ -1265,6 +1353,12 @@ RunEnd runWindows(CSet& SET, int Nframes, int cap, RunReport* report) {
     }
     report->results_written = true;
     fr_ini = fr_end - SET.RecoverFrames;
+    // A window the cap cut short still moves the next one on by the step,
+    // up to its own last frame, rather than by a frame or two: otherwise
+    // every frame of a crowded stretch is solved about Nframes times.
+    if (!options.strict_cap && fr_end < full_end) {
+      fr_ini = std::max(fr_ini, std::min(fr_ini_old + report->step, fr_end));
+    }
   }
   return stopRequested() ? RunEnd::kStopped : RunEnd::kFinished;
 }
@@ -1371,7 +1465,9 @@ RunReport prepareReport(const CSet& SET, const RunOptions& options,
   // Only where nothing else writes to the same terminal meanwhile.
   report.in_place = isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO) &&
                     !options.show_solver_output;
-  report.crowded_frames = reportCrowdedFrames(SET, options.cap);
+  report.cap = options.cap;
+  report.crowded_frames =
+      reportCrowdedFrames(SET, options.cap, options.strict_cap);
   report.solver = locateSolver(SET);
   if (!report.solver.problem.empty()) {
     std::cout << "The solver cannot be started: " << report.solver.problem
@@ -1446,7 +1542,7 @@ int main(int argc, char** argv) {
   }
   RunReport report = prepareReport(SET, options, Nframes);
   catchStopSignals();
-  const RunEnd end = runWindows(SET, Nframes, options.cap, &report);
+  const RunEnd end = runWindows(SET, Nframes, options, &report);
   const int status = finishRun(SET, report, end);
   SET.costs.close();
   SET.eraseSet();

@@ -263,6 +263,10 @@ struct WindowCase {
   std::vector<int> crowded;         // frames reported as over the cap
   const char* uncovered = nullptr;  // the one line about a clamped start
   int status = 0;
+  // --strict-window-cap: the cap cuts windows to fewer frames than the
+  // overlap and leaves crowded frames out. The rows before the default
+  // ones keep to it.
+  bool strict = true;
 };
 
 void PrintTo(const WindowCase& c, std::ostream* os) { *os << c.name; }
@@ -273,16 +277,22 @@ class WindowSequence : public TrackerRun,
 TEST_P(WindowSequence, FollowsOverlapCapAndProgress) {
   const WindowCase& c = GetParam();
   writeCounts(c.counts);
-  const RunResult r =
-      run(answeringSolver(), "1", "1", std::to_string(c.RecoverFrames),
-          std::to_string(c.Nframes));
+  std::vector<std::string> args = {
+      main_, "seq", answeringSolver(),
+      "1",   "1",   std::to_string(c.RecoverFrames),
+      "50",  "2",   std::to_string(c.Nframes)};
+  if (c.strict) args.insert(args.begin(), "--strict-window-cap");
+  const RunResult r = runTracker(args, cwd());
   ASSERT_EQ(c.status, r.status) << r.out;
   EXPECT_EQ(describe(c.windows), describe(windowsOf(r))) << r.out;
   for (int f : c.crowded) {
+    const std::string said =
+        c.strict ? " detections, more than a window can hold (100); it is "
+                   "left unlabelled"
+                 : " detections, more than the cap (100); the windows around "
+                   "it hold more";
     EXPECT_TRUE(hasLine(r.lines, "Frame " + std::to_string(f) + " holds " +
-                                     std::to_string(c.counts[f]) +
-                                     " detections, more than a window can "
-                                     "hold (100); it is left unlabelled"))
+                                     std::to_string(c.counts[f]) + said))
         << r.out;
   }
   EXPECT_EQ(static_cast<int>(c.crowded.size()),
@@ -417,7 +427,56 @@ INSTANTIATE_TEST_SUITE_P(
                    "window starts at the latest at the last frame of the "
                    "window before (here 1)"},
         // Fewer than two frames: nothing to solve, said with status 3.
-        WindowCase{"one_frame", {3}, 4, 10, {}, {}, nullptr, 3}),
+        WindowCase{"one_frame", {3}, 4, 10, {}, {}, nullptr, 3},
+        // By default no window is cut below RecoverFrames + 1 frames, and
+        // one the cap cut still moves the next on by Nframes -
+        // RecoverFrames, to its own last frame at the latest.
+        WindowCase{"default_cap_keeps_overlap",
+                   join({25, 25, 25, 26}, repeat(1, 8)),
+                   5,
+                   10,
+                   {{0, 5}, {5, 11}},
+                   {},
+                   nullptr,
+                   0,
+                   false},
+        WindowCase{"default_cap_150",
+                   repeat(15, 11),
+                   2,
+                   10,
+                   {{0, 5}, {5, 10}},
+                   {},
+                   nullptr,
+                   0,
+                   false},
+        WindowCase{"default_single_frames_R1",
+                   repeat(60, 4),
+                   1,
+                   10,
+                   {{0, 1}, {1, 2}, {2, 3}},
+                   {},
+                   nullptr,
+                   0,
+                   false},
+        // A frame over the cap is solved in a window over the cap.
+        WindowCase{"default_crowded_middle_R4",
+                   {1, 1, 150, 1, 1, 1},
+                   4,
+                   10,
+                   {{0, 4}, {4, 5}},
+                   {2},
+                   nullptr,
+                   0,
+                   false},
+        WindowCase{"default_two_crowded",
+                   {1, 101, 1, 120, 1},
+                   0,
+                   10,
+                   {{0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4}},
+                   {1, 3},
+                   nullptr,
+                   0,
+                   false}),
     [](const ::testing::TestParamInfo<WindowCase>& info) {
       return std::string(info.param.name);
     });
@@ -536,8 +595,9 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
-    "[--solver-time-limit S] MAIN_DIR FILE TARNWELL_DIR nCam nObj "
+    "usage: mvtracker [-h] [--max-window-detections N] [--strict-window-cap] "
+    "[--show-solver-output] [--solver-time-limit S] MAIN_DIR FILE TARNWELL_DIR "
+    "nCam nObj "
     "RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -674,30 +734,46 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(TrackerRun, CapsWindowsAtTheGivenNumberOfDetections) {
   const struct {
     const char* cap;  // nullptr: the option is not given
+    bool strict;      // --strict-window-cap
     std::vector<int> counts;
     std::string windows;
     std::vector<std::string> crowded;  // the lines about frames over the cap
   } kCases[] = {
-      {nullptr, join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
-      {"100", join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
-      // 50 per window: 0-1 (50), then 2-2 since 25 + 26 is over.
-      {"50", join({25, 25, 25, 26}, repeat(1, 8)), "0-1 2-2 3-11 ", {}},
+      // Frames 0-3 hold 101 detections: strictly, 0-2 is the longest
+      // window; otherwise windows keep RecoverFrames + 1 frames.
+      {nullptr, false, join({25, 25, 25, 26}, repeat(1, 8)), "0-4 4-11 ", {}},
+      {"100", true, join({25, 25, 25, 26}, repeat(1, 8)), "0-2 2-11 ", {}},
+      // 50 per window, strictly: 0-1 (50), then 2-2 since 25 + 26 is over.
+      {"50", true, join({25, 25, 25, 26}, repeat(1, 8)), "0-1 2-2 3-11 ", {}},
+      // Otherwise no window is cut below RecoverFrames + 1 = 5 frames (102
+      // detections), and the next one still moves on by the step of 6, to
+      // the last frame of the window before at the latest.
+      {"50", false, join({25, 25, 25, 26}, repeat(1, 8)), "0-4 4-11 ", {}},
       {"5",
+       true,
        {1, 6, 1, 1},
        "0-0 2-3 ",
        {"Frame 1 holds 6 detections, more than a window can hold (5); it is "
         "left unlabelled"}},
+      {"5",
+       false,
+       {1, 6, 1, 1},
+       "0-3 ",
+       {"Frame 1 holds 6 detections, more than the cap (5); the windows "
+        "around it hold more"}},
       // 1000 is allowed: one window holds all 103 detections.
-      {"1000", join({25, 25, 25, 26}, repeat(1, 8)), "0-10 6-11 ", {}},
+      {"1000", false, join({25, 25, 25, 26}, repeat(1, 8)), "0-10 6-11 ", {}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.cap == nullptr ? "none" : c.cap);
+    SCOPED_TRACE(std::string(c.cap == nullptr ? "none" : c.cap) +
+                 (c.strict ? " strict" : ""));
     writeCounts(c.counts);
     std::vector<std::string> args = {
         main_, "seq", answeringSolver(), "1", "1", "4", "50", "2", "10"};
     if (c.cap != nullptr) {
       args.insert(args.begin(), {"--max-window-detections", c.cap});
     }
+    if (c.strict) args.insert(args.begin(), "--strict-window-cap");
     const RunResult r = runTracker(args, cwd());
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_EQ(c.windows, describe(windowsOf(r)));
@@ -1206,6 +1282,7 @@ struct OutcomeCase {
   const char* path = "";       // PATH of the run; "" keeps the test's
   const char* run2 = nullptr;  // scripted.sh: what its second run does
   const char* cap = nullptr;   // --max-window-detections; nullptr: none
+  bool strict_cap = false;     // --strict-window-cap
   int status = 0;
   bool results = true;             // whether a result file is written
   std::vector<std::string> lines;  // standard output holds these
@@ -1246,6 +1323,10 @@ struct OutcomeCase {
   }
   OutcomeCase& Cap(const char* detections) {
     cap = detections;
+    return *this;
+  }
+  OutcomeCase& StrictCap() {
+    strict_cap = true;
     return *this;
   }
   OutcomeCase& NoResults() {
@@ -1307,6 +1388,7 @@ TEST_P(RunOutcome, EndsWithItsOutcomeAndExitStatus) {
   if (c.cap != nullptr) {
     args.insert(args.begin(), {"--max-window-detections", c.cap});
   }
+  if (c.strict_cap) args.insert(args.begin(), "--strict-window-cap");
   const RunResult r = runTracker(args, cwd(), expanded(c.path));
   EXPECT_EQ(c.status, r.status) << r.out << r.err;
   for (const std::string& line : c.lines) {
@@ -1395,6 +1477,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Every frame over the cap: no window at all.
         Run("every_frame_crowded")
             .Cap("1")
+            .StrictCap()
             .NoResults()
             .Prints({"Frame 0 holds 2 detections, more than a window can hold "
                      "(1); it is left unlabelled"})
@@ -1578,6 +1661,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "would",
       "  nObj        the most people in view at once in any window. A person",
       "  --max-window-detections N  the most detections of a window, 1 to",
+      "  --strict-window-cap        never pass the cap, even if windows become",
       "  --show-solver-output       let the solver write to the terminal",
       "  --solver-time-limit S      give the solver S seconds per window; an",
       "  appends  solver_output.log: the solver's output, after a header line",
@@ -1790,6 +1874,42 @@ TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
 
 namespace {
 
+// An answer that labels nothing is what the solver leaves when it found no
+// column: a window counts as solved by it only when the solver's closing
+// line proves it optimal.
+TEST_F(TrackerRun, FailsAnEmptyAnswerThatIsNotProven) {
+  const struct {
+    const char* line;
+    const char* gap;  // as the failure gives it; nullptr: solved
+  } kCases[] = {
+      {"result objective 0 bound -inf gap inf answer integer", "inf"},
+      {"result objective 0 bound -5 gap 5 answer integer", "5"},
+      {"result objective 0 bound 0 gap 0 answer integer", nullptr},
+  };
+  copyDetections("runs/walk/seq_1.txt", 1);
+  installSolver("zeros_closing.sh", root_.file("tw.sh"));
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    ASSERT_TRUE(writeFile(inMain("closing_line.txt"), c.line));
+    const RunResult r = run(root_.file("tw.sh"), "1", "1", "0", "2");
+    const bool failed = c.gap != nullptr;
+    EXPECT_EQ(failed ? 2 : 0, r.status) << r.out << r.err;
+    EXPECT_NE(std::string::npos,
+              r.err.find(std::string("window 1 of about 2, frames 0-2, 6 "
+                                     "detections, ") +
+                         (failed ? "failed after " : "solved in ")))
+        << r.err;
+    if (failed) {
+      EXPECT_TRUE(hasLine(r.lines, std::string("Frames 0 to 2: the answer "
+                                               "labels no detection and is "
+                                               "not proven optimal (gap ") +
+                                       c.gap +
+                                       "); their identities stay unchanged"))
+          << r.out;
+    }
+  }
+}
+
 // --solver-time-limit goes on to the solver; an answer within that limit
 // (the solver's status 3) is used like any other, and the progress line and
 // the summary say that it is not proven optimal and how far it may be off.
@@ -1808,8 +1928,8 @@ TEST_F(TrackerRun, UsesAnAnswerWithinTheSolversTimeLimit) {
             r.err.find(" on the time limit, not proven optimal (gap 4) ("))
       << r.err;
   EXPECT_NE(std::string::npos,
-            r.err.find("  windows that ended on the solver's time limit: 2, "
-                       "worst gap 4\n"))
+            r.err.find("  windows not proven optimal: 2 (2 ended on the "
+                       "solver's time limit), worst gap 4\n"))
       << r.err;
   const RunResult plain = run(root_.file("tw.sh"), "1", "1", "0", "2");
   EXPECT_EQ(2, plain.status) << plain.err;
