@@ -528,8 +528,8 @@ static void complete_or_keep_relaxed(main_state* st, const char* why) {
     return;
   }
   dw_printf(5,
-            "No choice of one master column per block satisfies every "
-            "linking row that the completion could find.\n");
+            "The completion found no choice of one master column per block "
+            "that satisfies every linking row.\n");
   dw_printf(0,
             "The integer re-solve of the master found no integer solution "
             "(%s); integerized_zeros holds the relaxed solution.\n",
