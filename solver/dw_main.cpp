@@ -1,6 +1,7 @@
 /* tarnwell's entry point: settings, workers, the restricted master, the two
  * phases of column generation and the solution files, in that order. */
 #include <float.h>
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -10,6 +11,7 @@
 
 #include <vector>
 
+#include "dw_completion.h"
 #include "dw_constants.h"
 #include "dw_phases.h"
 #include "dw_rounding.h"
@@ -30,6 +32,7 @@ typedef struct main_state {
   double relaxed_objective; /* of the relaxed master, perturbation removed */
   int out_of_time; /* the time limit stopped the column generation or the
                       integer re-solve */
+  int completed;   /* master_lp holds an answer completed from its columns */
   time_t t0;       /* wall-clock start of the current timing span */
   clock_t c0;      /* CPU-clock start of the current timing span */
 } main_state;
@@ -455,10 +458,25 @@ static void test_open_integerized(main_state* st) {
   fclose(f);
 }
 
+/* The milliseconds the integer re-solve may take: what --time-limit
+ * leaves, or --integer-time-limit when that is less. *run_limit tells
+ * whether the run's limit is the one that binds. */
+static int integer_time_ms(const faux_globals* fg, int* run_limit) {
+  const int left = dw_time_left_ms(fg);
+  int own = INT_MAX;
+  if (fg->integer_time_limit > 0.0)
+    own = fg->integer_time_limit * 1000.0 >= (double)INT_MAX
+              ? INT_MAX
+              : (int)fmax(1.0, fg->integer_time_limit * 1000.0);
+  *run_limit = left <= own;
+  return *run_limit ? left : own;
+}
+
 /* Branch and bound over the convexity weights. When it finds an integer
- * solution, the master's simplex values are made equal to it; otherwise they
- * stay the relaxed ones. */
-static void integerize_master(main_state* st) {
+ * solution, the master's simplex values are made equal to it and 1 is
+ * returned; otherwise they stay the relaxed ones, *why says how it ended,
+ * and 0 is returned. */
+static int integerize_master(main_state* st, char* why, size_t why_size) {
   glp_iocp int_parm;
   glp_init_iocp(&int_parm);
   int_parm.mir_cuts = GLP_ON;
@@ -468,20 +486,20 @@ static void integerize_master(main_state* st) {
   int_parm.br_tech = GLP_BR_PCH;
   int_parm.fp_heur = GLP_ON;
   int_parm.mip_gap = st->globals->mip_gap;
-  int_parm.tm_lim = dw_time_left_ms(st->globals);
+  int run_limit = 0;
+  int_parm.tm_lim = integer_time_ms(st->globals, &run_limit);
   int rc = glp_intopt(master_lp, &int_parm);
   int status = glp_mip_status(master_lp);
-  if (rc == GLP_ETMLIM) st->out_of_time = 1;
+  /* Exit status 3 is for the run's limit; the re-solve's own one is a
+   * setting of this step only. */
+  if (rc == GLP_ETMLIM && run_limit) st->out_of_time = 1;
   /* Stopping at the gap, or at the time limit with an incumbent, still
    * leaves a usable integer solution. */
   if ((rc != 0 && rc != GLP_EMIPGAP && rc != GLP_ETMLIM) ||
       (status != GLP_OPT && status != GLP_FEAS)) {
-    dw_printf(0,
-              "The integer re-solve of the master found no integer solution "
-              "(glp_intopt returned %d, MIP status %d); integerized_zeros "
-              "holds the relaxed solution.\n",
-              rc, status);
-    return;
+    snprintf(why, why_size, "glp_intopt returned %d, MIP status %d", rc,
+             status);
+    return 0;
   }
   dw_printf(5, "Integer optimal solution: %3.1f\n", glp_mip_obj_val(master_lp));
   dw_printf(5, "Replacing LP relaxed solution with integer solution...\n");
@@ -492,6 +510,30 @@ static void integerize_master(main_state* st) {
   }
   dw_printf(5, "Setting basis...\n");
   glp_simplex(master_lp, simplex_control_params);
+  return 1;
+}
+
+/* When the integer re-solve found nothing, one column per block that
+ * together satisfy every linking row still make an integer answer; without
+ * such a combination the relaxed answer stays, as the message says. */
+static void complete_or_keep_relaxed(main_state* st, const char* why) {
+  double objective = 0.0;
+  if (complete_master_answer(st->sub_data, st->globals, &objective)) {
+    st->completed = 1;
+    dw_printf(5,
+              "The integer re-solve of the master found no integer solution "
+              "(%s); the answer is completed greedily from the master's "
+              "columns, one per block, with objective %.12g.\n",
+              why, objective);
+    return;
+  }
+  dw_printf(5,
+            "The completion found no choice of one master column per block "
+            "that satisfies every linking row.\n");
+  dw_printf(0,
+            "The integer re-solve of the master found no integer solution "
+            "(%s); integerized_zeros holds the relaxed solution.\n",
+            why);
 }
 
 /* Writes one answer file; a file that cannot be written whole ends the run
@@ -526,9 +568,12 @@ static void write_solution_files(main_state* st) {
               "Going to integerize by enforcing binary constraint on "
               "lambdas.\n");
     dw_printf(5, "Note that this isn't guaranteed to work well or at all.\n");
-    /* Without an integer solution the master keeps its relaxed values, and
-     * the file below holds those; the step still ends as usual. */
-    integerize_master(st);
+    /* Without an integer solution or a completion the master keeps its
+     * relaxed values, and the file below holds those; the step still ends
+     * as usual. */
+    char why[dw_line_size];
+    if (!integerize_master(st, why, sizeof why))
+      complete_or_keep_relaxed(st, why);
     test_open_integerized(st);
     write_answer(st, integerized, DW_MODE_PRINT);
     dw_printf(5, "Done with solving the integer optimization...\n");
@@ -543,7 +588,7 @@ static void write_solution_files(main_state* st) {
  * the objective of the answer written, the best lower bound the run has
  * proven (the relaxed master when Phase II converged, else the best
  * Lagrangian bound), their relative gap, and whether the answer is integer
- * in the master's weights. */
+ * in the master's weights (a completed answer is, by its construction). */
 static void report_result(const main_state* st) {
   const double objective = glp_get_obj_val(master_lp);
   /* The Lagrangian bounds belong to the perturbed master: never above the
@@ -551,8 +596,10 @@ static void report_result(const main_state* st) {
   double bound = phase2_converged
                      ? st->relaxed_objective
                      : fmin(lagrangian_bound, st->relaxed_objective);
-  /* An integer re-solve that found nothing leaves the relaxed weights. */
-  const char* kind = check_col_integrality() > 0 ? "fractional" : "integer";
+  /* An integer re-solve that found nothing and no completion leave the
+   * relaxed weights. */
+  const char* kind =
+      st->completed || check_col_integrality() == 0 ? "integer" : "fractional";
   if (bound == -DBL_MAX) {
     dw_printf(0, "result objective %.12g bound -inf gap inf answer %s\n",
               objective, kind);

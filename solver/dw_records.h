@@ -29,7 +29,9 @@ typedef struct faux_globals {
                             also prices at the master's own duals */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
   double time_limit;     /* seconds for the whole run; 0 = none */
-  int verbosity;         /* copied into dw_verbosity after a successful parse */
+  double integer_time_limit; /* seconds for the integer re-solve of the
+                                master, within time_limit; 0 = none */
+  int verbosity; /* copied into dw_verbosity after a successful parse */
   int print_timing_data;
   int print_final_master;
   int print_relaxed_sol;

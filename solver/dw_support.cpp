@@ -213,6 +213,13 @@ static const char* const usage_pricing[] = {
     "                         found within what is left, write the answer and",
     "                         end with status 3; the closing \"result\" line",
     "                         gives the answer's gap to the proven bound.",
+    " --integer-time-limit <s>",
+    "                         Give the integer re-solve of the master at most",
+    "                         s seconds (never more than --time-limit leaves).",
+    "                         When it ends without an integer solution, the",
+    "                         answer is completed from the master's columns,",
+    "                         one per block, where they satisfy every linking",
+    "                         row.",
     " --no-zero-start         Make every subproblem's first offer the solution",
     "                         of its own file's costs (by default a",
     "                         subproblem that x = 0 satisfies offers that",
@@ -413,20 +420,22 @@ static int is_value_option(const char* arg) {
          is_arg(arg, "--mip_gap", "--mip-gap") ||
          is_arg(arg, "--phase1_max", "--phase2_max") ||
          strcmp(arg, "--dual-smoothing") == 0 ||
-         strcmp(arg, "--time-limit") == 0;
+         strcmp(arg, "--time-limit") == 0 ||
+         strcmp(arg, "--integer-time-limit") == 0;
 }
 
-/* A positive number of seconds, in full. */
-static int read_time_limit(const char* text, double* seconds) {
+/* A positive number of seconds, in full, for the option named option. */
+static int read_time_limit(const char* option, const char* text,
+                           double* seconds) {
   char* end = NULL;
   errno = 0;
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v > 0.0) ||
       !std::isfinite(v)) {
     dw_printf(0,
-              "--time-limit %s: the limit must be a positive number of "
+              "%s %s: the limit must be a positive number of "
               "seconds.\n",
-              text);
+              option, text);
     return 0;
   }
   *seconds = v;
@@ -465,8 +474,11 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
     print_usage(argc, argv);
     return parse_error;
   }
-  if (strcmp(arg, "--time-limit") == 0) {
-    if (read_time_limit(value, &fg->time_limit)) return parse_go_on;
+  if (strcmp(arg, "--time-limit") == 0 ||
+      strcmp(arg, "--integer-time-limit") == 0) {
+    double* field = strcmp(arg, "--time-limit") == 0 ? &fg->time_limit
+                                                     : &fg->integer_time_limit;
+    if (read_time_limit(arg, value, field)) return parse_go_on;
     print_usage(argc, argv);
     return parse_error;
   }

@@ -1369,3 +1369,86 @@ TEST(Tarnwell, StartsWithTheEmptyColumnWhereZeroIsFeasible) {
 }
 
 }  // namespace
+
+namespace {
+
+// An integer re-solve of the master that ends without an integer solution
+// (held to 1 ms here, which stops it before its first node) leaves an answer
+// completed from the master's columns where one column per block satisfies
+// every linking row: the files hold it, it satisfies every row of the
+// problem, and the closing line gives its objective as an integer answer.
+// Where the completion finds no such choice (an equation that no integer
+// point meets, or the equality rows of an assignment problem), the relaxed
+// answer stays and the line says "answer fractional", as before.
+TEST(Tarnwell, CompletesAnAnswerThatTheIntegerResolveLeavesFractional) {
+  const struct {
+    const char* fixture;
+    int blocks;
+    double shift;    // objective constant of its guide file
+    bool completed;  // the completion finds an integer answer
+    double objective;
+  } kCases[] = {
+      // Every pair at one half; the dearest pair whole, the others skip.
+      {"triangle", 3, 0.0, true, -1.2},
+      // 2 x = 1: no integer point at all.
+      {"no_integer", 1, 0.0, false, -0.5},
+      // Every job assigned exactly once: the greedy choice leaves jobs out.
+      {"gap1_1", 5, 0.0, false, 260},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing",
+                                           "--integer-time-limit", "0.001"});
+    ASSERT_EQ(0, run.status) << run.out;
+    EXPECT_FALSE(Contains(run.out, "Replacing LP relaxed solution")) << run.out;
+    EXPECT_EQ(c.completed,
+              Contains(run.out,
+                       "(glp_intopt returned 9, MIP status 1); the answer is "
+                       "completed greedily from the master's columns, one per "
+                       "block, with objective "))
+        << run.out;
+    EXPECT_EQ(!c.completed,
+              Contains(run.out,
+                       "(glp_intopt returned 9, MIP status 1); "
+                       "integerized_zeros holds the relaxed solution.\n"))
+        << run.out;
+    char line[160];
+    std::snprintf(line, sizeof line, "gap %s answer %s\n",
+                  c.completed ? "0.333" : "0",
+                  c.completed ? "integer" : "fractional");
+    EXPECT_TRUE(Contains(run.out, line)) << run.out;
+    double objective = NAN;
+    const size_t at = run.out.find("result objective ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(1, std::sscanf(run.out.c_str() + at, "result objective %lf",
+                             &objective));
+    EXPECT_NEAR(c.objective, objective, kTol);
+    EXPECT_NEAR(objective,
+                objectiveOf(run.dir, run.dir / "integerized_zeros", c.shift),
+                kTol);
+    if (c.completed) {
+      Monolithic mono;
+      buildMonolithic(run.dir, c.blocks, &mono);
+      ASSERT_FALSE(HasFatalFailure());
+      expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+    }
+  }
+}
+
+// The limit of the integer re-solve is a positive number of seconds, like
+// the run's; one that is not is refused with the run's message.
+TEST(Tarnwell, RefusesAnIntegerTimeLimitThatIsNoPositiveNumber) {
+  for (const char* bad : {"0", "-1", "abc", "inf"}) {
+    SCOPED_TRACE(bad);
+    SolveRun refused = runTarnwell(
+        "single", {"-g", "guide_file", "--integer-time-limit", bad});
+    EXPECT_EQ(1, refused.status);
+    EXPECT_TRUE(Contains(refused.out, std::string("--integer-time-limit ") +
+                                          bad +
+                                          ": the limit must be a positive "
+                                          "number of seconds.\n"))
+        << refused.out;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,400 @@
+#include "dw_completion.h"
+
+#include <glpk.h>
+#include <math.h>
+#include <stdio.h>
+#include <string.h>
+
+#include <algorithm>
+#include <numeric>
+
+#include "dw_constants.h"
+#include "dw_support.h"
+
+/* ------------------------------------------------------------------------ */
+/* The completion over plain columns                                        */
+/* ------------------------------------------------------------------------ */
+
+/* How far activity a lies outside [lo, up]. */
+static double row_violation(double a, double lo, double up) {
+  if (a > up) return a - up;
+  if (a < lo) return lo - a;
+  return 0.0;
+}
+
+/* Adding column c to the activities leaves no row further from its bounds
+ * than it is. A row of the form sum <= rhs with rhs >= 0 is never broken
+ * this way once it holds, and a lower bound that the empty start misses may
+ * be approached by the blocks that follow. */
+static bool fits(const completion_column& c, const completion_rows& rows,
+                 const std::vector<double>& activity) {
+  for (size_t e = 0; e < c.rows.size(); e++) {
+    const int r = c.rows[e];
+    const double now = row_violation(activity[r], rows.lo[r], rows.up[r]);
+    const double then =
+        row_violation(activity[r] + c.values[e], rows.lo[r], rows.up[r]);
+    if (then > now + dw_zero_tolerance) return false;
+  }
+  return true;
+}
+
+static void add_to(const completion_column& c, double sign,
+                   std::vector<double>* activity) {
+  for (size_t e = 0; e < c.rows.size(); e++)
+    (*activity)[c.rows[e]] += sign * c.values[e];
+}
+
+/* Per block, its column indices from the cheapest; among equal costs the
+ * heavier first, so that ties follow the relaxed answer. */
+static std::vector<std::vector<int>> columns_by_block(
+    const std::vector<completion_column>& columns, int blocks) {
+  std::vector<std::vector<int>> by_block(blocks);
+  for (int i = 0; i < (int)columns.size(); i++)
+    if (columns[i].block >= 0 && columns[i].block < blocks)
+      by_block[columns[i].block].push_back(i);
+  for (auto& list : by_block)
+    std::stable_sort(list.begin(), list.end(), [&](int a, int b) {
+      if (columns[a].cost != columns[b].cost)
+        return columns[a].cost < columns[b].cost;
+      return columns[a].weight > columns[b].weight;
+    });
+  return by_block;
+}
+
+/* The blocks in the order of the completion; a block without columns
+ * comes last (it makes the completion fail anyway). */
+static std::vector<int> block_order(
+    const std::vector<completion_column>& columns,
+    const std::vector<std::vector<int>>& by_block, completion_order order) {
+  const int blocks = (int)by_block.size();
+  std::vector<double> key(blocks, HUGE_VAL);
+  for (int s = 0; s < blocks; s++)
+    for (int i : by_block[s])
+      key[s] = std::min(key[s], order == DW_ORDER_BY_WEIGHT ? -columns[i].weight
+                                                            : columns[i].cost);
+  std::vector<int> sequence(blocks);
+  std::iota(sequence.begin(), sequence.end(), 0);
+  std::stable_sort(sequence.begin(), sequence.end(),
+                   [&](int a, int b) { return key[a] < key[b]; });
+  return sequence;
+}
+
+std::vector<int> complete_greedily(
+    const std::vector<completion_column>& columns, int blocks,
+    const completion_rows& rows, completion_order order) {
+  const std::vector<std::vector<int>> by_block =
+      columns_by_block(columns, blocks);
+  std::vector<double> activity(rows.lo.size(), 0.0);
+  std::vector<int> chosen(blocks, -1);
+  for (int s : block_order(columns, by_block, order)) {
+    for (int i : by_block[s]) {
+      if (!fits(columns[i], rows, activity)) continue;
+      chosen[s] = i;
+      add_to(columns[i], 1.0, &activity);
+      break;
+    }
+    if (chosen[s] < 0) return std::vector<int>();
+  }
+  if (completion_violation(columns, rows, chosen) > dw_zero_tolerance)
+    return std::vector<int>();
+  return chosen;
+}
+
+/* Exchanging column out for column in keeps every row that either touches
+ * within its bounds; the other rows do not change. The activities are put
+ * back exactly as they were. */
+static bool exchange_fits(const completion_column& out,
+                          const completion_column& in,
+                          const completion_rows& rows,
+                          std::vector<double>* activity) {
+  std::vector<double> saved_out, saved_in;
+  for (int r : out.rows) saved_out.push_back((*activity)[r]);
+  add_to(out, -1.0, activity);
+  for (int r : in.rows) saved_in.push_back((*activity)[r]);
+  add_to(in, 1.0, activity);
+  bool ok = true;
+  for (const completion_column* c : {&out, &in})
+    for (size_t e = 0; ok && e < c->rows.size(); e++) {
+      const int r = c->rows[e];
+      ok = row_violation((*activity)[r], rows.lo[r], rows.up[r]) <=
+           dw_zero_tolerance;
+    }
+  for (size_t e = in.rows.size(); e-- > 0;)
+    (*activity)[in.rows[e]] = saved_in[e];
+  for (size_t e = out.rows.size(); e-- > 0;)
+    (*activity)[out.rows[e]] = saved_out[e];
+  return ok;
+}
+
+int improve_completion(const std::vector<completion_column>& columns,
+                       const completion_rows& rows, std::vector<int>* chosen) {
+  const int blocks = (int)chosen->size();
+  const std::vector<std::vector<int>> by_block =
+      columns_by_block(columns, blocks);
+  std::vector<double> activity(rows.lo.size(), 0.0);
+  for (int i : *chosen) add_to(columns[i], 1.0, &activity);
+  int exchanges = 0;
+  /* Every exchange lowers the objective, so the passes end; the bound on
+   * them keeps a long chain of tiny gains from taking long. */
+  for (int pass = 0, changed = 1; changed && pass < blocks + 1; pass++) {
+    changed = 0;
+    for (int s = 0; s < blocks; s++) {
+      const completion_column& now = columns[(*chosen)[s]];
+      for (int i : by_block[s]) {
+        if (columns[i].cost >= now.cost - dw_zero_tolerance) break;
+        if (!exchange_fits(now, columns[i], rows, &activity)) continue;
+        add_to(now, -1.0, &activity);
+        add_to(columns[i], 1.0, &activity);
+        (*chosen)[s] = i;
+        exchanges++;
+        changed = 1;
+        break;
+      }
+    }
+  }
+  return exchanges;
+}
+
+double completion_violation(const std::vector<completion_column>& columns,
+                            const completion_rows& rows,
+                            const std::vector<int>& chosen) {
+  std::vector<double> activity(rows.lo.size(), 0.0);
+  for (int i : chosen) add_to(columns[i], 1.0, &activity);
+  double worst = 0.0;
+  for (size_t r = 0; r < activity.size(); r++)
+    worst = std::max(worst, row_violation(activity[r], rows.lo[r], rows.up[r]));
+  return worst;
+}
+
+/* ------------------------------------------------------------------------ */
+/* The master's columns and the master's answer                             */
+/* ------------------------------------------------------------------------ */
+
+/* Reads "lambda_<subproblem>_<iteration>" in full; 0 for any other name
+ * (the ray columns "theta_..." among them). */
+static int parse_weight_name(const char* name, int* subprob, int* iteration) {
+  int end = 0;
+  if (name == NULL ||
+      sscanf(name, "lambda_%d_%d%n", subprob, iteration, &end) != 2)
+    return 0;
+  return name[end] == '\0';
+}
+
+/* The stored subproblem solution behind master column j, or NULL. */
+static const double* solution_of(const faux_globals* fg, int j, int* block) {
+  int s = 0, it = 0;
+  if (!parse_weight_name(glp_get_col_name(master_lp, j), &s, &it)) return NULL;
+  const long long slots =
+      (long long)fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
+  if (s < 0 || s >= fg->num_clients || it < 0 || it >= slots) return NULL;
+  *block = s;
+  return fg->x[s][it];
+}
+
+/* The column of the master file's problem that the block solution x makes:
+ * its entries in the linking rows of original_master_lp and its cost there,
+ * so that the completion is checked against the problem as read. */
+static completion_column column_from_solution(const subprob_struct* sd,
+                                              const double* x, int block,
+                                              std::vector<double>* scratch,
+                                              std::vector<int>* ind,
+                                              std::vector<double>* val) {
+  completion_column c;
+  c.block = block;
+  c.cost = 0.0;
+  for (int j = 1; j <= sd->num_cols; j++) {
+    if (x[j] == 0.0) continue;
+    const int k = sd->col_translate[j];
+    c.cost += glp_get_obj_coef(original_master_lp, k) * x[j];
+    const int n =
+        glp_get_mat_col(original_master_lp, k, ind->data(), val->data());
+    for (int e = 1; e <= n; e++) {
+      const int r = (*ind)[e] - 1;
+      if ((*scratch)[r] == 0.0) c.rows.push_back(r);
+      (*scratch)[r] += (*val)[e] * x[j];
+      /* An entry that cancels to exactly 0 stays listed once. */
+      if ((*scratch)[r] == 0.0) (*scratch)[r] = -0.0;
+    }
+  }
+  for (int r : c.rows) {
+    c.values.push_back((*scratch)[r]);
+    (*scratch)[r] = 0.0;
+  }
+  return c;
+}
+
+/* Every weight column of master_lp with a stored solution; master_col[i]
+ * is the master column of columns[i]. */
+static void gather_columns(const subprob_struct* sub_data,
+                           const faux_globals* fg,
+                           std::vector<completion_column>* columns,
+                           std::vector<int>* master_col) {
+  const int m = glp_get_num_rows(original_master_lp);
+  std::vector<double> scratch(m, 0.0);
+  std::vector<int> ind(m + 1);
+  std::vector<double> val(m + 1);
+  const int cols = glp_get_num_cols(master_lp);
+  for (int j = 1; j <= cols; j++) {
+    int s = 0;
+    const double* x = solution_of(fg, j, &s);
+    if (x == NULL) continue;
+    columns->push_back(
+        column_from_solution(&sub_data[s], x, s, &scratch, &ind, &val));
+    columns->back().weight = glp_get_col_prim(master_lp, j);
+    master_col->push_back(j);
+  }
+}
+
+static completion_rows linking_rows(void) {
+  const int m = glp_get_num_rows(original_master_lp);
+  completion_rows rows;
+  rows.lo.assign(m, -HUGE_VAL);
+  rows.up.assign(m, HUGE_VAL);
+  for (int r = 1; r <= m; r++) {
+    const int type = glp_get_row_type(original_master_lp, r);
+    if (type == GLP_LO || type == GLP_DB || type == GLP_FX)
+      rows.lo[r - 1] = glp_get_row_lb(original_master_lp, r);
+    if (type == GLP_UP || type == GLP_DB || type == GLP_FX)
+      rows.up[r - 1] = glp_get_row_ub(original_master_lp, r);
+  }
+  return rows;
+}
+
+static double objective_of(const std::vector<completion_column>& columns,
+                           const std::vector<int>& chosen) {
+  double total = 0.0;
+  for (int i : chosen) total += columns[i].cost;
+  return total;
+}
+
+/* The best completion over both block orders, each improved by exchanges;
+ * empty when neither order completes. */
+static std::vector<int> best_completion(
+    const std::vector<completion_column>& columns, int blocks,
+    const completion_rows& rows) {
+  std::vector<int> best;
+  const struct {
+    completion_order order;
+    const char* name;
+  } kOrders[] = {{DW_ORDER_BY_WEIGHT, "heaviest weight"},
+                 {DW_ORDER_BY_COST, "cheapest column"}};
+  for (const auto& o : kOrders) {
+    std::vector<int> chosen = complete_greedily(columns, blocks, rows, o.order);
+    if (chosen.empty()) {
+      dw_printf(10, "Blocks by %s: no completion.\n", o.name);
+      continue;
+    }
+    const double greedy = objective_of(columns, chosen);
+    const int exchanges = improve_completion(columns, rows, &chosen);
+    const double improved = objective_of(columns, chosen);
+    dw_printf(10,
+              "Blocks by %s: completion of objective %.12g, %.12g after %d "
+              "exchanges.\n",
+              o.name, greedy, improved, exchanges);
+    if (best.empty() || improved < objective_of(columns, best)) best = chosen;
+  }
+  return best;
+}
+
+/* The status of row r when its own column is basic instead. */
+static int nonbasic_row_stat(int r) {
+  switch (glp_get_row_type(master_lp, r)) {
+    case GLP_FX:
+      return GLP_NS;
+    case GLP_UP:
+      return GLP_NU;
+    case GLP_FR:
+      return GLP_NF;
+    default:
+      return GLP_NL;
+  }
+}
+
+/* What fix_master changes in master_lp, to put back when it fails. */
+struct master_snapshot {
+  std::vector<int> col_type, col_stat, row_stat;
+  std::vector<double> col_lb, col_ub;
+};
+
+static master_snapshot take_snapshot(void) {
+  master_snapshot snap;
+  const int rows = glp_get_num_rows(master_lp);
+  const int cols = glp_get_num_cols(master_lp);
+  for (int r = 1; r <= rows; r++)
+    snap.row_stat.push_back(glp_get_row_stat(master_lp, r));
+  for (int j = 1; j <= cols; j++) {
+    snap.col_type.push_back(glp_get_col_type(master_lp, j));
+    snap.col_lb.push_back(glp_get_col_lb(master_lp, j));
+    snap.col_ub.push_back(glp_get_col_ub(master_lp, j));
+    snap.col_stat.push_back(glp_get_col_stat(master_lp, j));
+  }
+  return snap;
+}
+
+static void restore_snapshot(const master_snapshot& snap) {
+  for (int r = 1; r <= (int)snap.row_stat.size(); r++)
+    glp_set_row_stat(master_lp, r, snap.row_stat[r - 1]);
+  for (int j = 1; j <= (int)snap.col_type.size(); j++) {
+    glp_set_col_bnds(master_lp, j, snap.col_type[j - 1], snap.col_lb[j - 1],
+                     snap.col_ub[j - 1]);
+    glp_set_col_stat(master_lp, j, snap.col_stat[j - 1]);
+  }
+  glp_warm_up(master_lp);
+}
+
+/* Fixes the weights (1 for a chosen column, 0 for every other weight or
+ * ray column) and gives master_lp the basis of the rows' own columns and
+ * auxiliary variables, under which the fixed weights are its values: no
+ * simplex iteration is needed, and none could move them. Every row has
+ * exactly one basic variable, its own column or its auxiliary one, so the
+ * basis is a signed identity. */
+static int fix_master(const std::vector<int>& weight_one) {
+  const int rows = glp_get_num_rows(master_lp);
+  const int cols = glp_get_num_cols(master_lp);
+  std::vector<char> taken(rows + 1, 0), one(cols + 1, 0);
+  for (int j : weight_one) one[j] = 1;
+  for (int r = 1; r <= rows; r++) glp_set_row_stat(master_lp, r, GLP_BS);
+  int ind[2];
+  double val[2];
+  for (int j = 1; j <= cols; j++) {
+    const char* name = glp_get_col_name(master_lp, j);
+    const int weight = name != NULL && (strncmp(name, "lambda_", 7) == 0 ||
+                                        strncmp(name, "theta_", 6) == 0);
+    const int len = weight ? 0 : glp_get_mat_col(master_lp, j, NULL, NULL);
+    if (weight) {
+      glp_set_col_bnds(master_lp, j, GLP_FX, one[j], one[j]);
+      glp_set_col_stat(master_lp, j, GLP_NS);
+    } else if (len == 1 && glp_get_mat_col(master_lp, j, ind, val) == 1 &&
+               !taken[ind[1]]) {
+      taken[ind[1]] = 1;
+      glp_set_col_stat(master_lp, j, GLP_BS);
+      glp_set_row_stat(master_lp, ind[1], nonbasic_row_stat(ind[1]));
+    } else {
+      glp_set_col_stat(master_lp, j, GLP_NL);
+    }
+  }
+  return glp_warm_up(master_lp) == 0;
+}
+
+int complete_master_answer(const subprob_struct* sub_data,
+                           const faux_globals* fg, double* objective) {
+  std::vector<completion_column> columns;
+  std::vector<int> master_col;
+  gather_columns(sub_data, fg, &columns, &master_col);
+  const completion_rows rows = linking_rows();
+  const std::vector<int> chosen =
+      best_completion(columns, fg->num_clients, rows);
+  if (chosen.empty()) return 0;
+  std::vector<int> weight_one;
+  for (int i : chosen) weight_one.push_back(master_col[i]);
+  const master_snapshot snap = take_snapshot();
+  if (!fix_master(weight_one)) {
+    dw_printf(0,
+              "The basis of the completed answer could not be set up; the "
+              "answer stays the relaxed one.\n");
+    restore_snapshot(snap);
+    return 0;
+  }
+  *objective = fg->shift + objective_of(columns, chosen);
+  return 1;
+}

@@ -1,0 +1,65 @@
+/* Completion of a fractional master answer to an integer one: one of the
+ * master's columns per block, chosen greedily so that every linking row of
+ * the master file holds, then improved by exchanging a block's column for a
+ * cheaper one of its own that still fits. Used when the integer re-solve of
+ * the master ends without an integer solution. */
+#ifndef SOLVER_DW_COMPLETION_H
+#define SOLVER_DW_COMPLETION_H
+
+#include <vector>
+
+#include "dw_records.h"
+
+/// Builds the completion from master_lp's columns and, when one exists,
+/// fixes master_lp's weights to it with a basis that holds them, so that
+/// the answer files and the closing line read it from the master. Returns
+/// 1 with *objective (the objective constant included) when master_lp holds
+/// the completion, 0 when none was found (master_lp left as it was).
+int complete_master_answer(const subprob_struct* sub_data,
+                           const faux_globals* fg, double* objective);
+
+// Exposed for tests
+
+/* One column of the master as the completion sees it. */
+struct completion_column {
+  int block;                   ///< 0-based subproblem
+  double weight;               ///< in the relaxed master answer
+  double cost;                 ///< objective coefficient of the column
+  std::vector<int> rows;       ///< 0-based linking rows it has entries in
+  std::vector<double> values;  ///< its entries, matching rows
+};
+
+/* The linking rows as lo <= activity <= up, 0-based; -HUGE_VAL / HUGE_VAL
+ * where a row has no such bound. */
+struct completion_rows {
+  std::vector<double> lo;
+  std::vector<double> up;
+};
+
+/// The order in which the greedy completion gives the blocks their columns.
+enum completion_order {
+  DW_ORDER_BY_WEIGHT,  ///< heaviest column weight of the block first
+  DW_ORDER_BY_COST     ///< cheapest column of the block first
+};
+
+/// One column index (into columns) per block: each block in turn takes its
+/// cheapest column that makes no linking row's violation larger. Returns an
+/// empty vector when a block has no such column or a row is violated at
+/// the end.
+std::vector<int> complete_greedily(
+    const std::vector<completion_column>& columns, int blocks,
+    const completion_rows& rows, completion_order order);
+
+/// Replaces a block's column in *chosen by a cheaper one of the same block
+/// that keeps every row satisfied, block after block until none improves.
+/// Returns the number of replacements made.
+int improve_completion(const std::vector<completion_column>& columns,
+                       const completion_rows& rows, std::vector<int>* chosen);
+
+/// Largest amount by which the columns in chosen exceed a row's bounds
+/// (0 when every row holds).
+double completion_violation(const std::vector<completion_column>& columns,
+                            const completion_rows& rows,
+                            const std::vector<int>& chosen);
+
+#endif /* SOLVER_DW_COMPLETION_H */

@@ -1,0 +1,193 @@
+// The completion of a fractional master answer over plain columns: which
+// column each block gets, in which order, when there is none, and the
+// exchanges that lower the objective afterwards.
+#include "dw_completion.h"
+
+#include <gtest/gtest.h>
+#include <math.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const double kNone = HUGE_VAL;
+
+// A column of block b with weight w, cost c and entries {row, value}.
+completion_column Col(int b, double w, double c,
+                      std::vector<std::pair<int, double>> entries) {
+  completion_column col;
+  col.block = b;
+  col.weight = w;
+  col.cost = c;
+  for (const auto& e : entries) {
+    col.rows.push_back(e.first);
+    col.values.push_back(e.second);
+  }
+  return col;
+}
+
+// Rows lo <= activity <= up; kNone stands for a missing bound on either side.
+completion_rows Rows(std::vector<std::pair<double, double>> bounds) {
+  completion_rows rows;
+  for (const auto& b : bounds) {
+    rows.lo.push_back(b.first == kNone ? -HUGE_VAL : b.first);
+    rows.up.push_back(b.second);
+  }
+  return rows;
+}
+
+struct GreedyCase {
+  const char* name;
+  std::vector<completion_column> columns;
+  int blocks;
+  completion_rows rows;
+  completion_order order;
+  std::vector<int> expected;  // empty: no completion
+};
+
+void PrintTo(const GreedyCase& c, std::ostream* os) { *os << c.name; }
+
+// Two persons who both want detection row 0 (<= 1) and have the empty
+// path (no entries) to fall back on; person 1's path is the cheaper one.
+std::vector<completion_column> TwoPersons() {
+  return {Col(0, 0.5, 0, {}), Col(0, 0.5, -2, {{0, 1}}), Col(1, 0.5, 0, {}),
+          Col(1, 0.5, -3, {{0, 1}})};
+}
+
+const GreedyCase kGreedy[] = {
+    // Blocks by cost: person 1 (cost -3) goes first and takes the row.
+    {"cheapest_first",
+     TwoPersons(),
+     2,
+     Rows({{kNone, 1}}),
+     DW_ORDER_BY_COST,
+     {0, 3}},
+    // Blocks by weight: equal weights keep block order, person 0 first.
+    {"heaviest_first",
+     TwoPersons(),
+     2,
+     Rows({{kNone, 1}}),
+     DW_ORDER_BY_WEIGHT,
+     {1, 2}},
+    // A heavier weight moves person 1 ahead of person 0.
+    {"heavier_weight_first",
+     {Col(0, 0.5, 0, {}), Col(0, 0.5, -2, {{0, 1}}), Col(1, 0.1, 0, {}),
+      Col(1, 0.9, -1, {{0, 1}})},
+     2,
+     Rows({{kNone, 1}}),
+     DW_ORDER_BY_WEIGHT,
+     {0, 3}},
+    // Room for both: every block its cheapest column.
+    {"room_for_both",
+     TwoPersons(),
+     2,
+     Rows({{kNone, 2}}),
+     DW_ORDER_BY_COST,
+     {1, 3}},
+    // Without an empty column the second block has nothing that fits.
+    {"no_fallback",
+     {Col(0, 1, -2, {{0, 1}}), Col(1, 1, -3, {{0, 1}})},
+     2,
+     Rows({{kNone, 1}}),
+     DW_ORDER_BY_COST,
+     {}},
+    // 2 x = 1: both columns of the one block miss the equation by 1.
+    {"equation_out_of_reach",
+     {Col(0, 0.5, -1, {{0, 2}}), Col(0, 0.5, 0, {})},
+     1,
+     Rows({{1, 1}}),
+     DW_ORDER_BY_WEIGHT,
+     {}},
+    // "At least one": block 0's column would meet the row, but the empty
+    // columns come first by cost and do not make its violation larger, so
+    // the greedy takes them and finds the row short at the end; such an
+    // answer stays fractional.
+    {"lower_bound_left_short",
+     {Col(0, 1, 0, {}), Col(0, 0, 1, {{0, 1}}), Col(1, 1, 0, {}),
+      Col(1, 0, 2, {{0, 1}})},
+     2,
+     Rows({{1, kNone}}),
+     DW_ORDER_BY_COST,
+     {}},
+    // The only columns of block 1 reach the lower bound; block 0 is free.
+    {"lower_bound_met_later",
+     {Col(0, 1, 0, {}), Col(1, 1, 2, {{0, 1}}), Col(1, 0, 3, {{0, 2}})},
+     2,
+     Rows({{1, kNone}}),
+     DW_ORDER_BY_COST,
+     {0, 1}},
+    // A negative entry frees room in a row for a later block.
+    {"negative_entry_makes_room",
+     {Col(0, 1, -1, {{0, -1}}), Col(0, 0, 0, {}), Col(1, 1, -1, {{0, 1}}),
+      Col(1, 0, 0, {})},
+     2,
+     Rows({{kNone, 0}}),
+     DW_ORDER_BY_COST,
+     {0, 2}},
+    // A block without any column cannot be completed.
+    {"block_without_columns",
+     {Col(0, 1, 0, {})},
+     2,
+     Rows({}),
+     DW_ORDER_BY_COST,
+     {}},
+};
+
+class Greedy : public ::testing::TestWithParam<GreedyCase> {};
+
+TEST_P(Greedy, ChoosesOneFittingColumnPerBlock) {
+  const GreedyCase& c = GetParam();
+  const std::vector<int> chosen =
+      complete_greedily(c.columns, c.blocks, c.rows, c.order);
+  EXPECT_EQ(c.expected, chosen);
+  if (!chosen.empty()) {
+    EXPECT_EQ(0.0, completion_violation(c.columns, c.rows, chosen));
+    for (int s = 0; s < c.blocks; s++)
+      EXPECT_EQ(s, c.columns[chosen[s]].block) << "block " << s;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Completion, Greedy, ::testing::ValuesIn(kGreedy),
+                         [](const ::testing::TestParamInfo<GreedyCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+// The violation is the largest distance of an activity from its bounds.
+TEST(Completion, ViolationIsTheWorstRow) {
+  const std::vector<completion_column> columns = {
+      Col(0, 1, 0, {{0, 3}, {1, 1}}), Col(1, 1, 0, {{1, 1}, {2, -2}})};
+  const completion_rows rows = Rows({{kNone, 1}, {2, 2}, {-1, kNone}});
+  EXPECT_DOUBLE_EQ(2.0, completion_violation(columns, rows, {0, 1}));
+  EXPECT_DOUBLE_EQ(1.0, completion_violation(columns, rows, {1}));
+  EXPECT_DOUBLE_EQ(
+      0.0, completion_violation(
+               columns, Rows({{kNone, 3}, {1, 2}, {-2, kNone}}), {0, 1}));
+}
+
+// With a negative entry a later block can make room that an earlier block
+// could not use when it chose: the exchange takes the cheaper column then,
+// and only while every row still holds.
+TEST(Completion, ExchangesForCheaperColumnsThatStillFit) {
+  // Row 0 <= 0. Block 0 chooses first: its cheap column (entry +1) does not
+  // fit until block 1's column (entry -1) is in.
+  const std::vector<completion_column> columns = {
+      Col(0, 1, 0, {}), Col(0, 0, -5, {{0, 1}}), Col(1, 1, -1, {{0, -1}}),
+      Col(1, 0, 0, {})};
+  const completion_rows rows = Rows({{kNone, 0}});
+  std::vector<int> chosen =
+      complete_greedily(columns, 2, rows, DW_ORDER_BY_WEIGHT);
+  ASSERT_EQ((std::vector<int>{0, 2}), chosen);
+  EXPECT_EQ(1, improve_completion(columns, rows, &chosen));
+  EXPECT_EQ((std::vector<int>{1, 2}), chosen);
+  EXPECT_EQ(0.0, completion_violation(columns, rows, chosen));
+  // Nothing cheaper fits any more.
+  EXPECT_EQ(0, improve_completion(columns, rows, &chosen));
+  // Where the room is not there, nothing is exchanged.
+  const completion_rows tight = Rows({{kNone, -1}});
+  std::vector<int> kept = {0, 2};
+  EXPECT_EQ(0, improve_completion(columns, tight, &kept));
+  EXPECT_EQ((std::vector<int>{0, 2}), kept);
+}
+
+}  // namespace
