@@ -52,6 +52,7 @@ constexpr int kLargestWindowDetections = 1000;
 const char kWindowOption[] = "--max-window-detections";
 const char kShowSolverOption[] = "--show-solver-output";
 const char kTimeLimitOption[] = "--solver-time-limit";
+const char kKeepFloorOption[] = "--keep-floor-columns";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
@@ -70,8 +71,8 @@ constexpr int kExitNoFrames = 3;    // fewer than two frames: no window
 constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--max-window-detections N] [--show-solver-output] "
-    "[--solver-time-limit S] "
+    "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
+    "[--show-solver-output] [--solver-time-limit S] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -131,6 +132,13 @@ const char kHelp[] =
     "\n"
     "Options, before the nine arguments:\n"
     "  -h, --help                 this text\n"
+    "  --keep-floor-columns       write a column for every agreement of two\n"
+    "                             hypotheses and every 3D link of finite\n"
+    "                             cost, also those whose reward is the floor\n"
+    "                             (1e-7: the hypotheses are too far apart to\n"
+    "                             be one person). By default those are left\n"
+    "                             out, and a row lets no person own both\n"
+    "                             hypotheses; the LP is then much smaller.\n"
     "  --max-window-detections N  the most detections of a window, 1 to\n"
     "                             1000 (default 100)\n"
     "  --show-solver-output       let the solver write to the terminal\n"
@@ -168,6 +176,7 @@ class RunOptions {
  public:
   int cap = kDefaultWindowDetections;
   bool show_solver_output = false;
+  bool keep_floor_columns = false;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
 
@@ -250,6 +259,11 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
   while (i < argc) {
     if (std::strcmp(argv[i], kShowSolverOption) == 0) {
       options->show_solver_output = true;
+      i++;
+      continue;
+    }
+    if (std::strcmp(argv[i], kKeepFloorOption) == 0) {
+      options->keep_floor_columns = true;
       i++;
       continue;
     }
@@ -1427,6 +1441,7 @@ int main(int argc, char** argv) {
   argv[1] = &main_dir[0];
   if (!checkNameLengths(argv)) return kExitBadInput;
   CSet SET(toInt(argv[4]));
+  SET.keepFloorColumns = options.keep_floor_columns;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;
