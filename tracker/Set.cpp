@@ -14,7 +14,8 @@ CSet::CSet()
       nCam(0),
       nObj(0),
       RecoverFrames(0),
-      base_jump(0.3) {
+      base_jump(0.3),
+      keepFloorColumns(false) {
   filename[0] = '\0';
   ofilename[0] = '\0';
   costfile[0] = '\0';

@@ -47,6 +47,10 @@ class CSet {
   int nObj;           ///< persons to track = subproblems of the LP
   int RecoverFrames;  ///< largest frame gap of a link, and window overlap
   double base_jump;   ///< per-skipped-frame factor of a link, 0.3
+  /// True: every agreement and 3D link of finite cost gets its column, also
+  /// those whose reward is the floor. False (the default): those are left
+  /// out, and the two hypotheses get a conflict row instead.
+  bool keepFloorColumns;
 };
 
 #endif  // TRACKER_SET_H

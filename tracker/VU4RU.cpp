@@ -467,6 +467,24 @@ double pairCost(CSet& SET, CData& h1, CData& h2, double t, double threshold) {
   return -floorTol(std::fabs(std::log(floorTol(1 - P))));
 }
 
+// A pair cost at the floor: 1 - P lies within TOL of 1, so owning both
+// hypotheses earns nothing. floorTol gives TOL itself there, so the
+// comparison is exact and needs no threshold of its own.
+bool isFloorReward(double cost) { return cost == -TOL; }
+
+// An agreement or 3D link: present with a finite cost, but not at the
+// floor unless the set keeps those. A pair left out gets the conflict row
+// of any absent pair, which cuts off no answer for agreements: a person
+// owns at most one detection per camera and frame, and every two of its
+// detections of a frame form an accepted hypothesis, so two hypotheses it
+// owns in one frame lie within LIM3DERROR, short of the floor (from 1.419
+// LIM3DERROR on). For 3D links the row says that a person's ground position
+// does not move faster than 1.419 maxspeed3D between frames.
+void addPairTerm(const CSet& SET, WindowCosts& costs, int column, double cost) {
+  if (!SET.keepFloorColumns && isFloorReward(cost)) return;
+  addLinkedTerm(costs, column, cost);
+}
+
 void addDetectionTerms(const CWindowLayout& w, WindowCosts& costs) {
   const int N = w.numDetections();
   for (int d = 0; d < N; d++) {
@@ -494,14 +512,14 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
   for (int i = 0; i < static_cast<int>(w.agreements.size()); i++) {
     CData& h1 = hypothesisRecord(SET, w, w.agreements[i].first);
     CData& h2 = hypothesisRecord(SET, w, w.agreements[i].second);
-    addLinkedTerm(costs, w.agreementColumn(i),
-                  pairCost(SET, h1, h2, 1, LIM3DERROR));
+    addPairTerm(SET, costs, w.agreementColumn(i),
+                pairCost(SET, h1, h2, 1, LIM3DERROR));
   }
   for (int i = 0; i < static_cast<int>(w.links3d.size()); i++) {
     CData& h1 = hypothesisRecord(SET, w, w.links3d[i].first);
     CData& h2 = hypothesisRecord(SET, w, w.links3d[i].second);
-    addLinkedTerm(costs, w.link3dColumn(i),
-                  pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
+    addPairTerm(SET, costs, w.link3dColumn(i),
+                pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
   }
   return costs;
 }

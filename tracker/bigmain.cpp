@@ -53,6 +53,7 @@ const char kWindowOption[] = "--max-window-detections";
 const char kShowSolverOption[] = "--show-solver-output";
 const char kTimeLimitOption[] = "--solver-time-limit";
 const char kStrictCapOption[] = "--strict-window-cap";
+const char kKeepFloorOption[] = "--keep-floor-columns";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
@@ -71,8 +72,8 @@ constexpr int kExitNoFrames = 3;    // fewer than two frames: no window
 constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--max-window-detections N] [--strict-window-cap] "
-    "[--show-solver-output] [--solver-time-limit S] "
+    "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
+    "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -139,6 +140,13 @@ const char kHelp[] =
     "\n"
     "Options, before the nine arguments:\n"
     "  -h, --help                 this text\n"
+    "  --keep-floor-columns       write a column for every agreement of two\n"
+    "                             hypotheses and every 3D link of finite\n"
+    "                             cost, also those whose reward is the floor\n"
+    "                             (1e-7: the hypotheses are too far apart to\n"
+    "                             be one person). By default those are left\n"
+    "                             out, and a row lets no person own both\n"
+    "                             hypotheses; the LP is then much smaller.\n"
     "  --max-window-detections N  the most detections of a window, 1 to\n"
     "                             1000 (default 100)\n"
     "  --strict-window-cap        never pass the cap, even if windows become\n"
@@ -179,6 +187,7 @@ class RunOptions {
   int cap = kDefaultWindowDetections;
   bool strict_cap = false;  // the cap may cut a window below the overlap
   bool show_solver_output = false;
+  bool keep_floor_columns = false;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
 
@@ -266,6 +275,11 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
     }
     if (std::strcmp(argv[i], kStrictCapOption) == 0) {
       options->strict_cap = true;
+      i++;
+      continue;
+    }
+    if (std::strcmp(argv[i], kKeepFloorOption) == 0) {
+      options->keep_floor_columns = true;
       i++;
       continue;
     }
@@ -1523,6 +1537,7 @@ int main(int argc, char** argv) {
   argv[1] = &main_dir[0];
   if (!checkNameLengths(argv)) return kExitBadInput;
   CSet SET(toInt(argv[4]));
+  SET.keepFloorColumns = options.keep_floor_columns;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;

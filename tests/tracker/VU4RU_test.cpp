@@ -59,6 +59,28 @@ void buildGoldenWindow(CSet& SET) {
   addDetection(SET, 2, 1, 210, 100, 0, 2, 0, 2);      // H
 }
 
+// Two persons 3 apart, in the files of tests/data/lp/far_apart: P at 0
+// seen by cameras 0 and 1 in both frames, Q at 3 by cameras 1 and 2 in
+// frame 0 and by all three in frame 1. Agreements of a hypothesis of P with
+// one of Q, and 3D links from P to Q, have the floor reward.
+void buildFarApartWindow(CSet& SET) {
+  SET.nObj = 1;
+  SET.RecoverFrames = 1;
+  SET.maxspeed = 400;
+  SET.maxspeed3D = 1;
+  SET.base_jump = 0.3;
+  initFrames(SET, 2);
+  addWorld(SET, 0, 0, 0);
+  addWorld(SET, 0, 1, 0);
+  addWorld(SET, 0, 1, 3);
+  addWorld(SET, 0, 2, 3);
+  addWorld(SET, 1, 0, 0.1);
+  addWorld(SET, 1, 0, 3);
+  addWorld(SET, 1, 1, 0.1);
+  addWorld(SET, 1, 1, 3);
+  addWorld(SET, 1, 2, 3.1);
+}
+
 // 100 detections in ten frames of four cameras (2, 3, 2, 3 per frame), most
 // hypotheses accepted and most links present.
 void buildDenseWindow(CSet& SET) {
@@ -450,19 +472,96 @@ TEST_F(VU4RUFiles, AgreementCosts) {
       EXPECT_EQ("- 6.05809", terms.at(name)) << name;
     }
   }
-  {
-    SCOPED_TRACE("two accepted hypotheses 3 apart");
+  for (const bool keep : {true, false}) {
+    SCOPED_TRACE(keep ? "two accepted hypotheses 3 apart, floor kept"
+                      : "two accepted hypotheses 3 apart");
     CSet SET(3);
+    SET.keepFloorColumns = keep;
     initFrames(SET, 1);
     addWorld(SET, 0, 0, 0);
     addWorld(SET, 0, 1, 0);
     addWorld(SET, 0, 1, 3);
     addWorld(SET, 0, 2, 3);
     // Accepted: (0,1) of c0 and c1's first at 0, and (1,2) of c1's second
-    // and c2 at 3; their agreement is DIST3D column 17 + 2.
+    // and c2 at 3; their agreement is DIST3D column 17 + 2, at the floor.
     const auto terms = objectiveTerms(SET, 0, 0, dir_);
-    EXPECT_EQ("- 1e-07", terms.at("a19"));
-    EXPECT_EQ((std::vector<int>{12, 16, 19}), NOTERASED);
+    if (keep) {
+      EXPECT_EQ("- 1e-07", terms.at("a19"));
+      EXPECT_EQ((std::vector<int>{12, 16, 19}), NOTERASED);
+    } else {
+      EXPECT_EQ(0u, terms.count("a19"));
+      EXPECT_EQ((std::vector<int>{12, 16}), NOTERASED);
+    }
+  }
+}
+
+// Around the floor: a pair whose reward is above it keeps its column
+// however small the reward, one at the floor has none unless the set keeps
+// floor columns, and its two hypotheses then get a conflict row.
+TEST_F(VU4RUFiles, PairsAtTheFloorAreLeftOutUnlessKept) {
+  const struct {
+    const char* name;
+    bool link3d;       // a 3D link (frames 0 and 1) instead of an agreement
+    double apart;      // ground distance of the two hypotheses
+    const char* term;  // the pair's term, at the floor or above it
+    bool floor;
+  } kCases[] = {
+      // Agreements: c = |ln(1 - P(d, 1, 1.5))|, the floor from d = 2.1287.
+      {"agreement 2.0 apart", false, 2.0, "- 1.21423e-06", false},
+      {"agreement 2.12 apart", false, 2.12, "- 1.19199e-07", false},
+      {"agreement 2.13 apart", false, 2.13, "- 1e-07", true},
+      {"agreement 30 apart", false, 30, "- 1e-07", true},
+      // 3D links at maxspeed3D 1, one second apart: the floor from 1.4191.
+      {"3D link 1.41 apart", true, 1.41, "- 1.31824e-07", false},
+      {"3D link 1.42 apart", true, 1.42, "- 1e-07", true},
+  };
+  for (const auto& c : kCases) {
+    for (const bool keep : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (keep ? ", floor kept" : ""));
+      CSet SET(c.link3d ? 2 : 3);
+      SET.keepFloorColumns = keep;
+      SET.maxspeed3D = 1;
+      initFrames(SET, c.link3d ? 2 : 1);
+      if (c.link3d) {
+        // One hypothesis of pair (0,1) per frame: OBJ3D 12 and 13, the 3D
+        // link 14 (N = 4, no 2D link at maxspeed 0).
+        addWorld(SET, 0, 0, 0);
+        addWorld(SET, 0, 1, 0);
+        addWorld(SET, 1, 0, c.apart);
+        addWorld(SET, 1, 1, c.apart);
+      } else {
+        // Hypotheses (0,1) at 0 and (1,2) at apart, as above: OBJ3D 12 and
+        // 16, their agreement 19.
+        addWorld(SET, 0, 0, 0);
+        addWorld(SET, 0, 1, 0);
+        addWorld(SET, 0, 1, c.apart);
+        addWorld(SET, 0, 2, c.apart);
+      }
+      const std::string x = "a12";
+      const std::string y = c.link3d ? "a13" : "a16";
+      const std::string z = c.link3d ? "a14" : "a19";
+      const auto terms = objectiveTerms(SET, 0, c.link3d ? 1 : 0, dir_);
+      const bool present = keep || !c.floor;
+      if (present) {
+        EXPECT_EQ(c.term, terms.at(z));
+      } else {
+        EXPECT_EQ(0u, terms.count(z));
+      }
+      attach(SET);
+      SET.nObj = 1;
+      SET.Erase3DPossibilities(0, 2);
+      ASSERT_EQ(7u, CreateDWproblem(SET, 0, c.link3d ? 1 : 0, 0).size());
+      const std::string sub = file("subP_0.cplex");
+      const std::string conflict = ":  + " + x + " + " + y + " <= 1\n";
+      const std::string product =
+          ":  - " + z + " + " + x + " + " + y + " <= 1\n";
+      EXPECT_EQ(present, sub.find(product) != std::string::npos) << sub;
+      EXPECT_EQ(!present, sub.find(conflict) != std::string::npos) << sub;
+      EXPECT_EQ(present,
+                sub.find("0 <= " + z + " <= 1 \n") != std::string::npos);
+      EXPECT_EQ(present, file("master.cplex").find(": " + z + " <= 1\n") !=
+                             std::string::npos);
+    }
   }
 }
 
@@ -566,6 +665,44 @@ TEST_F(VU4RUFiles, GoldenWindowByteForByte) {
     EXPECT_EQ(expected, file(name));
   }
   EXPECT_EQ(dir_ + "subP_1.cplex", SET.ofilename);
+}
+
+// The hand-made golden window has no pair at the floor: the option that
+// keeps floor columns changes none of its bytes.
+TEST_F(VU4RUFiles, GoldenWindowIsTheSameWithFloorColumnsKept) {
+  CSet SET(3);
+  buildGoldenWindow(SET);
+  SET.keepFloorColumns = true;
+  attach(SET);
+  ASSERT_EQ(7u, CreateDWproblem(SET, 0, 2, 0).size());
+  for (const char* name : {"master.cplex", "subP_0.cplex", "subP_1.cplex"}) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(readFile(std::string(TEST_DATA_DIR) + "/lp/golden/" + name),
+              file(name));
+  }
+}
+
+// A window with pairs at the floor, written both ways: kept/ holds the
+// files with a column for every pair of finite cost, default/ those
+// without the floor columns, their product rows and linking rows, and with
+// one conflict row per pair in their place.
+TEST_F(VU4RUFiles, FarApartWindowByteForByte) {
+  for (const char* way : {"kept", "default"}) {
+    SCOPED_TRACE(way);
+    CSet SET(3);
+    buildFarApartWindow(SET);
+    SET.keepFloorColumns = std::string(way) == "kept";
+    attach(SET);
+    EXPECT_EQ((std::vector<int>{0, 18, 27, 34, 47, 75, 89}),
+              CreateDWproblem(SET, 0, 1, 0));
+    for (const char* name : {"master.cplex", "subP_0.cplex", "guide_file"}) {
+      SCOPED_TRACE(name);
+      const std::string expected = readFile(
+          std::string(TEST_DATA_DIR) + "/lp/far_apart/" + way + "/" + name);
+      ASSERT_FALSE(expected.empty());
+      EXPECT_EQ(expected, file(name));
+    }
+  }
 }
 
 TEST_F(VU4RUFiles, GuideFileForOnePerson) {
@@ -694,6 +831,10 @@ TEST_P(GlpkReadsWindow, RowAndColumnCounts) {
   } else if (which == "camera_without_detections") {
     buildGoldenWindow(SET);
     for (CFrame& frame : SET.frames) frame.cam[2] = CCamera();
+  } else if (which == "far_apart" || which == "far_apart_kept") {
+    buildFarApartWindow(SET);
+    SET.keepFloorColumns = which == "far_apart_kept";
+    fr_end = 1;
   } else if (which == "dense") {
     buildDenseWindow(SET);
     SET.nObj = 3;
@@ -731,6 +872,7 @@ TEST_P(GlpkReadsWindow, RowAndColumnCounts) {
 INSTANTIATE_TEST_SUITE_P(Windows, GlpkReadsWindow,
                          ::testing::Values("golden", "one_camera",
                                            "camera_without_detections",
+                                           "far_apart", "far_apart_kept",
                                            "dense"));
 
 // ---------------------------------------------------------------------------

@@ -595,8 +595,9 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--max-window-detections N] [--strict-window-cap] "
-    "[--show-solver-output] [--solver-time-limit S] MAIN_DIR FILE TARNWELL_DIR "
+    "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
+    "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
+    "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
     "RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -1255,6 +1256,36 @@ TEST_F(TrackerRun, WritesTheWindowFilesBeforeStartingTheSolver) {
   EXPECT_EQ(4, countLinesStartingWith(log, "present=master.cplex"));
 }
 
+// The two persons of runs/walk stay about 4.5 m apart, so that a 3D link
+// from one to the other has the floor reward at maxspeed3D 2. By default
+// each such link is left out and its two hypotheses get one conflict row;
+// --keep-floor-columns writes every link's column and no conflict row.
+TEST_F(TrackerRun, KeepFloorColumnsReachesTheWriter) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  installSolver("integer.sh", root_.file("tw.sh"));
+  int bounds[2] = {0, 0};
+  int conflicts[2] = {0, 0};
+  for (const int keep : {0, 1}) {
+    SCOPED_TRACE(keep ? "kept" : "default");
+    std::vector<std::string> args = {
+        main_, "seq", root_.file("tw.sh"), "2", "2", "0", "50", "2", "2"};
+    if (keep) args.insert(args.begin(), "--keep-floor-columns");
+    const RunResult r = runTracker(args, cwd());
+    ASSERT_EQ(0, r.status) << r.out;
+    // The files of the last window, 2-4.
+    for (const std::string& line :
+         splitLines(readFile(inMain("subP_0.cplex")))) {
+      bounds[keep] += line.rfind("0 <= ", 0) == 0;
+      conflicts[keep] += line.rfind("TEMP3D", 0) == 0 &&
+                         line.find(":  + ") != std::string::npos;
+    }
+  }
+  EXPECT_EQ(0, conflicts[1]);
+  EXPECT_LT(0, conflicts[0]);
+  EXPECT_EQ(bounds[1] - bounds[0], conflicts[0]);
+}
+
 // "{ROOT}", "{MAIN}" (with its separator) and "{CWD}" in text stand for the
 // directories of a TrackerRun.
 std::string expand(std::string text, const std::string& root,
@@ -1660,6 +1691,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "Nframes - RecoverFrames frames. When RecoverFrames >= Nframes that "
       "would",
       "  nObj        the most people in view at once in any window. A person",
+      "  --keep-floor-columns       write a column for every agreement of two",
       "  --max-window-detections N  the most detections of a window, 1 to",
       "  --strict-window-cap        never pass the cap, even if windows become",
       "  --show-solver-output       let the solver write to the terminal",
