@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <iterator>
 #include <limits>
@@ -85,14 +86,32 @@ struct pd_move {
   long long di, dc;
 };
 
-/* The tables of one solve: the values of the joint states of one layer
- * and the next, the back pointers of every layer, one layer's costs and
- * one across table. */
+/* One bit per joint state of a layer: set when the state is reached. */
+typedef std::vector<std::uint64_t> pd_marks;
+
+/* The tables of a solve, made once for the largest layer and kept from one
+ * solve to the next: the values of the joint states of one layer and the
+ * next, the back pointers of every layer, one layer's costs and one across
+ * table. A solve refills only what it touches. Between solves every value
+ * is infinite and every mark clear; a solve marks each joint state that it
+ * reaches and puts back the value of each marked one. The back pointers of
+ * unreached states and the across rows of unreached configurations are
+ * left as they are: nothing reads them. */
 struct pd_scratch {
-  std::vector<double> value, value1, w1, across;
+  std::vector<double> value, value1, w1;
+  pd_marks reached, reached1; /* of value's and value1's layers */
   std::vector<std::vector<int>> back;
+  /* The configurations of the layer being swept from that a reached state
+   * is in: their across rows are the ones built. */
+  std::vector<char> row_wanted; /* [configuration], all 0 between sweeps */
+  std::vector<long long> rows;
   std::vector<std::vector<double>> thread_value; /* [thread 1..] */
   std::vector<std::vector<int>> thread_back;
+  std::vector<pd_marks> thread_reached;
+  /* [across_size]: row a of a sweep from layer L at a * configs(L + 1) */
+  std::unique_ptr<double[]> across;
+  long long across_size = 0;
+  long long kept = 0; /* bytes counted in the process's kept tables */
 };
 
 /* The threads that share the sweeps of large layers, started when a sweep
@@ -164,8 +183,19 @@ class pd_pool {
   bool stopping_ = false;
 };
 
-/* Tables of at most this many bytes are kept from one solve to the next. */
-const double kKeptBytes = 64e6;
+/* Keeping a block's tables from one solve to the next is what makes a
+ * solve cost its own work: a block is priced in every pass, and a leader
+ * of a group of identical blocks solves again for each member of the
+ * group (find_disjoint_paths), while asking for a large table anew costs a
+ * page fault and a page of zeros for each 4 kB of it, several times the
+ * sweep itself on a large window. Tables of up to kKeptBytes are always
+ * kept; larger ones are kept as long as the tables kept by all the blocks
+ * of the process stay within kKeptTotalBytes, and given back after the
+ * solve otherwise, so that a process with many large blocks holds at most
+ * that much between solves, plus the tables of the blocks being solved. */
+const long long kKeptBytes = 64000000;
+const long long kKeptTotalBytes = 1000000000;
+std::atomic<long long> kept_total(0);
 /* States that a thread takes at a time. */
 const long long kChunk = 256;
 
@@ -204,7 +234,10 @@ struct path_block {
   std::vector<std::pair<int, std::pair<int, int>>> products;
   std::vector<std::pair<int, int>> conflicts;
   double work = 0.0;
-  double bytes = 0.0;             /* the tables of one solve at their largest */
+  double bytes = 0.0; /* the tables of one solve at their largest */
+  /* The largest layer: its joint states and configurations, and the
+   * largest across table (configurations of a layer times the next's). */
+  long long most_states = 0, most_configs = 0, most_across = 0;
   std::vector<double> layer_work; /* [layer L]: transitions from L to L + 1 */
   int threads = 1;                /* for the sweeps of large layers */
   double threaded_work = 0.0;     /* transitions of a large layer */
@@ -770,6 +803,13 @@ void count_work(path_block* pb) {
                       across * sizeof(double) + 2.0 * states * sizeof(double));
   }
   pb->bytes = back + widest;
+  for (int L = 0; L < pb->layers; L++) {
+    pb->most_states = std::max(pb->most_states, joint_states(pb, L));
+    pb->most_configs = std::max(pb->most_configs, configs(pb, L));
+    if (L + 1 < pb->layers)
+      pb->most_across =
+          std::max(pb->most_across, configs(pb, L) * configs(pb, L + 1));
+  }
 }
 
 }  // namespace
@@ -837,7 +877,10 @@ void path_block_set_threads(path_block* pb, int threads, double min_work) {
   pb->threaded_work = min_work;
 }
 
-void path_block_free(path_block* pb) { delete pb; }
+void path_block_free(path_block* pb) {
+  if (pb) kept_total.fetch_sub(pb->scratch.kept);
+  delete pb;
+}
 
 namespace {
 
@@ -873,16 +916,19 @@ void in_ranges(const path_block* pb, int threads, long long count, F f) {
 }
 
 /* Costs of the products and conflicts across layers L and L + 1, by the
- * pair of configurations, one row per configuration of L. */
+ * pair of configurations, one row of x per configuration of L: the rows of
+ * the configurations listed, the only ones that the sweep reads. Built
+ * anew each time, as the costs change from one solve to the next. */
 void across_costs(const path_block* pb, int L, const std::vector<double>& c,
-                  std::vector<double>* x) {
-  const long long n0 = configs(pb, L), n1 = configs(pb, L + 1);
-  x->resize(n0 * n1);
+                  const std::vector<long long>& rows, double* x) {
+  const long long n1 = configs(pb, L + 1);
+  const long long count = (long long)rows.size();
   const int threads =
-      (double)n0 * (double)n1 >= pb->threaded_work ? pb->threads : 1;
-  in_ranges(pb, threads, n0, [&](int, long long first, long long last) {
-    for (long long a = first; a < last; a++) {
-      double* row = x->data() + a * n1;
+      (double)count * (double)n1 >= pb->threaded_work ? pb->threads : 1;
+  in_ranges(pb, threads, count, [&](int, long long first, long long last) {
+    for (long long r = first; r < last; r++) {
+      const long long a = rows[r];
+      double* row = x + a * n1;
       std::fill(row, row + n1, 0.0);
       for (int p : pb->holding[L][a])
         for (int i : pb->across_from[L][p]) {
@@ -902,6 +948,7 @@ struct pd_cursor {
   const double* x_row; /* across costs from this state's configuration */
   double* value1;
   int* back1;
+  std::uint64_t* reached1; /* marks of value1's layer */
   int from;
 };
 
@@ -917,6 +964,7 @@ struct pd_reach {
   const double* x_row;
   double* value1;
   int* back1;
+  std::uint64_t* reached1;
   int from;
 };
 
@@ -929,12 +977,15 @@ inline void relax_last(const pd_reach& r, int k, double acc, long long idx,
   const double* const x_row = r.x_row + cfg;
   double* const value1 = r.value1 + idx;
   int* const back1 = r.back1 + idx;
+  std::uint64_t* const reached1 = r.reached1;
   const int from = r.from;
   for (; m < end; m++) {
     const double total = acc + m->cost + x_row[m->dc];
     if (total < value1[m->di]) {
       value1[m->di] = total;
       back1[m->di] = from;
+      const long long s = idx + m->di;
+      reached1[s >> 6] |= std::uint64_t(1) << (s & 63);
     }
   }
 }
@@ -983,7 +1034,7 @@ inline pd_reach reach_from(const pd_cursor& c, const int* st, int K,
     first[k] = c.moves[k] + b[0];
     last[k] = c.moves[k] + b[1];
   }
-  return pd_reach{first, last, c.x_row, c.value1, c.back1, c.from};
+  return pd_reach{first, last, c.x_row, c.value1, c.back1, c.reached1, c.from};
 }
 
 template <int K>
@@ -1014,10 +1065,17 @@ struct pd_odometer {
   const std::vector<std::vector<long long>>& part; /* cfg_part[L] */
   std::vector<int> st;
   long long cfg = 0;
+  long long at = 0; /* the index */
 
   pd_odometer(const path_block* pb, int L, long long s)
       : part(pb->cfg_part[L]), st(pb->cams, 0) {
-    for (int k = 0; k < pb->cams; k++) {
+    place(s);
+  }
+
+  void place(long long s) {
+    at = s;
+    cfg = 0;
+    for (size_t k = 0; k < st.size(); k++) {
       const long long n = (long long)part[k].size();
       st[k] = (int)(s % n);
       s /= n;
@@ -1026,6 +1084,7 @@ struct pd_odometer {
   }
 
   void next() {
+    at++;
     for (size_t k = 0; k < st.size(); k++) {
       const long long was = part[k][st[k]];
       if (++st[k] < (int)part[k].size()) {
@@ -1036,18 +1095,113 @@ struct pd_odometer {
       cfg -= was;
     }
   }
+
+  /* On to state s, not before the current one: a few steps cost less than
+   * the divisions of place. */
+  void seek(long long s) {
+    if (s - at > 8) place(s);
+    while (at < s) next();
+  }
 };
 
-/* Sweeps layer L into L + 1: value1 and back1 get the best way into each
- * joint state of L + 1. A state's value is value plus the cost w of its
+void mark(pd_marks* marks, long long s) {
+  (*marks)[s >> 6] |= std::uint64_t(1) << (s & 63);
+}
+
+/* f(s) for each marked state s in [first, last), in increasing order;
+ * first is a multiple of 64, and no state past the layer is marked. */
+template <class F>
+void for_marked(const pd_marks& marks, long long first, long long last, F f) {
+  for (long long wd = first >> 6; wd << 6 < last; wd++)
+    for (std::uint64_t bits = marks[wd]; bits; bits &= bits - 1)
+      f((wd << 6) + __builtin_ctzll(bits));
+}
+
+/* Makes the values of the marked states infinite again, and clears the
+ * marks. */
+void unmark(pd_marks* marks, std::vector<double>* value) {
+  for (long long wd = 0; wd < (long long)marks->size(); wd++) {
+    for (std::uint64_t bits = (*marks)[wd]; bits; bits &= bits - 1)
+      (*value)[(wd << 6) + __builtin_ctzll(bits)] = kInf;
+    (*marks)[wd] = 0;
+  }
+}
+
+/* The configurations of the reached states of layer L that a way on can
+ * leave from (their value with the cost w of their configuration finite),
+ * into scratch.rows. */
+void want_rows(const path_block* pb, int L, const std::vector<double>& w) {
+  pd_scratch& sc = pb->scratch;
+  sc.rows.clear();
+  pd_odometer od(pb, L, 0);
+  for_marked(sc.reached, 0, joint_states(pb, L), [&](long long s) {
+    od.seek(s);
+    if (!(w.empty() || sc.value[s] + w[od.cfg] < kInf)) return;
+    if (sc.row_wanted[od.cfg]) return;
+    sc.row_wanted[od.cfg] = 1;
+    sc.rows.push_back(od.cfg);
+  });
+}
+
+/* The tables of the threads that share a sweep, made when first wanted. */
+void make_thread_tables(const path_block* pb, int threads) {
+  pd_scratch& sc = pb->scratch;
+  if ((int)sc.thread_value.size() >= threads) return;
+  sc.thread_value.resize(threads);
+  sc.thread_back.resize(threads);
+  sc.thread_reached.resize(threads);
+  for (int t = 1; t < threads; t++) {
+    if (!sc.thread_value[t].empty()) continue;
+    sc.thread_value[t].assign(sc.value.size(), kInf);
+    sc.thread_back[t].resize(sc.value.size());
+    sc.thread_reached[t].assign(sc.reached.size(), 0);
+  }
+}
+
+/* Merges the ways that threads 1.. found into scratch.value1: among equal
+ * values the one from the first state, which is what one thread finds.
+ * The threads' tables are left clean. */
+void merge_threads(const path_block* pb, int threads, std::vector<int>* back1) {
+  pd_scratch& sc = pb->scratch;
+  std::vector<double>& value1 = sc.value1;
+  for (int t = 1; t < threads; t++) {
+    std::vector<double>& v = sc.thread_value[t];
+    const std::vector<int>& b = sc.thread_back[t];
+    pd_marks& marks = sc.thread_reached[t];
+    for (size_t wd = 0; wd < marks.size(); wd++) {
+      const std::uint64_t word = marks[wd];
+      for (std::uint64_t bits = word; bits; bits &= bits - 1) {
+        const long long i = ((long long)wd << 6) + __builtin_ctzll(bits);
+        /* value1[i] infinite: not reached by thread 0, (*back1)[i] unset */
+        if (v[i] < value1[i] || (v[i] == value1[i] && b[i] < (*back1)[i])) {
+          value1[i] = v[i];
+          (*back1)[i] = b[i];
+        }
+        v[i] = kInf;
+      }
+      sc.reached1[wd] |= word;
+      marks[wd] = 0;
+    }
+  }
+}
+
+/* Sweeps layer L (scratch.value) into L + 1: scratch.value1 and back1 get
+ * the best way into each joint state of L + 1 that is reached, and
+ * scratch.reached1 marks those. Only the reached states of L are taken, in
+ * the order of their index, as a sweep over all states that skipped the
+ * unreached ones would. A state's value is value plus the cost w of its
  * configuration (w empty: nothing to add), added here as each reached
- * state is taken rather than in a pass of its own over the states. */
+ * state is taken rather than in a pass of its own over the states. Layer
+ * L's values and marks are cleared at the end. */
 void sweep(const path_block* pb, int L, const std::vector<double>& c,
-           const std::vector<double>& value, const std::vector<double>& w,
-           std::vector<double>* value1, std::vector<int>* back1) {
+           const std::vector<double>& w, std::vector<int>* back1) {
   const int K = pb->cams;
-  std::vector<double>& x = pb->scratch.across;
-  across_costs(pb, L, c, &x);
+  pd_scratch& sc = pb->scratch;
+  const std::vector<double>& value = sc.value;
+  want_rows(pb, L, w);
+  const double* x = sc.across.get();
+  across_costs(pb, L, c, sc.rows, sc.across.get());
+  for (long long a : sc.rows) sc.row_wanted[a] = 0;
   pd_cursor cursor;
   for (int k = 0; k < K; k++) {
     const pd_moves& mv = pb->moves[L][k];
@@ -1061,42 +1215,36 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   }
   const pd_expander expand = expander(K);
   const long long n1 = configs(pb, L + 1);
-  const long long states = (long long)value.size();
-  value1->assign(joint_states(pb, L + 1), kInf);
-  back1->assign(value1->size(), -1);
-  /* States of L from first to last (excluded), with cur a thread's own
-   * cursor that writes into its thread's tables. */
+  const long long states = joint_states(pb, L);
+  /* Reached states of L from first to last (excluded), with cur a thread's
+   * own cursor that writes into its thread's tables. */
   auto run = [&](pd_cursor& cur, long long first, long long last) {
     pd_odometer od(pb, L, first);
-    for (long long s = first; s < last; s++) {
-      if (s > first) od.next();
-      if (!(value[s] < kInf)) continue;
+    for_marked(sc.reached, first, last, [&](long long s) {
+      od.seek(s);
       const double here = w.empty() ? value[s] : value[s] + w[od.cfg];
-      if (!(here < kInf)) continue; /* a conflict holds */
-      cur.x_row = x.data() + od.cfg * n1;
+      if (!(here < kInf)) return; /* a conflict holds */
+      cur.x_row = x + od.cfg * n1;
       cur.from = (int)s;
       expand(cur, od.st.data(), here);
-    }
+    });
   };
   /* A large layer is shared out among threads in chunks of states, each
    * thread with tables of its own. A thread keeps, among equal values,
    * the way from the first state; merging by value and then by that state
    * gives what one thread finds, bit for bit. */
   const int threads = pb->layer_work[L] >= pb->threaded_work ? pb->threads : 1;
-  std::vector<std::vector<double>>& v = pb->scratch.thread_value;
-  std::vector<std::vector<int>>& b = pb->scratch.thread_back;
-  v.resize(threads);
-  b.resize(threads);
+  make_thread_tables(pb, threads);
   std::atomic<long long> next_chunk(0);
   in_ranges(pb, threads, states, [&](int t, long long, long long) {
     pd_cursor mine = cursor;
-    mine.value1 = value1->data();
+    mine.value1 = sc.value1.data();
     mine.back1 = back1->data();
+    mine.reached1 = sc.reached1.data();
     if (t > 0) {
-      v[t].assign(value1->size(), kInf);
-      b[t].assign(value1->size(), -1);
-      mine.value1 = v[t].data();
-      mine.back1 = b[t].data();
+      mine.value1 = sc.thread_value[t].data();
+      mine.back1 = sc.thread_back[t].data();
+      mine.reached1 = sc.thread_reached[t].data();
     }
     for (;;) {
       const long long first = next_chunk.fetch_add(kChunk);
@@ -1104,24 +1252,77 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
       run(mine, first, std::min(first + kChunk, states));
     }
   });
-  for (int t = 1; t < threads; t++)
-    for (size_t i = 0; i < value1->size(); i++)
-      if (v[t][i] < (*value1)[i] ||
-          (v[t][i] == (*value1)[i] && b[t][i] >= 0 && b[t][i] < (*back1)[i])) {
-        (*value1)[i] = v[t][i];
-        (*back1)[i] = b[t][i];
-      }
+  merge_threads(pb, threads, back1);
+  unmark(&sc.reached, &sc.value);
 }
 
-/* Adds to each reached joint state of layer L the cost w of its
- * configuration. */
-void add_layer_costs(const path_block* pb, int L, const std::vector<double>& w,
-                     std::vector<double>* value) {
+/* Adds to each reached joint state of layer L (scratch.value) the cost w of
+ * its configuration. */
+void add_layer_costs(const path_block* pb, int L,
+                     const std::vector<double>& w) {
+  pd_scratch& sc = pb->scratch;
   pd_odometer od(pb, L, 0);
-  for (long long s = 0; s < (long long)value->size(); s++) {
-    if (s > 0) od.next();
-    double& v = (*value)[s];
-    if (v < kInf) v += w[od.cfg];
+  for_marked(sc.reached, 0, joint_states(pb, L), [&](long long s) {
+    od.seek(s);
+    sc.value[s] += w[od.cfg];
+  });
+}
+
+/* The tables of a solve, made at the block's first solve and after they
+ * were given back, for the largest layer; all values infinite. */
+void make_tables(const path_block* pb) {
+  pd_scratch& sc = pb->scratch;
+  if (!sc.value.empty()) return;
+  const size_t words = (size_t)(pb->most_states + 63) / 64;
+  sc.value.assign(pb->most_states, kInf);
+  sc.value1.assign(pb->most_states, kInf);
+  sc.reached.assign(words, 0);
+  sc.reached1.assign(words, 0);
+  sc.back.resize(pb->layers);
+  for (int L = 1; L < pb->layers; L++) sc.back[L].resize(joint_states(pb, L));
+  sc.row_wanted.assign(pb->most_configs, 0);
+  /* Not filled: a page is taken only once a row on it is built. */
+  sc.across.reset(new double[pb->most_across]);
+  sc.across_size = pb->most_across;
+}
+
+template <class T>
+long long capacity_bytes(const std::vector<T>& v) {
+  return (long long)(v.capacity() * sizeof(T));
+}
+
+long long table_bytes(const pd_scratch& sc) {
+  long long bytes = capacity_bytes(sc.value) + capacity_bytes(sc.value1) +
+                    capacity_bytes(sc.w1) + capacity_bytes(sc.reached) +
+                    capacity_bytes(sc.reached1) +
+                    capacity_bytes(sc.row_wanted) + capacity_bytes(sc.rows) +
+                    sc.across_size * (long long)sizeof(double);
+  for (const auto& b : sc.back) bytes += capacity_bytes(b);
+  for (const auto& v : sc.thread_value) bytes += capacity_bytes(v);
+  for (const auto& b : sc.thread_back) bytes += capacity_bytes(b);
+  for (const auto& m : sc.thread_reached) bytes += capacity_bytes(m);
+  return bytes;
+}
+
+/* After a solve: its tables made clean, and kept or given back as said at
+ * kKeptTotalBytes. */
+void keep_or_give_back(const path_block* pb) {
+  pd_scratch& sc = pb->scratch;
+  unmark(&sc.reached, &sc.value);
+  unmark(&sc.reached1, &sc.value1);
+  const long long mine = table_bytes(sc);
+  long long total = kept_total.load();
+  for (;;) {
+    const long long after = total - sc.kept + mine;
+    if (mine > kKeptBytes && after > kKeptTotalBytes) {
+      kept_total.fetch_sub(sc.kept);
+      sc = pd_scratch();
+      return;
+    }
+    if (kept_total.compare_exchange_weak(total, after)) {
+      sc.kept = mine;
+      return;
+    }
   }
 }
 
@@ -1170,48 +1371,44 @@ void path_block_ban(const path_block* pb, const double* x, double* cost) {
 
 int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds) {
-  /* Small tables are kept for the next solve; large ones are given back,
-   * so that a process with many large blocks holds one block's tables
-   * only while that block is being solved. */
-  struct give_back_large {
+  struct after_solve {
     const path_block* pb;
-    ~give_back_large() {
-      if (pb->bytes > kKeptBytes) pb->scratch = pd_scratch();
-    }
-  } give_back{pb};
+    ~after_solve() { keep_or_give_back(pb); }
+  } tidy{pb};
   const auto start = std::chrono::steady_clock::now();
   const std::vector<double> c(cost, cost + pb->n + 1);
   pd_scratch& sc = pb->scratch;
-  std::vector<double>& value = sc.value;
-  value.assign(joint_states(pb, 0), kInf);
-  value[0] = 0.0; /* every camera not started */
-  std::vector<std::vector<int>>& back = sc.back;
-  back.resize(pb->layers);
+  make_tables(pb);
+  sc.value[0] = 0.0; /* every camera not started */
+  mark(&sc.reached, 0);
   /* The costs of the layer being swept from; layer 0's are never added. */
   std::vector<double>& w = sc.w1;
   w.clear();
   for (int L = 0; L + 1 < pb->layers; L++) {
-    std::vector<double>& value1 = sc.value1;
-    sweep(pb, L, c, value, w, &value1, &back[L + 1]);
-    value.swap(value1);
+    sweep(pb, L, c, w, &sc.back[L + 1]);
+    sc.value.swap(sc.value1);
+    sc.reached.swap(sc.reached1);
     layer_costs(pb, L + 1, c, &w);
     const std::chrono::duration<double> spent =
         std::chrono::steady_clock::now() - start;
     if (spent.count() > seconds) return -1;
   }
-  add_layer_costs(pb, pb->layers - 1, w, &value);
-  long long best = 0;
-  for (long long s = 1; s < (long long)value.size(); s++)
-    if (value[s] < value[best]) best = s;
-  if (!(value[best] < kInf)) return 0;
+  const int last = pb->layers - 1;
+  add_layer_costs(pb, last, w);
+  /* The first of the best, as a pass over every state would find it. */
+  long long best = -1;
+  for_marked(sc.reached, 0, joint_states(pb, last), [&](long long s) {
+    if (best < 0 || sc.value[s] < sc.value[best]) best = s;
+  });
+  if (best < 0 || !(sc.value[best] < kInf)) return 0;
   std::vector<long long> states(pb->layers);
-  states[pb->layers - 1] = best;
-  for (int L = pb->layers - 1; L > 0; L--) states[L - 1] = back[L][states[L]];
+  states[last] = best;
+  for (int L = last; L > 0; L--) states[L - 1] = sc.back[L][states[L]];
   if (!replay(pb, states, x)) return 0;
   double replayed = c[0];
   for (int j = 1; j <= pb->n; j++)
     if (x[j] != 0.0) replayed += c[j] * x[j]; /* banned nodes cost inf */
   *obj = replayed;
-  const double dp = c[0] + value[best];
+  const double dp = c[0] + sc.value[best];
   return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));
 }

@@ -262,6 +262,61 @@ TEST(PathPricing, BanningGivesTheBestDisjointPath) {
   EXPECT_EQ(-1, path_block_solve(pb, cost.data(), second.data(), &obj2, -1.0));
 }
 
+// A block keeps its tables from one solve to the next and puts back only
+// what a solve touched. Each solve of one block, between solves with other
+// costs, after bans that leave fewer states reachable, with another number
+// of threads, or after a solve that the time limit cut short, gives what a
+// fresh block gives, bit for bit.
+TEST(PathPricing, RepeatedSolvesGiveWhatAFreshBlockGives) {
+  const char* files[] = {
+      "path_blocks/four_cameras.cplex",
+      "identical_blocks/subP_0.cplex",
+      "path_blocks/later_window.cplex",
+  };
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> shift(-3.0, 2.0);
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::string path = kData + "/" + file;
+    Block kept(path);
+    ASSERT_NE(nullptr, kept.pb) << kept.why;
+    const std::vector<double> base = objective(kept.f.lp);
+    const int n = (int)base.size() - 1;
+    std::vector<double> cost = base;
+    std::vector<double> x(n + 1), fresh_x(n + 1);
+    for (int t = 0; t < 12; t++) {
+      SCOPED_TRACE(t);
+      // Every third solve bans the nodes of the point before, as the
+      // members' disjoint paths do; the others start from new costs.
+      if (t % 3 == 2) {
+        path_block_ban(kept.pb, x.data(), cost.data());
+      } else {
+        cost = base;
+        if (t > 0)
+          for (int j = 1; j <= n; j++) cost[j] += shift(rng);
+      }
+      if (t % 4 == 1) {
+        std::vector<double> other = cost;
+        for (int j = 1; j <= n; j++) other[j] -= 1.0;
+        double ignored = 0.0;
+        EXPECT_EQ(-1, path_block_solve(kept.pb, other.data(), x.data(),
+                                       &ignored, -1.0));
+      }
+      path_block_set_threads(kept.pb, 1 + t % 3, 0.0);
+      double obj = 0.0, fresh_obj = 0.0;
+      const int rc =
+          path_block_solve(kept.pb, cost.data(), x.data(), &obj, HUGE_VAL);
+      Block fresh(path);
+      ASSERT_NE(nullptr, fresh.pb) << fresh.why;
+      ASSERT_EQ(rc, path_block_solve(fresh.pb, cost.data(), fresh_x.data(),
+                                     &fresh_obj, HUGE_VAL));
+      if (rc != 1) continue;
+      EXPECT_EQ(fresh_obj, obj);
+      EXPECT_EQ(fresh_x, x);
+    }
+  }
+}
+
 // The path runs backwards in the column order when its second node is
 // named first: the layers then come the other way round, and the optimum
 // is the same.
