@@ -82,7 +82,7 @@ for name in "${names[@]}"; do
       --people "$people" --frames "$nframes" --fps "$fps" --seed "$seed" > /dev/null
   fi
   rc=0
-  timeout -s TERM "$run_limit" /usr/bin/time -v -o "$dir/time.txt" \
+  /usr/bin/time -v -o "$dir/time.txt" timeout -s TERM "$run_limit" \
     "${pin[@]}" "$build/tracker/mvtracker" --solver-time-limit "$window_limit" "$@" \
     "$dir/" "$base" "$build/solver/tarnwell" "$cams" "$nobj" "$recover" \
     "$speed" "$speed3d" "$window" > "$dir/mvtracker.log" 2> "$dir/mvtracker.err" || rc=$?
@@ -105,7 +105,7 @@ for name in "${names[@]}"; do
     mota=$(awk '$1 == "all" { print $7 }' "$dir/score.txt")
   fi
   note=""
-  [ "$rc" -eq 124 ] && note=" (stopped at the run limit)"
+  [ "$rc" -eq 124 ] && note=" (stopped at the run limit, frame $(grep -o 'frames [0-9]*-[0-9]*' "$dir/mvtracker.err" | tail -1 | cut -d- -f2) of $nframes)"
   printf "%-7s %4s %4s %6s %7s %9s %7s | %6s %8s %9s %6s | %8s %6s %6s%s\n" \
     "$name" "$cams" "$nobj" "$nframes" "$real" "$wall" \
     "$(awk -v a="$real" -v b="$wall" 'BEGIN { printf "%.3g", a / (b > 0 ? b : 0.1) }')" \
