@@ -80,11 +80,19 @@ struct pd_moves {
 /* One move of one camera from a state of layer L: its cost, and what it
  * adds to the index of the joint state of L + 1 and to the configuration
  * of L + 1. A move onto a node pays for the node too, here rather than in
- * the layer's cost, so that a banned node (infinite cost) cuts the move. */
+ * the layer's cost, so that a banned node (infinite cost) cuts the move.
+ * bit is 1 << the node's index among its camera's nodes of L + 1 when the
+ * move goes onto one of the first kMaskedNodes of them, else 0: a move
+ * whose bit the cameras before it have banned by a conflict is not taken. */
 struct pd_move {
   double cost;
   long long di, dc;
+  std::uint64_t bit;
 };
+
+/* Nodes of a camera and layer that conflicts can cut during a sweep (one
+ * bit each of a mask). */
+const int kMaskedNodes = 64;
 
 /* One bit per joint state of a layer: set when the state is reached. */
 typedef std::vector<std::uint64_t> pd_marks;
@@ -212,6 +220,13 @@ struct path_block {
    * is written by each solve, from the move's column and the column of the
    * node it moves onto (0 for none). */
   mutable std::vector<std::vector<std::vector<pd_move>>> move_table;
+  /* [layer][cam][node * cams + other cam]: the nodes of the other camera
+   * in the layer that a conflict row forbids beside the node (its first
+   * kMaskedNodes nodes only, one bit each). A sweep that puts the cameras
+   * of L + 1 on their nodes one after the other passes over a combination
+   * that such a conflict forbids, rather than reaching a state that could
+   * go nowhere: its configuration costs infinity. */
+  std::vector<std::vector<std::vector<std::uint64_t>>> conflict_mask;
   std::vector<std::vector<std::vector<int>>> move_node_col; /* as moves */
   /* What a camera's state adds to the configuration of its layer (0 unless
    * the camera is on a node). */
@@ -778,10 +793,25 @@ void place_move_tables(path_block* pb) {
         const bool on = s1 >= 2 && s1 < 2 + (int)to.nodes.size();
         pb->move_node_col[L][k].push_back(on ? pb->nodes[to.nodes[s1 - 2]].col
                                              : 0);
+        const int v = s1 - 2;
+        const std::uint64_t bit =
+            on && v < kMaskedNodes ? std::uint64_t(1) << v : 0;
         pb->move_table[L][k].push_back(
-            {0.0, s1 * stride[L + 1][k], pb->cfg_part[L + 1][k][s1]});
+            {0.0, s1 * stride[L + 1][k], pb->cfg_part[L + 1][k][s1], bit});
       }
     }
+  pb->conflict_mask.assign(pb->layers,
+                           std::vector<std::vector<std::uint64_t>>(K));
+  for (int L = 0; L < pb->layers; L++) {
+    for (int k = 0; k < K; k++)
+      pb->conflict_mask[L][k].assign(pb->cl[L][k].nodes.size() * K, 0);
+    for (const pd_item& it : pb->level1[L]) {
+      if (it.col != 0 || it.ia >= kMaskedNodes || it.ib >= kMaskedNodes)
+        continue;
+      pb->conflict_mask[L][it.a][it.ia * K + it.b] |= std::uint64_t(1) << it.ib;
+      pb->conflict_mask[L][it.b][it.ib * K + it.a] |= std::uint64_t(1) << it.ia;
+    }
+  }
 }
 
 /* Transitions and table entries of one solve. */
@@ -945,6 +975,7 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
 struct pd_cursor {
   std::vector<const pd_move*> moves; /* [cam], in the order of pd_moves */
   std::vector<const int*> begin;     /* [cam][state of L]: first move */
+  std::vector<const std::uint64_t*> conflicts; /* [cam]: masks of L + 1 */
   const double* x_row; /* across costs from this state's configuration */
   double* value1;
   int* back1;
@@ -961,6 +992,7 @@ struct pd_cursor {
 struct pd_reach {
   const pd_move* const* first;
   const pd_move* const* last;
+  const std::uint64_t* const* conflicts;
   const double* x_row;
   double* value1;
   int* back1;
@@ -969,9 +1001,10 @@ struct pd_reach {
 };
 
 /* The last camera's moves end a combination: the way into the joint
- * state of L + 1 that it reaches. */
+ * state of L + 1 that it reaches. banned: the nodes of this camera that a
+ * conflict with the cameras before forbids. */
 inline void relax_last(const pd_reach& r, int k, double acc, long long idx,
-                       long long cfg) {
+                       long long cfg, std::uint64_t banned) {
   const pd_move* m = r.first[k];
   const pd_move* const end = r.last[k];
   const double* const x_row = r.x_row + cfg;
@@ -980,6 +1013,7 @@ inline void relax_last(const pd_reach& r, int k, double acc, long long idx,
   std::uint64_t* const reached1 = r.reached1;
   const int from = r.from;
   for (; m < end; m++) {
+    if (m->bit & banned) continue;
     const double total = acc + m->cost + x_row[m->dc];
     if (total < value1[m->di]) {
       value1[m->di] = total;
@@ -990,19 +1024,37 @@ inline void relax_last(const pd_reach& r, int k, double acc, long long idx,
   }
 }
 
+/* The nodes of cameras after k that a conflict with camera k's move m
+ * forbids, added to those the cameras before k forbid (banned[k + 1..]);
+ * banned itself when the move goes onto no node. */
+inline const std::uint64_t* ban_after(const pd_reach& r, int k, int cams,
+                                      const pd_move* m,
+                                      const std::uint64_t* banned,
+                                      std::uint64_t* into) {
+  if (!m->bit) return banned;
+  const std::uint64_t* mask =
+      r.conflicts[k] + (long long)__builtin_ctzll(m->bit) * cams;
+  for (int j = k + 1; j < cams; j++) into[j] = banned[j] | mask[j];
+  return into;
+}
+
 /* Every combination of the moves of cameras k.. from the current state;
- * a move of infinite cost (into a banned node) cuts its branch. */
+ * a move of infinite cost (into a banned node) cuts its branch, and so
+ * does one onto a node that a conflict with the cameras before forbids
+ * (banned[k]). */
 void expand_any(const pd_reach& r, int k, int cams, double acc, long long idx,
-                long long cfg) {
+                long long cfg, const std::uint64_t* banned) {
   if (k + 1 == cams) {
-    relax_last(r, k, acc, idx, cfg);
+    relax_last(r, k, acc, idx, cfg, banned[k]);
     return;
   }
+  std::vector<std::uint64_t> next(cams, 0);
   const pd_move* m = r.first[k];
   const pd_move* const end = r.last[k];
   for (; m < end; m++)
-    if (m->cost < kInf)
-      expand_any(r, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc);
+    if (m->cost < kInf && !(m->bit & banned[k]))
+      expand_any(r, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc,
+                 ban_after(r, k, cams, m, banned, next.data()));
 }
 
 /* The same with the number of cameras known when compiling, for the
@@ -1010,15 +1062,17 @@ void expand_any(const pd_reach& r, int k, int cams, double acc, long long idx,
  * of the time of a sweep on small layers. */
 template <int k, int K>
 inline void expand_fixed(const pd_reach& r, double acc, long long idx,
-                         long long cfg) {
+                         long long cfg, const std::uint64_t* banned) {
   if constexpr (k + 1 == K) {
-    relax_last(r, k, acc, idx, cfg);
+    relax_last(r, k, acc, idx, cfg, banned[k]);
   } else {
+    std::uint64_t next[K];
     const pd_move* m = r.first[k];
     const pd_move* const end = r.last[k];
     for (; m < end; m++)
-      if (m->cost < kInf)
-        expand_fixed<k + 1, K>(r, acc + m->cost, idx + m->di, cfg + m->dc);
+      if (m->cost < kInf && !(m->bit & banned[k]))
+        expand_fixed<k + 1, K>(r, acc + m->cost, idx + m->di, cfg + m->dc,
+                               ban_after(r, k, K, m, banned, next));
   }
 }
 
@@ -1034,21 +1088,24 @@ inline pd_reach reach_from(const pd_cursor& c, const int* st, int K,
     first[k] = c.moves[k] + b[0];
     last[k] = c.moves[k] + b[1];
   }
-  return pd_reach{first, last, c.x_row, c.value1, c.back1, c.reached1, c.from};
+  return pd_reach{first,    last,    c.conflicts.data(), c.x_row,
+                  c.value1, c.back1, c.reached1,         c.from};
 }
 
 template <int K>
 void expand_from(const pd_cursor& c, const int* st, double value) {
   const pd_move* first[K];
   const pd_move* last[K];
-  expand_fixed<0, K>(reach_from(c, st, K, first, last), value, 0, 0);
+  const std::uint64_t none[K] = {};
+  expand_fixed<0, K>(reach_from(c, st, K, first, last), value, 0, 0, none);
 }
 
 void expand_from_any(const pd_cursor& c, const int* st, double value) {
   const int K = (int)c.moves.size();
   std::vector<const pd_move*> first(K), last(K);
-  expand_any(reach_from(c, st, K, first.data(), last.data()), 0, K, value, 0,
-             0);
+  const std::vector<std::uint64_t> none(K, 0);
+  expand_any(reach_from(c, st, K, first.data(), last.data()), 0, K, value, 0, 0,
+             none.data());
 }
 
 pd_expander expander(int cams) {
@@ -1212,6 +1269,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
                       (node_col[m] ? c[node_col[m]] : 0.0);
     cursor.moves.push_back(moves.data());
     cursor.begin.push_back(mv.begin.data());
+    cursor.conflicts.push_back(pb->conflict_mask[L + 1][k].data());
   }
   const pd_expander expand = expander(K);
   const long long n1 = configs(pb, L + 1);
