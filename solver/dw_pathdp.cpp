@@ -223,8 +223,11 @@ struct path_block {
   std::vector<std::vector<std::vector<int>>> level1_of_cam;
   std::vector<std::vector<std::vector<int>>> within_of_cam;
   std::vector<std::vector<std::vector<int>>> across_of_cam;
-  int descent_rounds = 50;   /* sweeps over the cameras at most */
-  int descent_orders = 1;    /* orders of the cameras started from */
+  int descent_rounds = 50; /* sweeps over the cameras at most */
+  /* Orders of the cameras started from: each camera first in turn. On
+   * three 7-camera windows that took the answers 0.5 to 1.8 % lower than
+   * the first camera first alone; a warm start gained nothing there. */
+  int descent_orders = std::numeric_limits<int>::max();
   bool descent_warm = false; /* also start from the latest point found */
   /* The latest descent's point, each camera's state per layer. */
   mutable std::vector<std::vector<int>> descent_last; /* [cam][layer] */

@@ -47,8 +47,8 @@ int path_block_descend(const path_block* pb, const double* cost, double* x,
 /// How path_block_descend searches: at most rounds sweeps over the
 /// cameras from each start; the starts are every camera empty, swept from
 /// each of the first orders cameras on (1: the first camera only), and,
-/// with warm, also the point that the latest descent found (50, 1 and 0
-/// by default).
+/// with warm, also the point that the latest descent found (by default
+/// 50, every camera, and none).
 void path_block_set_descent(path_block* pb, int rounds, int orders, int warm);
 
 /// Makes every node that the point x uses unusable (infinite cost), so

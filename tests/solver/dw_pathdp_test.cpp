@@ -419,6 +419,7 @@ TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
       double obj = 0.0, optimum = 0.0;
       ASSERT_EQ(1, path_block_solve(exact.pb, cost.data(), best.data(),
                                     &optimum, HUGE_VAL));
+      path_block_set_descent(pb, 50, 1, 0);
       ASSERT_EQ(1,
                 path_block_descend(pb, cost.data(), x.data(), &obj, HUGE_VAL));
       EXPECT_EQ("", lp_points::breaks(exact.f.lp, x));
@@ -435,7 +436,6 @@ TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
       EXPECT_EQ("", lp_points::breaks(exact.f.lp, y));
       EXPECT_LE(more, obj + 1e-9 * (1.0 + std::fabs(obj)));
       EXPECT_GE(more, optimum - 1e-9 * (1.0 + std::fabs(optimum)));
-      path_block_set_descent(pb, 50, 1, 0);
     }
     path_block_free(pb);
   }
