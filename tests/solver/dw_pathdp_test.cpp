@@ -426,7 +426,9 @@ TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
       EXPECT_NEAR(valueAt(cost, x), obj, 1e-9 * (1.0 + std::fabs(obj)));
       EXPECT_GE(obj, optimum - 1e-9 * (1.0 + std::fabs(optimum)));
       EXPECT_LE(obj, cost[0]);
-      if (t == 0) EXPECT_LT(obj, cost[0]);
+      if (t == 0) {
+        EXPECT_LT(obj, cost[0]);
+      }
       // More starts keep the first one's point or find a better one.
       path_block_set_descent(pb, 50, 8, 1);
       std::vector<double> y(n + 1);
