@@ -289,7 +289,7 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
 static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   std::string why = "--no-path-pricing was given";
   if (data->globals->path_pricing)
-    ws->paths = path_block_recognise(data->lp, DW_PATH_MAX_WORK,
+    ws->paths = path_block_recognise(data->lp, data->globals->path_max_work,
                                      DW_PATH_MAX_BYTES, &why, true);
   if (ws->paths != NULL && !path_block_exact(ws->paths)) {
     /* Branch and bound finds no column at all on such a block in any time
