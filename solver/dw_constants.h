@@ -58,11 +58,12 @@ enum {
  * could not prove it optimal (the closing line gives the gap). */
 enum { DW_EXIT_TIME_LIMIT = 3 };
 /* The most state transitions that one dynamic-programming pricing of a
- * path block may take (about 30 s of one core), and the most memory its
- * tables may take; a larger block is priced by branch and bound, which
- * is far slower on such a block. Tracking windows of up to 100
- * detections take 1e3 to 1e8 steps, a 4-camera window of 376 detections
- * 1.5e9. */
+ * path block may take (about 30 s of one core; the default of
+ * --exact-path-steps), and the most memory its tables may take; a larger
+ * block is priced by descent over its cameras, which proves no bound
+ * (branch and bound found no column at all on 7-camera windows in 120 s).
+ * Tracking windows of up to 100 detections take 1e3 to 1e8 steps, a
+ * 4-camera window of 376 detections 1.5e9. */
 #define DW_PATH_MAX_WORK 1e10
 #define DW_PATH_MAX_BYTES 2e9
 /* Transitions of a layer from which threads share its sweep: below, the

@@ -261,6 +261,24 @@ struct path_block {
    * thread at a time. */
   mutable pd_scratch scratch;
   mutable std::unique_ptr<pd_pool> pool;
+  /* Set when the block is too large for the program: the tables above
+   * from cfg_stride on are then empty, and only the descent prices it. */
+  bool exact = true;
+  /* For the descent over cameras, [layer][cam]: the level-1 items of the
+   * layer with a node of the camera as a factor, the agreements within the
+   * layer built on such an item, and the items across to the next layer
+   * built on one on either side. */
+  std::vector<std::vector<std::vector<int>>> level1_of_cam;
+  std::vector<std::vector<std::vector<int>>> within_of_cam;
+  std::vector<std::vector<std::vector<int>>> across_of_cam;
+  int descent_rounds = 50; /* sweeps over the cameras at most */
+  /* Orders of the cameras started from: each camera first in turn. On
+   * three 7-camera windows that took the answers 0.5 to 1.8 % lower than
+   * the first camera first alone; a warm start gained nothing there. */
+  int descent_orders = std::numeric_limits<int>::max();
+  bool descent_warm = false; /* also start from the latest point found */
+  /* The latest descent's point, each camera's state per layer. */
+  mutable std::vector<std::vector<int>> descent_last; /* [cam][layer] */
 };
 
 namespace {
@@ -814,6 +832,37 @@ void place_move_tables(path_block* pb) {
   }
 }
 
+/* The items by camera that the descent over cameras reads. */
+void place_descent_lists(path_block* pb) {
+  const int K = pb->cams;
+  const std::vector<std::vector<int>> none(K);
+  pb->level1_of_cam.assign(pb->layers, none);
+  pb->within_of_cam.assign(pb->layers, none);
+  pb->across_of_cam.assign(pb->layers, none);
+  auto add_once = [](std::vector<int>* list, int i) {
+    if (list->empty() || list->back() != i) list->push_back(i);
+  };
+  for (int L = 0; L < pb->layers; L++) {
+    const std::vector<pd_item>& l1 = pb->level1[L];
+    for (size_t p = 0; p < l1.size(); p++) {
+      pb->level1_of_cam[L][l1[p].a].push_back((int)p);
+      pb->level1_of_cam[L][l1[p].b].push_back((int)p);
+    }
+    for (size_t q = 0; q < pb->within[L].size(); q++) {
+      const pd_item& it = pb->within[L][q];
+      for (int k : {l1[it.ia].a, l1[it.ia].b, l1[it.ib].a, l1[it.ib].b})
+        add_once(&pb->within_of_cam[L][k], (int)q);
+    }
+    for (size_t i = 0; L + 1 < pb->layers && i < pb->across[L].size(); i++) {
+      const pd_item& it = pb->across[L][i];
+      const pd_item& p = l1[it.ia];
+      const pd_item& q = pb->level1[L + 1][it.ib];
+      for (int k : {p.a, p.b, q.a, q.b})
+        add_once(&pb->across_of_cam[L][k], (int)i);
+    }
+  }
+}
+
 /* Transitions and table entries of one solve. */
 void count_work(path_block* pb) {
   pb->work = 0.0;
@@ -845,7 +894,8 @@ void count_work(path_block* pb) {
 }  // namespace
 
 path_block* path_block_recognise(glp_prob* lp, double max_work,
-                                 double max_bytes, std::string* why) {
+                                 double max_bytes, std::string* why,
+                                 bool keep_large) {
   pd_builder b;
   b.lp = lp;
   b.n = glp_get_num_cols(lp);
@@ -892,6 +942,11 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
       place_configs(pb);
       place_move_tables(pb);
     }
+    if (!ok && keep_large) {
+      ok = true;
+      pb->exact = false;
+    }
+    if (ok) place_descent_lists(pb);
   }
   if (!ok) {
     delete pb;
@@ -1384,18 +1439,16 @@ void keep_or_give_back(const path_block* pb) {
   }
 }
 
-/* The binary point of a chosen state sequence; 0 when a link it needs is
- * missing or a conflict holds, which the program rules out. */
-int replay(const path_block* pb, const std::vector<long long>& states,
-           double* x) {
+/* The binary point of each camera's states ([cam][layer]); 0 when a link
+ * it needs is missing or a conflict holds, which the programs rule out. */
+int replay_paths(const path_block* pb,
+                 const std::vector<std::vector<int>>& cam_states, double* x) {
   std::fill(x + 1, x + pb->n + 1, 0.0);
   std::vector<int> last(pb->cams, -1);
   for (int L = 1; L + 1 < pb->layers; L++) {
-    long long s = states[L];
     for (int k = 0; k < pb->cams; k++) {
       const pd_cam_layer& cl = pb->cl[L][k];
-      const int st = (int)(s % cl.states());
-      s /= cl.states();
+      const int st = cam_states[k][L];
       if (st < 2 || st >= 2 + (int)cl.nodes.size()) continue;
       const int v = cl.nodes[st - 2];
       x[pb->nodes[v].col] = 1.0;
@@ -1418,6 +1471,22 @@ int replay(const path_block* pb, const std::vector<long long>& states,
   for (const auto& c : pb->conflicts)
     if (x[c.first] + x[c.second] > 1.0) return 0;
   return 1;
+}
+
+/* The same for a sequence of joint states. */
+int replay(const path_block* pb, const std::vector<long long>& states,
+           double* x) {
+  std::vector<std::vector<int>> cam_states(pb->cams,
+                                           std::vector<int>(pb->layers, 0));
+  for (int L = 1; L + 1 < pb->layers; L++) {
+    long long s = states[L];
+    for (int k = 0; k < pb->cams; k++) {
+      const int n = pb->cl[L][k].states();
+      cam_states[k][L] = (int)(s % n);
+      s /= n;
+    }
+  }
+  return replay_paths(pb, cam_states, x);
 }
 
 }  // namespace
@@ -1469,4 +1538,275 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   *obj = replayed;
   const double dp = c[0] + sc.value[best];
   return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));
+}
+
+/* Pricing by descent over the cameras, for blocks too large for the
+ * program: with every other camera's path fixed, the best path of one
+ * camera is a program over that camera's own states alone, its nodes and
+ * moves carrying the products and conflicts that the fixed nodes make
+ * hold. Each camera's turn lowers the objective or leaves it, so the
+ * sweeps over the cameras end; the point is a local optimum, feasible at
+ * every step, and proves no bound. */
+namespace {
+
+/* Where a level-1 item stands when every camera but c keeps its node of
+ * the layer (on[cam], -1 for none): never, always, or on one node of c,
+ * given by its index among the layer's nodes of c. */
+const int kNever = -2, kAlways = -1;
+
+int item_status(const pd_item& it, const std::vector<int>& on, int c) {
+  if (it.a == c) return on[it.b] == it.ib ? it.ia : kNever;
+  if (it.b == c) return on[it.a] == it.ia ? it.ib : kNever;
+  return on[it.a] == it.ia && on[it.b] == it.ib ? kAlways : kNever;
+}
+
+/* Where two items hold at once. */
+int both_status(int s, int t) {
+  if (s == kNever || t == kNever) return kNever;
+  if (s == kAlways) return t;
+  if (t == kAlways) return s;
+  return s == t ? s : kNever;
+}
+
+double item_cost(const std::vector<double>& c, const pd_item& it) {
+  return it.col ? c[it.col] : kInf;
+}
+
+/* One descent: each camera's states per layer, and the tables of one
+ * camera's program, kept from one camera to the next. */
+struct pd_descent {
+  const path_block* pb;
+  const std::vector<double>& c;
+  std::vector<std::vector<int>> st;       /* [cam][layer] */
+  std::vector<std::vector<double>> unary; /* [layer][node of the camera] */
+  /* [layer L][i * nodes of L + 1 + j]: the items across that hold when the
+   * camera is on its node i of L and j of L + 1; empty when none can */
+  std::vector<std::vector<double>> pair;
+  std::vector<std::vector<double>> value; /* [layer][state] */
+  std::vector<std::vector<int>> back;
+  std::vector<int> on, on_next; /* [cam] */
+
+  pd_descent(const path_block* p, const std::vector<double>& costs)
+      : pb(p),
+        c(costs),
+        st(p->cams, std::vector<int>(p->layers, 0)),
+        unary(p->layers),
+        pair(p->layers),
+        value(p->layers),
+        back(p->layers) {}
+
+  /* The node (index among the layer's nodes of its camera) of camera k in
+   * layer L, -1 for none. */
+  int node_at(int k, int L) const {
+    const int s = st[k][L] - 2;
+    return s >= 0 && s < (int)pb->cl[L][k].nodes.size() ? s : -1;
+  }
+
+  void fixed_nodes(int L, std::vector<int>* out) const {
+    out->resize(pb->cams);
+    for (int k = 0; k < pb->cams; k++) (*out)[k] = node_at(k, L);
+  }
+
+  void camera_costs(int cam);
+  double move_cost(int L, int cam, int m, int from) const;
+  double best_path(int cam, std::vector<int>* path);
+  double path_cost(int cam) const;
+};
+
+/* What the nodes and moves of camera cam cost with the others fixed. */
+void pd_descent::camera_costs(int cam) {
+  for (int L = 0; L < pb->layers; L++)
+    unary[L].assign(pb->cl[L][cam].nodes.size(), 0.0);
+  for (int L = 0; L < pb->layers; L++) {
+    const std::vector<pd_item>& l1 = pb->level1[L];
+    fixed_nodes(L, &on);
+    for (int p : pb->level1_of_cam[L][cam]) {
+      const int s = item_status(l1[p], on, cam);
+      if (s >= 0) unary[L][s] += item_cost(c, l1[p]);
+    }
+    for (int q : pb->within_of_cam[L][cam]) {
+      const pd_item& it = pb->within[L][q];
+      const int s = both_status(item_status(l1[it.ia], on, cam),
+                                item_status(l1[it.ib], on, cam));
+      if (s >= 0) unary[L][s] += item_cost(c, it);
+    }
+    pair[L].clear();
+    if (L + 1 == pb->layers || pb->across_of_cam[L][cam].empty()) continue;
+    fixed_nodes(L + 1, &on_next);
+    const size_t n1 = pb->cl[L + 1][cam].nodes.size();
+    for (int i : pb->across_of_cam[L][cam]) {
+      const pd_item& it = pb->across[L][i];
+      const int s = item_status(l1[it.ia], on, cam);
+      const int t = item_status(pb->level1[L + 1][it.ib], on_next, cam);
+      if (s == kNever || t == kNever) continue;
+      const double cost = item_cost(c, it);
+      if (s == kAlways) {
+        unary[L + 1][t] += cost;
+      } else if (t == kAlways) {
+        unary[L][s] += cost;
+      } else {
+        if (pair[L].empty()) pair[L].assign(unary[L].size() * n1, 0.0);
+        pair[L][s * n1 + t] += cost;
+      }
+    }
+  }
+}
+
+/* Move m of camera cam from its state from of layer L: the arc, the node
+ * it moves onto with what holds there, and what holds across. */
+double pd_descent::move_cost(int L, int cam, int m, int from) const {
+  const pd_moves& mv = pb->moves[L][cam];
+  const pd_cam_layer& to = pb->cl[L + 1][cam];
+  double cost = mv.col[m] ? c[mv.col[m]] : 0.0;
+  const int j = mv.to[m] - 2;
+  if (j < 0 || j >= (int)to.nodes.size()) return cost;
+  cost += c[pb->nodes[to.nodes[j]].col] + unary[L + 1][j];
+  const int i = from - 2;
+  if (!pair[L].empty() && i >= 0 && i < (int)pb->cl[L][cam].nodes.size())
+    cost += pair[L][i * to.nodes.size() + j];
+  return cost;
+}
+
+/* The best path of camera cam at the costs of camera_costs: its states
+ * into path ([layer]), its cost returned. */
+double pd_descent::best_path(int cam, std::vector<int>* path) {
+  value[0].assign(pb->cl[0][cam].states(), kInf);
+  value[0][0] = 0.0;
+  for (int L = 0; L + 1 < pb->layers; L++) {
+    const pd_moves& mv = pb->moves[L][cam];
+    value[L + 1].assign(pb->cl[L + 1][cam].states(), kInf);
+    back[L + 1].assign(value[L + 1].size(), -1);
+    for (int s = 0; s < (int)value[L].size(); s++) {
+      if (!(value[L][s] < kInf)) continue;
+      for (int m = mv.begin[s]; m < mv.begin[s + 1]; m++) {
+        const double total = value[L][s] + move_cost(L, cam, m, s);
+        if (total < value[L + 1][mv.to[m]]) {
+          value[L + 1][mv.to[m]] = total;
+          back[L + 1][mv.to[m]] = s;
+        }
+      }
+    }
+  }
+  const std::vector<double>& last = value[pb->layers - 1];
+  const int best =
+      (int)(std::min_element(last.begin(), last.end()) - last.begin());
+  path->assign(pb->layers, 0);
+  (*path)[pb->layers - 1] = best;
+  for (int L = pb->layers - 1; L > 0 && last[best] < kInf; L--)
+    (*path)[L - 1] = back[L][(*path)[L]];
+  return last[best];
+}
+
+/* The cost of camera cam's present path at the costs of camera_costs. */
+double pd_descent::path_cost(int cam) const {
+  double total = 0.0;
+  for (int L = 0; L + 1 < pb->layers; L++) {
+    const pd_moves& mv = pb->moves[L][cam];
+    const int s = st[cam][L], t = st[cam][L + 1];
+    int m = mv.begin[s];
+    while (m < mv.begin[s + 1] && mv.to[m] != t) m++;
+    if (m == mv.begin[s + 1]) return kInf; /* not a path: a fault */
+    total += move_cost(L, cam, m, s);
+  }
+  return total;
+}
+
+/* Sweeps over the cameras, the first sweep from camera first on, until no
+ * camera's path improves, for at most rounds sweeps; *obj follows the
+ * objective. 0 when the time ran out on the way (the point is still
+ * feasible). */
+int descend(pd_descent* d, int first, int rounds, double* obj,
+            std::chrono::steady_clock::time_point deadline) {
+  const int K = d->pb->cams;
+  std::vector<int> path;
+  for (int r = 0; r < rounds; r++) {
+    bool improved = false;
+    for (int k = 0; k < K; k++) {
+      const int cam = (first + k) % K;
+      d->camera_costs(cam);
+      const double now = d->path_cost(cam);
+      const double best = d->best_path(cam, &path);
+      if (best < now - 1e-12 * (1.0 + std::fabs(now))) {
+        d->st[cam] = path;
+        *obj += best - now;
+        improved = true;
+      }
+      if (std::chrono::steady_clock::now() > deadline) return 0;
+    }
+    if (!improved) break;
+  }
+  return 1;
+}
+
+/* The objective of the point of each camera's states, by replay into x;
+ * infinite when the point is not one of the block. */
+double replayed_value(const path_block* pb, const std::vector<double>& c,
+                      const std::vector<std::vector<int>>& st, double* x) {
+  if (!replay_paths(pb, st, x)) return kInf;
+  double value = c[0];
+  for (int j = 1; j <= pb->n; j++)
+    if (x[j] != 0.0) value += c[j] * x[j]; /* banned nodes cost inf */
+  return value;
+}
+
+}  // namespace
+
+int path_block_exact(const path_block* pb) { return pb->exact; }
+
+void path_block_set_descent(path_block* pb, int rounds, int orders, int warm) {
+  pb->descent_rounds = std::max(1, rounds);
+  pb->descent_orders = std::max(1, orders);
+  pb->descent_warm = warm != 0;
+}
+
+int path_block_descend(const path_block* pb, const double* cost, double* x,
+                       double* obj, double seconds) {
+  if (!(seconds > 0.0)) return -1;
+  const auto deadline =
+      std::chrono::steady_clock::now() +
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          std::chrono::duration<double>(std::min(seconds, 1e9)));
+  const std::vector<double> c(cost, cost + pb->n + 1);
+  /* The starts: every camera empty, swept from each of the first orders
+   * cameras on; and the latest point, less the paths on banned nodes. */
+  std::vector<std::pair<std::vector<std::vector<int>>, int>> starts;
+  const std::vector<std::vector<int>> empty(pb->cams,
+                                            std::vector<int>(pb->layers, 0));
+  for (int first = 0; first < std::min(pb->descent_orders, pb->cams); first++)
+    starts.emplace_back(empty, first);
+  if (pb->descent_warm && pb->descent_last.size() == empty.size()) {
+    std::vector<std::vector<int>> warm = pb->descent_last;
+    for (int k = 0; k < pb->cams; k++)
+      for (int L = 1; L + 1 < pb->layers; L++) {
+        const pd_cam_layer& cl = pb->cl[L][k];
+        const int i = warm[k][L] - 2;
+        if (i >= 0 && i < (int)cl.nodes.size() &&
+            !(c[pb->nodes[cl.nodes[i]].col] < kInf))
+          warm[k] = empty[k];
+      }
+    starts.emplace_back(warm, 0);
+  }
+  double best = kInf;
+  std::vector<std::vector<int>> best_st;
+  for (size_t s = 0; s < starts.size(); s++) {
+    pd_descent d(pb, c);
+    d.st = starts[s].first;
+    double value = s < (size_t)std::min(pb->descent_orders, pb->cams)
+                       ? c[0]
+                       : replayed_value(pb, c, d.st, x);
+    if (!(value < kInf)) continue;
+    const int done =
+        descend(&d, starts[s].second, pb->descent_rounds, &value, deadline);
+    if (value < best) {
+      best = value;
+      best_st = d.st;
+    }
+    if (!done) break;
+  }
+  if (best_st.empty()) return 0;
+  const double replayed = replayed_value(pb, c, best_st, x);
+  if (!(replayed < kInf)) return 0;
+  *obj = replayed;
+  pb->descent_last = best_st;
+  return std::fabs(replayed - best) <= 1e-9 * (1.0 + std::fabs(replayed));
 }

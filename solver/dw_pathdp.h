@@ -14,9 +14,16 @@ struct path_block;
 /// The block's structure when lp has exactly the form above, its layers
 /// (the frames) can be told from its rows, and one solve costs at most
 /// max_work state transitions and max_bytes of tables; otherwise NULL,
-/// with the reason in *why.
+/// with the reason in *why. With keep_large, a block of the form that is
+/// only too large is kept for path_block_descend alone (path_block_exact
+/// then returns 0), the size it would take in *why.
 path_block* path_block_recognise(glp_prob* lp, double max_work,
-                                 double max_bytes, std::string* why);
+                                 double max_bytes, std::string* why,
+                                 bool keep_large = false);
+
+/// 1 when path_block_solve may price the block, 0 when only
+/// path_block_descend may.
+int path_block_exact(const path_block* pb);
 
 /// Minimises cost[0] + cost[1..n]'x over the block: x[1..n] gets the
 /// optimal binary point and *obj its objective. Returns 1 when done; -1
@@ -26,6 +33,23 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
 /// the caller then solves the block otherwise).
 int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds);
+
+/// A good binary point of the block, with no proof that it is the best:
+/// block coordinate descent over the cameras, each camera's best path in
+/// turn with the others fixed, until none improves. x and *obj as for
+/// path_block_solve. Returns 1 when done (a descent that the seconds stop
+/// gives the point it has reached); -1 when no time was left at the
+/// start; 0 should the replayed point disagree with the descent's value
+/// (a fault). Works on every recognised block.
+int path_block_descend(const path_block* pb, const double* cost, double* x,
+                       double* obj, double seconds);
+
+/// How path_block_descend searches: at most rounds sweeps over the
+/// cameras from each start; the starts are every camera empty, swept from
+/// each of the first orders cameras on (1: the first camera only), and,
+/// with warm, also the point that the latest descent found (by default
+/// 50, every camera, and none).
+void path_block_set_descent(path_block* pb, int rounds, int orders, int warm);
 
 /// Makes every node that the point x uses unusable (infinite cost), so
 /// that the next solve finds the best point disjoint from it.

@@ -84,6 +84,10 @@ static double master_reduced_cost(const subprob_struct* s) {
 typedef struct pass_bound {
   double pricing_sum;
   int valid;
+  /* Every block's pricing proved its optimum: a block priced by a
+   * heuristic (obj_bound -DBL_MAX) may have an improving column that it
+   * did not find, so a pass without any column then proves nothing. */
+  int proven;
 } pass_bound;
 
 int offer_accepted(const subprob_struct* s) {
@@ -234,6 +238,7 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
       if (o->r >= DW_NO_DUAL_YET || o->phase_one || o->unbounded == GLP_UNBND ||
           o->priced_early == DW_PRICED_NONE || o->obj_bound == -DBL_MAX)
         pb->valid = 0;
+      if (o->obj_bound == -DBL_MAX) pb->proven = 0;
       pb->pricing_sum += o->obj_bound - o->obj_constant;
     }
     added += serve_offer(&sub_data[index], fg, p1);
@@ -352,8 +357,8 @@ int phase_1_iteration(subprob_struct* sub_data, faux_globals* fg, int first_run,
 }
 
 /* The result of a Phase II call from the simplex progress and the number
- * of columns added. */
-static int progress_result(int added) {
+ * of columns added; proven: every block's pricing proved its optimum. */
+static int progress_result(int added, int proven) {
   if (simplex_progress(&phase2_simplex_iterations)) {
     if (added > 0) return added;
     dw_printf(5, "No columns added, but simplex made progress.\n");
@@ -364,6 +369,12 @@ static int progress_result(int added) {
     dw_printf(5,
               "There was no simplex progress made despite columns being "
               "added. Finishing now.\n");
+    return 0;
+  }
+  if (!proven) {
+    dw_printf(5,
+              "No column found improves; a block priced without proof may "
+              "still have one, so the master is not proven optimal.\n");
     return 0;
   }
   dw_printf(5, "I think we've converged on an optimum.\n");
@@ -403,7 +414,7 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md) {
   (void)md;
   dw_printf(15, "######## In master_iteration().\n");
-  pass_bound pb = {0.0, !master_duals.empty() && rows_are_equations()};
+  pass_bound pb = {0.0, !master_duals.empty() && rows_are_equations(), 1};
   int added = serve_offers(sub_data, fg, NULL, &pb);
   if (added < 0) return 0;
   if (pb.valid) {
@@ -441,7 +452,7 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   }
   master_simplex_rc = resolve_master();
   phase2_iteration_count++;
-  int result = progress_result(added);
+  int result = progress_result(added, pb.proven);
   if (check_col_integrality() != 0) {
     dw_printf(15, "There are basic variables with non-integer values.\n");
     dw_printf(15, "But I'm not doing anything about it.\n");

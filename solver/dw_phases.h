@@ -35,8 +35,10 @@ int master_optimal(int rc, const char* step);
 /// when negative (-DBL_MAX before the first complete pass).
 extern double lagrangian_bound;
 /// Set when Phase II ended because no block had an improving column at the
-/// master's own duals, or because the master met lagrangian_bound: the
-/// master's objective is then a proven bound (within dw_bound_tolerance).
+/// master's own duals (every block's pricing proving it: a block priced by
+/// a heuristic proves nothing), or because the master met lagrangian_bound:
+/// the master's objective is then a proven bound (within
+/// dw_bound_tolerance).
 extern int phase2_converged;
 /// 1 when the master objective lies within dw_bound_tolerance (relative)
 /// of lagrangian_bound: no column can improve it further by more.

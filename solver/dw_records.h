@@ -28,6 +28,7 @@ typedef struct faux_globals {
   int own_dual_column;   /* in smoothed passes the last member of a group
                             also prices at the master's own duals */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
+  double path_max_work;  /* steps of one exact path pricing at most */
   double time_limit;     /* seconds for the whole run; 0 = none */
   double integer_time_limit; /* seconds for the integer re-solve of the
                                 master, within time_limit; 0 = none */

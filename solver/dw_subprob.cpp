@@ -191,6 +191,15 @@ static int usable_cpus(void) {
   return cpus;
 }
 
+/* A path block's point at the given costs: the exact program's optimum,
+ * or, on a block too large for it, the descent's point. Returns as
+ * path_block_solve does. */
+static int price_paths(const path_block* pb, const double* cost, double* x,
+                       double* obj, double seconds) {
+  return path_block_exact(pb) ? path_block_solve(pb, cost, x, obj, seconds)
+                              : path_block_descend(pb, cost, x, obj, seconds);
+}
+
 /* For the members of a leader's group: copies of its column give the
  * master nothing new, and the persons of a window take disjoint paths, so
  * the k-th member's column is the best one that uses no node of the
@@ -212,13 +221,14 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
   for (int k = 1; k < members; k++) {
     path_block_ban(ws->paths, x.data(), cost->data());
     double o = 0.0;
-    if (path_block_solve(ws->paths, cost->data(), x.data(), &o,
-                         dw_time_left(fg)) != 1)
+    if (price_paths(ws->paths, cost->data(), x.data(), &o, dw_time_left(fg)) !=
+        1)
       break;
     if (std::none_of(x.begin() + 1, x.end(), [](double v) { return v > 0.5; }))
       break; /* only the empty path is left */
-    /* Each path is at best as good as the one before it, so once one
-     * improves for no member, none after it will. */
+    /* Each path is at best as good as the one before it (for the
+     * descent's points, most likely so), so once one improves for no
+     * member, none after it will. */
     if (member_r - o <= dw_zero_tolerance) break;
     chain.push_back(x);
     chain_obj.push_back(o);
@@ -234,7 +244,9 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
 /* A path block's solve step, exact and in one sweep over its layers; 0
  * should the point found disagree with the program's value (a fault),
  * after which the block is priced by branch and bound for good. A sweep
- * that the time limit stops leaves no column and no bound. */
+ * that the time limit stops leaves no column and no bound. A block priced
+ * by the descent gives a column but no bound (obj_bound -DBL_MAX), and so
+ * no pass that prices it proves the master optimal. */
 static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   const int n = glp_get_num_cols(data->lp);
   std::vector<double> cost(n + 1);
@@ -245,8 +257,8 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   path_block_set_threads(ws->paths,
                          usable_cpus() / std::max(1, pricing_leaders),
                          DW_PATH_THREADED_WORK);
-  const int rc = path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
-                                  dw_time_left(data->globals));
+  const int rc = price_paths(ws->paths, cost.data(), ws->path_x, &obj,
+                             dw_time_left(data->globals));
   if (rc == 0) {
     dw_printf(0,
               "Thread %d: the dynamic program's point does not have its "
@@ -265,7 +277,7 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
     return 1;
   }
   data->obj = obj;
-  data->obj_bound = obj;
+  data->obj_bound = path_block_exact(ws->paths) ? obj : -DBL_MAX;
   const int me = data->my_id;
   if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
     find_disjoint_paths(data->globals, ws, &cost, obj, me);
@@ -277,8 +289,16 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
 static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   std::string why = "--no-path-pricing was given";
   if (data->globals->path_pricing)
-    ws->paths = path_block_recognise(data->lp, DW_PATH_MAX_WORK,
-                                     DW_PATH_MAX_BYTES, &why);
+    ws->paths = path_block_recognise(data->lp, data->globals->path_max_work,
+                                     DW_PATH_MAX_BYTES, &why, true);
+  if (ws->paths != NULL && !path_block_exact(ws->paths)) {
+    /* Branch and bound finds no column at all on such a block in any time
+     * that a run has; a good path, without a bound, is worth far more. */
+    dw_printf(0,
+              "Thread %d: too large for exact path pricing (%s); priced by "
+              "descent over its cameras, which proves no bound.\n",
+              data->my_id, why.c_str());
+  }
   if (ws->paths == NULL) {
     dw_printf(DW_LEVEL_VERBOSE, "Thread %d: prices by branch and bound: %s.\n",
               data->my_id, why.c_str());
@@ -286,9 +306,11 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   }
   ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
                                  "the path pricing's point");
-  dw_printf(DW_LEVEL_VERBOSE,
-            "Thread %d: prices by dynamic programming (%.3g steps a solve).\n",
-            data->my_id, path_block_work(ws->paths));
+  if (path_block_exact(ws->paths))
+    dw_printf(DW_LEVEL_VERBOSE,
+              "Thread %d: prices by dynamic programming (%.3g steps a "
+              "solve).\n",
+              data->my_id, path_block_work(ws->paths));
 }
 
 /* The block's dynamic program, made when the block is first priced: a
@@ -763,9 +785,12 @@ static int price_at_own_duals(subprob_struct* data, worker_scratch* ws) {
   cost[0] = glp_get_obj_coef(data->lp, 0); /* as the leader's sweep has it */
   path_block_set_threads(ws->paths, 1, DW_PATH_THREADED_WORK);
   double obj = 0.0;
-  if (path_block_solve(ws->paths, cost.data(), ws->path_x, &obj,
-                       dw_time_left(data->globals)) != 1)
+  if (price_paths(ws->paths, cost.data(), ws->path_x, &obj,
+                  dw_time_left(data->globals)) != 1)
     return 0;
+  /* The descent's value bounds nothing: the pass then has no bound at the
+   * master's own duals (own_dual_values). */
+  if (!path_block_exact(ws->paths)) return 1;
   shared_pricing* sp = &shared[block_leader[data->my_id]];
   pthread_mutex_lock(&sp->mutex);
   sp->own_pass = data->local_iteration;

@@ -136,6 +136,7 @@ void init_globals(faux_globals* fg) {
   fg->path_pricing = 1;
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
+  fg->path_max_work = DW_PATH_MAX_WORK;
   fg->verbosity = DW_LEVEL_NORMAL;
   fg->print_timing_data = 1;
   fg->print_final_master = 1;
@@ -233,6 +234,12 @@ static const char* const usage_pricing[] = {
     "                         camera through the frames, with products of",
     "                         their detections, is priced exactly by dynamic",
     "                         programming over the frames).",
+    " --exact-path-steps <n>  Price a path subproblem exactly only when one",
+    "                         dynamic-programming solve takes at most n",
+    "                         steps (default 1e10, about 30 s); a larger one",
+    "                         is priced by descent over its cameras, which",
+    "                         finds good paths fast but proves no bound (0:",
+    "                         every path subproblem so).",
     " --no-own-dual-column    Let the last member of a group of identical",
     "                         path blocks offer a copy of its leader's optimum",
     "                         when no other path of its leader's improves for",
@@ -420,6 +427,7 @@ static int is_value_option(const char* arg) {
          is_arg(arg, "--mip_gap", "--mip-gap") ||
          is_arg(arg, "--phase1_max", "--phase2_max") ||
          strcmp(arg, "--dual-smoothing") == 0 ||
+         strcmp(arg, "--exact-path-steps") == 0 ||
          strcmp(arg, "--time-limit") == 0 ||
          strcmp(arg, "--integer-time-limit") == 0;
 }
@@ -439,6 +447,23 @@ static int read_time_limit(const char* option, const char* text,
     return 0;
   }
   *seconds = v;
+  return 1;
+}
+
+/* A number of steps, 0 or more, in full. */
+static int read_path_steps(const char* text, double* steps) {
+  char* end = NULL;
+  errno = 0;
+  double v = strtod(text, &end);
+  if (end == text || *end != '\0' || errno != 0 || !(v >= 0.0) ||
+      !std::isfinite(v)) {
+    dw_printf(0,
+              "--exact-path-steps %s: the limit must be a number of steps, "
+              "0 or more.\n",
+              text);
+    return 0;
+  }
+  *steps = v;
   return 1;
 }
 
@@ -479,6 +504,11 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
     double* field = strcmp(arg, "--time-limit") == 0 ? &fg->time_limit
                                                      : &fg->integer_time_limit;
     if (read_time_limit(arg, value, field)) return parse_go_on;
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  if (strcmp(arg, "--exact-path-steps") == 0) {
+    if (read_path_steps(value, &fg->path_max_work)) return parse_go_on;
     print_usage(argc, argv);
     return parse_error;
   }

@@ -1368,6 +1368,63 @@ TEST(Tarnwell, StartsWithTheEmptyColumnWhereZeroIsFeasible) {
   }
 }
 
+// Path blocks priced by the descent over cameras (no exact pricing
+// allowed): the run says so for each block that prices, proves no bound
+// and claims no convergence, and its answer is still feasible, integer and
+// never below the optimum of the whole problem. A limit that is no number
+// of steps is refused.
+TEST(Tarnwell, DescentPricingProvesNoBound) {
+  const struct {
+    const char* fixture;
+    int subproblems;
+  } cases[] = {
+      {"tracker_window", 3},    // blocks of their own
+      {"identical_blocks", 3},  // one group: members get disjoint paths
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.fixture);
+    SolveRun run =
+        runTarnwell(c.fixture, {"-g", "guide_file", "--exact-path-steps", "0"});
+    ASSERT_EQ(0, run.status) << run.out;
+    EXPECT_NE(std::string::npos,
+              run.out.find("priced by descent over its cameras, which "
+                           "proves no bound"))
+        << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("converged on an optimum"))
+        << run.out;
+    EXPECT_EQ(std::string::npos, run.out.find("meets the proven bound"))
+        << run.out;
+    double objective = NAN, gap = NAN;
+    char bound_text[64] = "";
+    const size_t at = run.out.find("result objective ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(3, std::sscanf(run.out.c_str() + at,
+                             "result objective %lf bound %63s gap %lf",
+                             &objective, bound_text, &gap));
+    EXPECT_STREQ("-inf", bound_text);
+    Monolithic mono;
+    buildMonolithic(run.dir, c.subproblems, &mono);
+    solveMonolithic(&mono);
+    ASSERT_FALSE(HasFatalFailure());
+    expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+    EXPECT_NEAR(objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0),
+                objective, 1e-4);
+    EXPECT_GE(objective, mono.mip_opt - kTol);
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+  for (const char* bad : {"-1", "abc", "1e3x", "inf"}) {
+    SCOPED_TRACE(bad);
+    SolveRun refused =
+        runTarnwell("single", {"-g", "guide_file", "--exact-path-steps", bad});
+    EXPECT_EQ(1, refused.status);
+    EXPECT_NE(std::string::npos,
+              refused.out.find(std::string("--exact-path-steps ") + bad +
+                               ": the limit must be a number of steps, 0 or "
+                               "more.\n"))
+        << refused.out;
+  }
+}
+
 }  // namespace
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dw_constants.h"
 #include "lp_points.h"
 #include "test_support.h"
 
@@ -98,14 +99,14 @@ TEST(PathPricing, MatchesBranchAndBound) {
   }
 }
 
-// A window of many cameras over four frames, in the tracker's shape: each
-// camera sees one or two detections a frame, links go to the next frame
-// and over one frame, products tie every detection to those of the next
-// camera in the same frame, and each frame has one conflict. Node k.f.i is
-// "v<k>_<f>_<i>".
-std::string manyCameraWindow(int cams, std::mt19937* rng) {
-  const int frames = 4;
-  std::uniform_int_distribution<int> count(1, 2);
+// A window of many cameras over four frames (or the given number), in the
+// tracker's shape: each camera sees one or two detections a frame (or up
+// to most), links go to the next frame and over one frame, products tie
+// every detection to those of the next camera in the same frame, and each
+// frame has one conflict. Node k.f.i is "v<k>_<f>_<i>".
+std::string manyCameraWindow(int cams, std::mt19937* rng, int frames = 4,
+                             int most = 2) {
+  std::uniform_int_distribution<int> count(1, most);
   std::uniform_real_distribution<double> reward(-3.0, -0.5), fee(0.0, 1.0),
       agree(-2.0, 1.0);
   std::vector<std::vector<int>> seen(cams, std::vector<int>(frames));
@@ -412,6 +413,138 @@ TEST(PathPricing, RefusesOtherShapes) {
   std::string why;
   EXPECT_EQ(nullptr, path_block_recognise(knapsack.lp, 1e9, 1e9, &why));
   EXPECT_NE(std::string::npos, why.find("coefficient other than 1 or -1"));
+}
+
+// The value of point x at cost.
+double valueAt(const std::vector<double>& cost, const std::vector<double>& x) {
+  double value = cost[0];
+  for (size_t j = 1; j < cost.size(); j++)
+    if (x[j] != 0.0) value += cost[j] * x[j];
+  return value;
+}
+
+// The descent over cameras, made to price blocks that the program could
+// price too: its point meets every row and has the value it reports, and
+// that value is never below the program's optimum, nor above the empty
+// point's. With the file's own costs the tracker's windows have good
+// paths that one camera at a time finds, so there it takes some path.
+TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
+  struct DescentCase {
+    const char* file;  // fixture, or "" for a generated window of cams
+    int cams;
+    int trials;
+  };
+  const DescentCase cases[] = {
+      {"tracker_window/subP_0.cplex", 0, 20},    // two cameras
+      {"identical_blocks/subP_0.cplex", 0, 20},  // three, with agreements
+      {"path_blocks/later_window.cplex", 0, 5},  // hypotheses of before
+      {"path_blocks/four_cameras.cplex", 0, 5},  // four cameras
+      {"path_blocks/small.lp", 0, 20},           // hand-written
+      {"", 5, 4},                                // generated, five cameras
+      {"", 6, 4},                                // and six
+  };
+  ScratchDir dir("pathdescent");
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<double> shift(-3.0, 2.0);
+  for (const DescentCase& c : cases) {
+    SCOPED_TRACE(c.file[0] ? c.file : std::to_string(c.cams) + " cameras");
+    std::string file = kData + "/" + c.file;
+    if (c.cams > 0) {
+      file = dir.path() + "/many.lp";
+      writeFile(file, manyCameraWindow(c.cams, &rng));
+    }
+    Block exact(file);
+    ASSERT_NE(nullptr, exact.pb) << exact.why;
+    ASSERT_EQ(1, path_block_exact(exact.pb));
+    // No work allowed: the same block, for the descent only.
+    std::string why;
+    path_block* pb = path_block_recognise(exact.f.lp, 0.0, 1e9, &why, true);
+    ASSERT_NE(nullptr, pb);
+    EXPECT_EQ(0, path_block_exact(pb));
+    EXPECT_NE(std::string::npos, why.find("steps")) << why;
+    const std::vector<double> base = objective(exact.f.lp);
+    const int n = (int)base.size() - 1;
+    for (int t = 0; t < c.trials; t++) {
+      SCOPED_TRACE(t);
+      std::vector<double> cost = base;
+      if (t > 0)
+        for (int j = 1; j <= n; j++) cost[j] += shift(rng);
+      for (int j = 1; j <= n; j++) glp_set_obj_coef(exact.f.lp, j, cost[j]);
+      std::vector<double> x(n + 1, 0.5), best(n + 1);
+      double obj = 0.0, optimum = 0.0;
+      ASSERT_EQ(1, path_block_solve(exact.pb, cost.data(), best.data(),
+                                    &optimum, HUGE_VAL));
+      path_block_set_descent(pb, 50, 1, 0);
+      ASSERT_EQ(1,
+                path_block_descend(pb, cost.data(), x.data(), &obj, HUGE_VAL));
+      EXPECT_EQ("", lp_points::breaks(exact.f.lp, x));
+      EXPECT_NEAR(valueAt(cost, x), obj, 1e-9 * (1.0 + std::fabs(obj)));
+      EXPECT_GE(obj, optimum - 1e-9 * (1.0 + std::fabs(optimum)));
+      EXPECT_LE(obj, cost[0]);
+      if (t == 0) {
+        EXPECT_LT(obj, cost[0]);
+      }
+      // More starts keep the first one's point or find a better one.
+      path_block_set_descent(pb, 50, 8, 1);
+      std::vector<double> y(n + 1);
+      double more = 0.0;
+      ASSERT_EQ(1,
+                path_block_descend(pb, cost.data(), y.data(), &more, HUGE_VAL));
+      EXPECT_EQ("", lp_points::breaks(exact.f.lp, y));
+      EXPECT_LE(more, obj + 1e-9 * (1.0 + std::fabs(obj)));
+      EXPECT_GE(more, optimum - 1e-9 * (1.0 + std::fabs(optimum)));
+    }
+    path_block_free(pb);
+  }
+}
+
+// A seven-camera window over six frames: recognition refuses it for the
+// program by its size, and keeps it for the descent when asked, which
+// finds a point that meets every row; banning that point's nodes, as the
+// members of a group of identical blocks do, gives a point disjoint from
+// it that meets every row too.
+TEST(PathDescent, PricesBlocksTooLargeForTheProgram) {
+  ScratchDir dir("pathdescent");
+  std::mt19937 rng(3);
+  const std::string file = dir.path() + "/seven.lp";
+  writeFile(file, manyCameraWindow(7, &rng, 6, 5));
+  LpFile f(file);
+  ASSERT_TRUE(f.ok);
+  std::string why;
+  EXPECT_EQ(nullptr, path_block_recognise(f.lp, DW_PATH_MAX_WORK,
+                                          DW_PATH_MAX_BYTES, &why));
+  EXPECT_NE(std::string::npos, why.find("one solve would")) << why;
+  why.clear();
+  path_block* pb = path_block_recognise(f.lp, DW_PATH_MAX_WORK,
+                                        DW_PATH_MAX_BYTES, &why, true);
+  ASSERT_NE(nullptr, pb);
+  EXPECT_EQ(0, path_block_exact(pb));
+  EXPECT_NE(std::string::npos, why.find("one solve would")) << why;
+  std::vector<double> cost = objective(f.lp);
+  const int n = (int)cost.size() - 1;
+  std::vector<double> first(n + 1), second(n + 1);
+  double obj1 = 0.0, obj2 = 0.0;
+  ASSERT_EQ(1,
+            path_block_descend(pb, cost.data(), first.data(), &obj1, HUGE_VAL));
+  EXPECT_EQ("", lp_points::breaks(f.lp, first));
+  EXPECT_NEAR(valueAt(cost, first), obj1, 1e-9 * (1.0 + std::fabs(obj1)));
+  EXPECT_LT(obj1, 0.0);
+  path_block_ban(pb, first.data(), cost.data());
+  ASSERT_EQ(
+      1, path_block_descend(pb, cost.data(), second.data(), &obj2, HUGE_VAL));
+  int banned = 0;
+  for (int j = 1; j <= n; j++)
+    if (std::isinf(cost[j])) {
+      banned++;
+      EXPECT_EQ(0.0, second[j]);
+    }
+  EXPECT_GT(banned, 0);
+  EXPECT_EQ("", lp_points::breaks(f.lp, second));
+  EXPECT_GE(obj2, obj1 - 1e-9 * (1.0 + std::fabs(obj1)));
+  // No time left at the start: no point.
+  EXPECT_EQ(-1,
+            path_block_descend(pb, cost.data(), second.data(), &obj2, -1.0));
+  path_block_free(pb);
 }
 
 }  // namespace
