@@ -264,12 +264,15 @@ struct path_block {
   /* Set when the block is too large for the program: the tables above
    * from cfg_stride on are then empty, and only the descent prices it. */
   bool exact = true;
-  /* For the descent over cameras, [layer][cam]: the level-1 items of the
-   * layer with a node of the camera as a factor, the agreements within the
-   * layer built on such an item, and the items across to the next layer
-   * built on one on either side. */
-  std::vector<std::vector<std::vector<int>>> level1_of_cam;
-  std::vector<std::vector<std::vector<int>>> within_of_cam;
+  /* For the descent over cameras: [layer][cam][other cam][its node], the
+   * level-1 items of the layer of a node of cam and that node of the other
+   * camera, so that with the other cameras fixed only the items that can
+   * hold are looked at; [layer][level-1 item], the agreements within the
+   * layer built on the item; and [layer][cam], the items across to the
+   * next layer built on an item of a node of the camera on either side. */
+  std::vector<std::vector<std::vector<std::vector<std::vector<int>>>>>
+      level1_by_partner;
+  std::vector<std::vector<std::vector<int>>> within_on;
   std::vector<std::vector<std::vector<int>>> across_of_cam;
   int descent_rounds = 50; /* sweeps over the cameras at most */
   /* Orders of the cameras started from: each camera first in turn. On
@@ -836,22 +839,28 @@ void place_move_tables(path_block* pb) {
 void place_descent_lists(path_block* pb) {
   const int K = pb->cams;
   const std::vector<std::vector<int>> none(K);
-  pb->level1_of_cam.assign(pb->layers, none);
-  pb->within_of_cam.assign(pb->layers, none);
+  pb->level1_by_partner.assign(pb->layers, {});
+  pb->within_on.assign(pb->layers, {});
   pb->across_of_cam.assign(pb->layers, none);
   auto add_once = [](std::vector<int>* list, int i) {
     if (list->empty() || list->back() != i) list->push_back(i);
   };
   for (int L = 0; L < pb->layers; L++) {
     const std::vector<pd_item>& l1 = pb->level1[L];
+    auto& partner = pb->level1_by_partner[L];
+    partner.assign(K, std::vector<std::vector<std::vector<int>>>(K));
+    for (int k = 0; k < K; k++)
+      for (int b = 0; b < K; b++)
+        partner[k][b].assign(pb->cl[L][b].nodes.size(), {});
     for (size_t p = 0; p < l1.size(); p++) {
-      pb->level1_of_cam[L][l1[p].a].push_back((int)p);
-      pb->level1_of_cam[L][l1[p].b].push_back((int)p);
+      partner[l1[p].a][l1[p].b][l1[p].ib].push_back((int)p);
+      partner[l1[p].b][l1[p].a][l1[p].ia].push_back((int)p);
     }
+    pb->within_on[L].assign(l1.size(), {});
     for (size_t q = 0; q < pb->within[L].size(); q++) {
       const pd_item& it = pb->within[L][q];
-      for (int k : {l1[it.ia].a, l1[it.ia].b, l1[it.ib].a, l1[it.ib].b})
-        add_once(&pb->within_of_cam[L][k], (int)q);
+      pb->within_on[L][it.ia].push_back((int)q);
+      pb->within_on[L][it.ib].push_back((int)q);
     }
     for (size_t i = 0; L + 1 < pb->layers && i < pb->across[L].size(); i++) {
       const pd_item& it = pb->across[L][i];
@@ -1560,14 +1569,6 @@ int item_status(const pd_item& it, const std::vector<int>& on, int c) {
   return on[it.a] == it.ia && on[it.b] == it.ib ? kAlways : kNever;
 }
 
-/* Where two items hold at once. */
-int both_status(int s, int t) {
-  if (s == kNever || t == kNever) return kNever;
-  if (s == kAlways) return t;
-  if (t == kAlways) return s;
-  return s == t ? s : kNever;
-}
-
 double item_cost(const std::vector<double>& c, const pd_item& it) {
   return it.col ? c[it.col] : kInf;
 }
@@ -1620,15 +1621,24 @@ void pd_descent::camera_costs(int cam) {
   for (int L = 0; L < pb->layers; L++) {
     const std::vector<pd_item>& l1 = pb->level1[L];
     fixed_nodes(L, &on);
-    for (int p : pb->level1_of_cam[L][cam]) {
-      const int s = item_status(l1[p], on, cam);
-      if (s >= 0) unary[L][s] += item_cost(c, l1[p]);
-    }
-    for (int q : pb->within_of_cam[L][cam]) {
-      const pd_item& it = pb->within[L][q];
-      const int s = both_status(item_status(l1[it.ia], on, cam),
-                                item_status(l1[it.ib], on, cam));
-      if (s >= 0) unary[L][s] += item_cost(c, it);
+    /* The items of a node of cam that hold when cam is on it are those of
+     * the other cameras' fixed nodes; an agreement built on one of them
+     * then holds when its other item does too (at the same node of cam,
+     * if that item has one of cam as well: it is then met from both of
+     * its items, and counted from its first). */
+    for (int b = 0; b < pb->cams; b++) {
+      if (b == cam || on[b] < 0) continue;
+      for (int p : pb->level1_by_partner[L][cam][b][on[b]]) {
+        const int s = item_status(l1[p], on, cam);
+        unary[L][s] += item_cost(c, l1[p]);
+        for (int q : pb->within_on[L][p]) {
+          const pd_item& it = pb->within[L][q];
+          const int other = it.ia == p ? it.ib : it.ia;
+          const int t = item_status(l1[other], on, cam);
+          if (t == kAlways || (t == s && it.ia == p))
+            unary[L][s] += item_cost(c, it);
+        }
+      }
     }
     pair[L].clear();
     if (L + 1 == pb->layers || pb->across_of_cam[L][cam].empty()) continue;
