@@ -66,9 +66,9 @@ printf "%-7s %4s %4s %6s %7s %9s %7s | %6s %8s %9s %6s | %8s %6s %6s\n" \
   scene cams objs frames "real_s" "wall_s" "x real" proven unproven worst_gap failed peak_MB idf1 mota
 IFS=, read -r -a names <<< "$scenes"
 for name in "${names[@]}"; do
-  spec=${scene_of[$name]:-}
-  [ -n "$spec" ] || { echo "unknown scene $name" >&2; exit 2; }
-  read -r cams people nframes fps seed _ nobj recover speed speed3d window <<< "$spec"
+  params=${scene_of[$name]:-}
+  [ -n "$params" ] || { echo "unknown scene $name" >&2; exit 2; }
+  read -r cams people nframes fps seed _ nobj recover speed speed3d window <<< "$params"
   [ -n "$frames" ] && [ "$name" != sample ] && nframes=$frames
   dir="$work/$name"
   rm -rf "$dir"
