@@ -54,6 +54,20 @@ struct Block {
   std::string why = "not read";
 };
 
+// The costs of trial t: the block's own on the first trial, shifted at
+// random on the later ones; set on lp as well, so that branch and bound on
+// lp solves what the program solves.
+std::vector<double> trialCosts(glp_prob* lp, const std::vector<double>& base,
+                               int t, std::mt19937* rng,
+                               std::uniform_real_distribution<double>* shift) {
+  std::vector<double> cost = base;
+  const int n = (int)base.size() - 1;
+  if (t > 0)
+    for (int j = 1; j <= n; j++) cost[j] += (*shift)(*rng);
+  for (int j = 1; j <= n; j++) glp_set_obj_coef(lp, j, cost[j]);
+  return cost;
+}
+
 // Windows of the tracker: two cameras, three with agreements between
 // camera pairs, a later window whose first frame carries the earlier
 // window's hypotheses too, four cameras; and a hand-written block. Each is
@@ -83,10 +97,7 @@ TEST(PathPricing, MatchesBranchAndBound) {
     const int n = (int)base.size() - 1;
     for (int t = 0; t < c.trials; t++) {
       SCOPED_TRACE(t);
-      std::vector<double> cost = base;
-      if (t > 0)
-        for (int j = 1; j <= n; j++) cost[j] += shift(rng);
-      for (int j = 1; j <= n; j++) glp_set_obj_coef(f.lp, j, cost[j]);
+      std::vector<double> cost = trialCosts(f.lp, base, t, &rng, &shift);
       std::vector<double> x(n + 1, 0.5);
       double obj = 0.0;
       ASSERT_EQ(1, path_block_solve(pb, cost.data(), x.data(), &obj, HUGE_VAL));
@@ -191,10 +202,7 @@ TEST(PathPricing, MatchesBranchAndBoundWithManyCameras) {
     const int n = (int)base.size() - 1;
     for (int t = 0; t < 4; t++) {
       SCOPED_TRACE(t);
-      std::vector<double> cost = base;
-      if (t > 0)
-        for (int j = 1; j <= n; j++) cost[j] += shift(rng);
-      for (int j = 1; j <= n; j++) glp_set_obj_coef(b.f.lp, j, cost[j]);
+      std::vector<double> cost = trialCosts(b.f.lp, base, t, &rng, &shift);
       std::vector<double> x(n + 1);
       double obj = 0.0;
       ASSERT_EQ(1,
@@ -466,10 +474,7 @@ TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
     const int n = (int)base.size() - 1;
     for (int t = 0; t < c.trials; t++) {
       SCOPED_TRACE(t);
-      std::vector<double> cost = base;
-      if (t > 0)
-        for (int j = 1; j <= n; j++) cost[j] += shift(rng);
-      for (int j = 1; j <= n; j++) glp_set_obj_coef(exact.f.lp, j, cost[j]);
+      std::vector<double> cost = trialCosts(exact.f.lp, base, t, &rng, &shift);
       std::vector<double> x(n + 1, 0.5), best(n + 1);
       double obj = 0.0, optimum = 0.0;
       ASSERT_EQ(1, path_block_solve(exact.pb, cost.data(), best.data(),
