@@ -15,7 +15,10 @@ CSet::CSet()
       nObj(0),
       RecoverFrames(0),
       base_jump(0.3),
-      keepFloorColumns(false) {
+      keepFloorColumns(false),
+      imageOnlyLinks(false),
+      labelsPerCamera(false),
+      carriedFirst(0) {
   filename[0] = '\0';
   ofilename[0] = '\0';
   costfile[0] = '\0';

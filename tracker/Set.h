@@ -51,6 +51,21 @@ class CSet {
   /// those whose reward is the floor. False (the default): those are left
   /// out, and the two hypotheses get a conflict row instead.
   bool keepFloorColumns;
+  /// True: a 2D link is priced by its image speed alone. False (the
+  /// default): also by the ground speed of its two detections' positions
+  /// against maxspeed3D, which keeps apart people who stand close in the
+  /// image but not on the ground.
+  bool imageOnlyLinks;
+  /// True: a person's label is chosen per camera, from the label its track
+  /// enters with there. False (the default): one label per person on every
+  /// camera, carried over from the labels the window before gave to the
+  /// frames both windows share.
+  bool labelsPerCamera;
+  /// The labels the window before gave to the frames the current window
+  /// shares with it, saved before the driver clears them:
+  /// carriedLabels[f - carriedFirst][camera][detection], -1 for none.
+  int carriedFirst;
+  std::vector<std::vector<std::vector<int>>> carriedLabels;
 };
 
 #endif  // TRACKER_SET_H

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cassert>
 #include <cerrno>
 #include <charconv>
@@ -16,6 +17,8 @@
 #include <fstream>
 #include <iostream>
 #include <limits>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <unordered_map>
@@ -427,13 +430,26 @@ void addLinkedTerm(WindowCosts& costs, int column, double cost) {
 
 double floorTol(double x) { return TOL < x ? x : TOL; }
 
+// A link is as plausible as the image speed of its two detections, and
+// unless the set prices by the image alone, as the speed of their ground
+// positions too: in a crowd, neighbours a few tens of pixels apart in the
+// image stand a metre or more apart on the ground, farther than anyone
+// walks between two frames. The ground term uses the threshold of the 3D
+// links, the one speed the user states for ground positions.
 double linkCost(CSet& SET, const CWindowLayout& w, const CLinkRef& link) {
   const CDetectionRef& from = w.detections[link.source];
   const CDetectionRef& to = w.detections[link.target];
-  CData& u = SET.frames[from.frame].cam[from.cam].objects2d[from.index];
-  CData& v = SET.frames[to.frame].cam[to.cam].objects2d[to.index];
-  const double P = SET.DistProbability(SET.DistancePix(u, v), v.timet - u.timet,
-                                       SET.maxspeed);
+  CCamera& camU = SET.frames[from.frame].cam[from.cam];
+  CCamera& camV = SET.frames[to.frame].cam[to.cam];
+  CData& u = camU.objects2d[from.index];
+  CData& v = camV.objects2d[to.index];
+  const double t = v.timet - u.timet;
+  double P = SET.DistProbability(SET.DistancePix(u, v), t, SET.maxspeed);
+  if (!SET.imageOnlyLinks) {
+    P *= SET.DistProbability(
+        SET.Distance(camU.objects3d[from.index], camV.objects3d[to.index]), t,
+        SET.maxspeed3D);
+  }
   return std::fabs(-std::log(P) -
                    std::log(std::pow(SET.base_jump, link.gap - 1)));
 }
@@ -1143,11 +1159,187 @@ void labelLinks(CSet& SET, const CWindowLayout& w, int s,
   }
 }
 
+// ---------------------------------------------------------------------------
+// One label per person. Every detection a block owns gets the block's one
+// label, on every camera. The label is the one the window before gave to
+// most of the block's detections in the frames both windows share; a block
+// that carries none takes a label that ended shortly before, close by on
+// the ground, and else a new one.
+// ---------------------------------------------------------------------------
+
+// The detections block s owns (its STATIC column chosen), in detection
+// order.
+std::vector<int> ownedDetections(const CWindowLayout& w, int s,
+                                 const SolutionLookup& lookup) {
+  std::vector<int> owned;
+  for (int d = 0; d < w.numDetections(); d++) {
+    if (lookup.isChosen(s, w.staticColumn(d))) owned.push_back(d);
+  }
+  return owned;
+}
+
+// The label the window before gave to a detection of a frame both windows
+// share, or -1.
+int carriedLabel(const CSet& SET, const CDetectionRef& d) {
+  const int f = d.frame - SET.carriedFirst;
+  if (f < 0 || f >= static_cast<int>(SET.carriedLabels.size())) return -1;
+  const std::vector<std::vector<int>>& frame = SET.carriedLabels[f];
+  if (d.cam >= static_cast<int>(frame.size())) return -1;
+  const std::vector<int>& cam = frame[d.cam];
+  return d.index < static_cast<int>(cam.size()) ? cam[d.index] : -1;
+}
+
+// Each carried label goes to at most one block, and each block takes at
+// most one: pairs of many shared detections first; of pairs sharing as
+// many, the earlier block, then the smaller label.
+std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
+                             const std::vector<std::vector<int>>& owned) {
+  std::vector<std::array<int, 3>> votes;  // {-count, block, label}
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    std::map<int, int> count;
+    for (int d : owned[s]) {
+      const int label = carriedLabel(SET, w.detections[d]);
+      if (label >= 0) count[label]++;
+    }
+    for (const auto& [label, n] : count) votes.push_back({-n, s, label});
+  }
+  std::sort(votes.begin(), votes.end());
+  std::vector<int> labels(owned.size(), -1);
+  std::set<int> taken;
+  for (const auto& [n, s, label] : votes) {
+    if (labels[s] >= 0 || taken.count(label)) continue;
+    labels[s] = label;
+    taken.insert(label);
+  }
+  return labels;
+}
+
+// Where a label was last seen before a frame: the mean ground position of
+// its detections in its latest labelled frame.
+class LabelTrail {
+ public:
+  int frame = -1;
+  double timet = 0, x = 0, y = 0;
+};
+
+// The labels of the RecoverFrames frames before the window and of the
+// frames it shares with the window before, each at its latest frame.
+std::map<int, LabelTrail> recentTrails(CSet& SET, const CWindowLayout& w) {
+  std::map<int, std::array<double, 3>> sums;  // per label: x, y, count
+  std::map<int, LabelTrail> trails;
+  const int first = std::max(0, w.fr_ini - SET.RecoverFrames);
+  const int last =
+      SET.carriedFirst + static_cast<int>(SET.carriedLabels.size()) - 1;
+  for (int f = first; f <= std::max(last, w.fr_ini - 1); f++) {
+    for (int c = 0; c < SET.nCam; c++) {
+      const CCamera& cam = SET.frames[f].cam[c];
+      for (int i = 0; i < static_cast<int>(cam.objects2d.size()); i++) {
+        const int label = f < w.fr_ini
+                              ? cam.objects2d[i].autoclass
+                              : carriedLabel(SET, CDetectionRef{f, c, i});
+        if (label < 0) continue;
+        LabelTrail& t = trails[label];
+        std::array<double, 3>& sum = sums[label];
+        if (t.frame < f) sum = {0, 0, 0};
+        t.frame = f;
+        t.timet = cam.objects2d[i].timet;
+        sum[0] += cam.objects3d[i].x;
+        sum[1] += cam.objects3d[i].y;
+        sum[2] += 1;
+      }
+    }
+  }
+  for (auto& [label, t] : trails) {
+    t.x = sums[label][0] / sums[label][2];
+    t.y = sums[label][1] / sums[label][2];
+  }
+  return trails;
+}
+
+// A block that carries no label continues one that ended before its first
+// frame, no more than RecoverFrames frames before, if that label could have
+// walked to the block's first ground position at under half maxspeed3D
+// (the speed at which a 3D link is as likely as not); of several, the
+// slowest, then the smallest label.
+int endedLabelNearby(CSet& SET, const CWindowLayout& w,
+                     const std::vector<int>& owned,
+                     const std::map<int, LabelTrail>& trails,
+                     const std::set<int>& taken) {
+  if (owned.empty()) return -1;
+  const CDetectionRef& start = w.detections[owned.front()];
+  double x = 0, y = 0, n = 0, timet = 0;
+  for (int d : owned) {
+    const CDetectionRef& r = w.detections[d];
+    if (r.frame != start.frame) break;
+    const CData& p = SET.frames[r.frame].cam[r.cam].objects3d[r.index];
+    x += p.x;
+    y += p.y;
+    n += 1;
+    timet = detectionAt(SET, r).timet;
+  }
+  x /= n;
+  y /= n;
+  int best = -1;
+  double bestSpeed = SET.maxspeed3D / 2;
+  for (const auto& [label, t] : trails) {
+    if (taken.count(label) || t.frame >= start.frame ||
+        start.frame - t.frame > SET.RecoverFrames || !(timet > t.timet))
+      continue;
+    const double speed = std::hypot(x - t.x, y - t.y) / (timet - t.timet);
+    if (speed <= bestSpeed && (best < 0 || speed < bestSpeed)) {
+      best = label;
+      bestSpeed = speed;
+    }
+  }
+  return best;
+}
+
+// Links that skip frames get their interpolated detections, which take the
+// label of the link's source.
+void interpolateChosenLinks(CSet& SET, const CWindowLayout& w, int s,
+                            const SolutionLookup& lookup) {
+  for (int l = 0; l < static_cast<int>(w.links.size()); l++) {
+    const CLinkRef& link = w.links[l];
+    if (link.gap < 2 || !lookup.isChosen(s, w.linkColumn(l))) continue;
+    const CDetectionRef u = w.detections[link.source];
+    const CDetectionRef v = w.detections[link.target];
+    Interpolate(SET, u.frame, link.gap, u.index, v.index, u.cam);
+  }
+}
+
+void assignPersonLabels(CSet& SET, const CWindowLayout& w,
+                        const SolutionLookup& lookup) {
+  std::vector<std::vector<int>> owned;
+  for (int s = 0; s < SET.nObj; s++) {
+    owned.push_back(ownedDetections(w, s, lookup));
+  }
+  std::vector<int> labels = carryLabels(SET, w, owned);
+  std::set<int> taken(labels.begin(), labels.end());
+  const std::map<int, LabelTrail> trails = recentTrails(SET, w);
+  for (int s = 0; s < SET.nObj; s++) {
+    if (owned[s].empty() || labels[s] >= 0) continue;
+    labels[s] = endedLabelNearby(SET, w, owned[s], trails, taken);
+    if (labels[s] < 0) labels[s] = newLabel(SET);
+    taken.insert(labels[s]);
+  }
+  for (int s = 0; s < SET.nObj; s++) {
+    for (int d : owned[s])
+      detectionAt(SET, w.detections[d]).autoclass = labels[s];
+    interpolateChosenLinks(SET, w, s, lookup);
+    SET.usedColors = std::max(SET.usedColors, labels[s]);
+  }
+  clearFirstFrameIds(SET, w.fr_ini);
+}
+
 // WriteToLP on the window's one layout, built before any interpolation:
 // created records take no number, so its numbers stay those of the LP while
 // the lists grow.
 void assignIdentities(CSet& SET, const CWindowLayout& w,
                       SolutionLookup& lookup) {
+  if (!SET.labelsPerCamera) {
+    assignPersonLabels(SET, w, lookup);
+    return;
+  }
   std::vector<int> oldcolors;
   for (int s = 0; s < SET.nObj; s++) {
     std::vector<int> ObjColors;

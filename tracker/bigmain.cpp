@@ -30,6 +30,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "File.h"
@@ -54,6 +55,9 @@ const char kShowSolverOption[] = "--show-solver-output";
 const char kTimeLimitOption[] = "--solver-time-limit";
 const char kStrictCapOption[] = "--strict-window-cap";
 const char kKeepFloorOption[] = "--keep-floor-columns";
+const char kImageOnlyLinksOption[] = "--image-only-links";
+const char kLabelsPerCameraOption[] = "--labels-per-camera";
+const char kGroundErrorOption[] = "--ground-error";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
@@ -74,6 +78,7 @@ constexpr int kExitSignalBase = 128;
 const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
+    "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -156,6 +161,30 @@ const char kHelp[] =
     "  --solver-time-limit S      give the solver S seconds per window; an\n"
     "                             answer it could not prove optimal in that\n"
     "                             time is used, and its gap is reported\n"
+    "  --image-only-links         price a link between two detections of\n"
+    "                             one camera by their image speed against\n"
+    "                             maxspeed alone. By default the speed of\n"
+    "                             their ground positions against maxspeed3D\n"
+    "                             counts as well, which keeps apart people\n"
+    "                             who are close in the image only.\n"
+    "  --ground-error M           world units (metres): the farthest apart\n"
+    "                             two cameras may place one person on the\n"
+    "                             ground (default 1.5). Pairs closer than\n"
+    "                             M / 2 are rewarded as one person, farther\n"
+    "                             ones penalised, and pairs beyond M may not\n"
+    "                             be one person. Take about 1.5 times the\n"
+    "                             largest such distance seen in the scene:\n"
+    "                             in a crowd, a smaller M keeps neighbours\n"
+    "                             apart.\n"
+    "  --labels-per-camera        choose each person's label camera by\n"
+    "                             camera, from the label its track enters\n"
+    "                             with there. By default a person gets one\n"
+    "                             label on every camera: the label the\n"
+    "                             window before gave to most of its\n"
+    "                             detections in the frames both windows\n"
+    "                             share, else one that ended close by on\n"
+    "                             the ground in the last RecoverFrames\n"
+    "                             frames, else a new one.\n"
     "\n"
     "Files, all in MAIN_DIR:\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -188,8 +217,26 @@ class RunOptions {
   bool strict_cap = false;  // the cap may cut a window below the overlap
   bool show_solver_output = false;
   bool keep_floor_columns = false;
+  bool image_only_links = false;
+  bool labels_per_camera = false;
+  double ground_error = LIM3DERROR;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
+
+// The options that take no value: each sets one flag of the run.
+bool* flagOption(const char* arg, RunOptions* options) {
+  const std::pair<const char*, bool RunOptions::*> flags[] = {
+      {kShowSolverOption, &RunOptions::show_solver_output},
+      {kStrictCapOption, &RunOptions::strict_cap},
+      {kKeepFloorOption, &RunOptions::keep_floor_columns},
+      {kImageOnlyLinksOption, &RunOptions::image_only_links},
+      {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
+  };
+  for (const auto& [name, member] : flags) {
+    if (std::strcmp(arg, name) == 0) return &(options->*member);
+  }
+  return nullptr;
+}
 
 // The solver's time limit per window, as the text passed on to it; set once
 // from the options before the first window.
@@ -268,19 +315,28 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
   int i = 1;
   bool ok = true;
   while (i < argc) {
-    if (std::strcmp(argv[i], kShowSolverOption) == 0) {
-      options->show_solver_output = true;
+    if (bool* flag = flagOption(argv[i], options)) {
+      *flag = true;
       i++;
       continue;
     }
-    if (std::strcmp(argv[i], kStrictCapOption) == 0) {
-      options->strict_cap = true;
-      i++;
-      continue;
-    }
-    if (std::strcmp(argv[i], kKeepFloorOption) == 0) {
-      options->keep_floor_columns = true;
-      i++;
+    if (std::strcmp(argv[i], kGroundErrorOption) == 0) {
+      if (i + 1 >= argc) {
+        std::cout << kUsage << std::endl;
+        return false;
+      }
+      const char* text = argv[i + 1];
+      char* end = nullptr;
+      const double v = std::strtod(text, &end);
+      if (end == text || *end != '\0' || !(v > 0) || !std::isfinite(v)) {
+        std::cout << kGroundErrorOption << " is " << text
+                  << "; it must be a positive number of world units (metres)"
+                  << std::endl;
+        ok = false;
+      } else {
+        options->ground_error = v;
+      }
+      i += 2;
       continue;
     }
     if (std::strcmp(argv[i], kTimeLimitOption) == 0) {
@@ -413,6 +469,22 @@ class ClearedLabels {
   int last = -1;
   std::vector<int> labels;
 };
+
+// The labels of the frames fr_ini .. fr_end that the new window shares with
+// the one before, kept for the identity step before the reset clears them.
+void saveCarriedLabels(CSet& SET, int fr_ini, int fr_end) {
+  SET.carriedFirst = fr_ini;
+  SET.carriedLabels.clear();
+  for (int f = fr_ini; f <= fr_end; f++) {
+    SET.carriedLabels.emplace_back();
+    for (const CCamera& camera : SET.frames[f].cam) {
+      SET.carriedLabels.back().emplace_back();
+      for (const CData& d : camera.objects2d) {
+        SET.carriedLabels.back().back().push_back(d.autoclass);
+      }
+    }
+  }
+}
 
 // Frames fr_ini + 1 .. fr_end (the previous window's end) are solved again.
 // Frame fr_ini keeps its identities and hypotheses: they anchor the window.
@@ -1325,6 +1397,7 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     }
     if (fr_ini_old >= 0) SET.Erase3DPossibilities(fr_ini_old, fr_ini);
     ClearedLabels cleared;
+    saveCarriedLabels(SET, fr_ini, fr_ini > 0 ? fr_end : fr_ini - 1);
     if (fr_ini > 0) cleared = resetOverlap(SET, fr_ini, fr_end);
     fr_end = windowEnd(fr_ini, Nframes, F);
     // Only after a window the cap cut to its first frame can the start
@@ -1538,6 +1611,9 @@ int main(int argc, char** argv) {
   if (!checkNameLengths(argv)) return kExitBadInput;
   CSet SET(toInt(argv[4]));
   SET.keepFloorColumns = options.keep_floor_columns;
+  SET.imageOnlyLinks = options.image_only_links;
+  SET.labelsPerCamera = options.labels_per_camera;
+  LIM3DERROR = options.ground_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;

@@ -68,6 +68,7 @@ TEST(WriteToLPLists, ReadsAndShortensTheListsAsTheNameScanDid) {
     SCOPED_TRACE(c.name);
     CSet SET(1);
     buildThreeFrames(SET);
+    windows::imageLinksAndCameraLabels(SET);
     const std::vector<int> Ncols = BuildWindowLayout(SET, 0, 2).Ncols;
     ASSERT_EQ(9, Ncols[2]);
     ASSERT_EQ(12, Ncols[3]);

@@ -20,6 +20,7 @@
 namespace {
 
 using windows::addDetection;
+using windows::imageLinksAndCameraLabels;
 using windows::initWindow;
 using windows::placeDetection;
 
@@ -418,6 +419,7 @@ TEST_F(VU4RUFiles, LinkCosts) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     CSet SET(1);
+    imageLinksAndCameraLabels(SET);
     SET.RecoverFrames = 2;
     SET.maxspeed = 10;
     initFrames(SET, 3);
@@ -601,6 +603,7 @@ TEST_F(VU4RUFiles, HypothesisRowsPerAcceptedAndRejected) {
 // them, give the hand-made subproblem file as well.
 TEST_F(VU4RUFiles, WritersOneByOneGiveTheGoldenSubproblem) {
   CSet SET(3);
+  imageLinksAndCameraLabels(SET);
   buildGoldenWindow(SET);
   attach(SET);
   Create3DPossibilitiesMultiPeople(SET, 0, 2);
@@ -650,6 +653,7 @@ TEST_F(VU4RUFiles, MasterRowsWithOnePerson) {
 
 TEST_F(VU4RUFiles, GoldenWindowByteForByte) {
   CSet SET(3);
+  imageLinksAndCameraLabels(SET);
   buildGoldenWindow(SET);
   attach(SET);
   NOTERASED = {99};  // left over from an earlier window: must not matter
@@ -671,6 +675,7 @@ TEST_F(VU4RUFiles, GoldenWindowByteForByte) {
 // keeps floor columns changes none of its bytes.
 TEST_F(VU4RUFiles, GoldenWindowIsTheSameWithFloorColumnsKept) {
   CSet SET(3);
+  imageLinksAndCameraLabels(SET);
   buildGoldenWindow(SET);
   SET.keepFloorColumns = true;
   attach(SET);
@@ -690,6 +695,7 @@ TEST_F(VU4RUFiles, FarApartWindowByteForByte) {
   for (const char* way : {"kept", "default"}) {
     SCOPED_TRACE(way);
     CSet SET(3);
+    imageLinksAndCameraLabels(SET);
     buildFarApartWindow(SET);
     SET.keepFloorColumns = std::string(way) == "kept";
     attach(SET);
@@ -1082,6 +1088,7 @@ class WriteToLPTest : public ::testing::TestWithParam<AssignCase> {};
 TEST_P(WriteToLPTest, AssignsIdentities) {
   const AssignCase& c = GetParam();
   CSet SET(c.nCam);
+  imageLinksAndCameraLabels(SET);
   initWindow(SET, c.nCam, c.nFrames, c.nObj, c.recover);
   SET.usedColors = c.usedColors;
   for (const Placed& p : c.detections) {
@@ -1249,6 +1256,7 @@ class ReadCPLEXSolutionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     initWindow(SET, 2, 3, 1, 1);
+    imageLinksAndCameraLabels(SET);
     // The reader checks the answer against the columns the writer would
     // write, and link columns exist only where the link cost is finite.
     SET.maxspeed = 400;

@@ -597,6 +597,7 @@ struct ArgumentCase {
 const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
+    "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
     "RecoverFrames maxspeed maxspeed3D "
@@ -1696,6 +1697,9 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --strict-window-cap        never pass the cap, even if windows become",
       "  --show-solver-output       let the solver write to the terminal",
       "  --solver-time-limit S      give the solver S seconds per window; an",
+      "  --image-only-links         price a link between two detections of",
+      "  --ground-error M           world units (metres): the farthest apart",
+      "  --labels-per-camera        choose each person's label camera by",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",

@@ -7,6 +7,14 @@
 
 namespace windows {
 
+// Links priced by their image speed alone and labels chosen camera by
+// camera: the tests that pin the first form of the window files and of the
+// identity step byte for byte run with these.
+inline void imageLinksAndCameraLabels(CSet& SET) {
+  SET.imageOnlyLinks = true;
+  SET.labelsPerCamera = true;
+}
+
 // A window of nFrames frames at 5 per second with nCam empty cameras each.
 inline void initWindow(CSet& SET, int nCam, int nFrames, int nObj,
                        int recover) {
