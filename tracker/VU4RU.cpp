@@ -1692,6 +1692,26 @@ void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
   chooseLabels(nobj, SET, w, SolutionLookup(names, solu), oldcolors, ObjColors);
 }
 
+bool LabelsFarApart(CSet& SET, int fr_ini, int fr_end) {
+  for (int f = fr_ini; f <= fr_end; f++) {
+    std::map<int, std::vector<CData*>> byLabel;
+    for (CCamera& cam : SET.frames[f].cam) {
+      for (size_t i = 0; i < cam.objects2d.size(); i++) {
+        const int label = cam.objects2d[i].autoclass;
+        if (label >= 0) byLabel[label].push_back(&cam.objects3d[i]);
+      }
+    }
+    for (const auto& [label, at] : byLabel) {
+      for (size_t a = 0; a < at.size(); a++) {
+        for (size_t b = a + 1; b < at.size(); b++) {
+          if (SET.Distance(*at[a], *at[b]) > LIM3DERROR) return true;
+        }
+      }
+    }
+  }
+  return false;
+}
+
 void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam) {
   // Copies: the lists of frames fr + 1 .. fr + jump - 1 grow below.
   const CCamera& from = SET.frames[fr].cam[ncam];

@@ -199,6 +199,12 @@ void CheckEnterLeaveFrames(int nobj, CSet& SET, int fr_ini, int fr_end,
 /// line from entry p of frame fr to entry p2 of frame fr + jump.
 void Interpolate(CSet& SET, int fr, int jump, int p, int p2, int ncam);
 
+/// True when, in some frame from fr_ini to fr_end, one label is on two
+/// detections whose ground positions lie more than LIM3DERROR apart: the
+/// window's own geometry says they are two people, so its identities are in
+/// doubt.
+bool LabelsFarApart(CSet& SET, int fr_ini, int fr_end);
+
 // Exposed for tests
 
 enum class SolutionRead { kComplete, kFractional, kUnreadable };

@@ -1046,6 +1046,7 @@ class WindowRecord {
   double seconds = 0;
   bool on_limit = false;  // the solver stopped on its time limit
   double gap = NAN;       // its answer's gap, when the log tells it
+  bool doubtful = false;  // a label on two far-apart places in one frame
 
   // A solved window whose answer the solver did not prove optimal.
   bool unproven() const {
@@ -1224,6 +1225,15 @@ void printWindowCounts(const RunReport& report) {
       std::cerr << worst;
     std::cerr << std::endl;
   }
+  const long doubtful =
+      std::count_if(report.windows.begin(), report.windows.end(),
+                    [](const WindowRecord& w) { return w.doubtful; });
+  if (doubtful > 0) {
+    std::cerr << "  windows with doubtful identities (a label on two "
+                 "detections of one frame more than "
+              << LIM3DERROR << " apart on the ground): " << doubtful
+              << std::endl;
+  }
   if (over_cap > 0) {
     std::cerr << "  windows over the cap of " << report.cap
               << " detections (RecoverFrames + 1 frames hold more): "
@@ -1362,6 +1372,9 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
                gap + ")";
     std::cout << "Frames " << fr_ini << " to " << fr_end << ": " << w.reason
               << "; their identities stay unchanged" << std::endl;
+  }
+  if (w.outcome == WindowOutcome::kSolved) {
+    w.doubtful = LabelsFarApart(SET, fr_ini, fr_end);
   }
   if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
     std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(k, w)

@@ -1492,3 +1492,194 @@ TEST_F(ReadCPLEXSolutionTest, ChecksTheLinkingRowsOfTwoPersons) {
 }
 
 }  // namespace
+
+// One label per person: which label each block of a window takes, and that
+// it lands on every detection the block owns, on every camera.
+class PersonLabelCase {
+ public:
+  const char* name;
+  int nCam, nFrames, fr_ini, usedColors;
+  class At {
+   public:
+    int frame, cam;
+    double gx, gy;  // ground position
+    int label;      // its label before the window
+  };
+  std::vector<At> detections;
+  // Labels the window before gave to the shared frames, from fr_ini:
+  // [frame - fr_ini][camera][index].
+  std::vector<std::vector<std::vector<int>>> carried;
+  std::vector<std::vector<Label>> owned;  // per block; label: expected
+  int usedAfter;
+};
+
+TEST(PersonLabels, EachBlockTakesOneLabel) {
+  using At = PersonLabelCase::At;
+  const PersonLabelCase kCases[] = {
+      // Two cameras see one person in a single frame: one label for both
+      // (per camera, the second would open a label of its own).
+      {"one label on every camera",
+       2,
+       2,
+       0,
+       -1,
+       {{0, 0, 1, 1, -1}, {0, 1, 1, 1, -1}, {1, 0, 5, 5, -1}},
+       {},
+       {{{0, 0, 0, 0}, {0, 1, 0, 0}}, {{1, 0, 0, 1}}},
+       1},
+      // The block sharing two detections with label 7 takes it, though
+      // the other block comes first; that one takes 9 onto both its
+      // detections.
+      {"carried by the most shared detections",
+       1,
+       2,
+       0,
+       9,
+       {{0, 0, 1, 1, 7}, {0, 0, 4, 4, 9}, {1, 0, 1, 1, -1}, {1, 0, 4, 4, -1}},
+       {{{7, 9}}, {{7, -1}}},
+       {{{0, 0, 1, 9}, {1, 0, 1, 9}}, {{0, 0, 0, 7}, {1, 0, 0, 7}}},
+       9},
+      // Both blocks share one detection labelled 7: the earlier block takes
+      // it, the other a new label.
+      {"a tie goes to the earlier block",
+       1,
+       2,
+       0,
+       7,
+       {{0, 0, 1, 1, 7}, {0, 0, 4, 4, 7}},
+       {{{7, 7}}},
+       {{{0, 0, 0, 7}}, {{0, 0, 1, 8}}},
+       8},
+      // Label 5 ended in frame 0, before the window; a block starting in
+      // frame 2 close by continues it, one far away does not.
+      {"an ended label close by continues",
+       1,
+       3,
+       1,
+       5,
+       {{0, 0, 1, 1, 5},
+        {1, 0, 9, 9, -1},
+        {2, 0, 1.2, 1, -1},
+        {2, 0, 30, 30, -1}},
+       {},
+       {{{2, 0, 0, 5}}, {{2, 0, 1, 6}}},
+       6},
+  };
+  for (const PersonLabelCase& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(c.nCam);
+    initWindow(SET, c.nCam, c.nFrames, static_cast<int>(c.owned.size()), 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.usedColors = c.usedColors;
+    for (const At& d : c.detections) {
+      placeDetection(SET, d.frame, d.cam, 100, 200, d.gx, d.gy, d.label);
+    }
+    SET.carriedFirst = c.fr_ini;
+    SET.carriedLabels = c.carried;
+    for (int f = c.fr_ini; f < c.nFrames; f++) {
+      for (CData& d : SET.frames[f].cam[0].objects2d) d.autoclass = -1;
+    }
+    const int fr_end = c.nFrames - 1;
+    const CWindowLayout w = BuildWindowLayout(SET, c.fr_ini, fr_end);
+    std::vector<std::string> names;
+    for (size_t s = 0; s < c.owned.size(); s++) {
+      for (const Label& l : c.owned[s]) {
+        const int d = w.detectionIndex(l.frame, l.cam, l.index);
+        names.push_back(varname[s] + std::to_string(w.staticColumn(d)));
+      }
+    }
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, c.fr_ini, fr_end, solu, w.Ncols, names);
+    for (const auto& block : c.owned) {
+      for (const Label& l : block) {
+        SCOPED_TRACE(::testing::Message() << "frame " << l.frame << " camera "
+                                          << l.cam << " index " << l.index);
+        EXPECT_EQ(l.label,
+                  SET.frames[l.frame].cam[l.cam].objects2d[l.index].autoclass);
+      }
+    }
+    EXPECT_EQ(c.usedAfter, SET.usedColors);
+  }
+}
+
+// A chosen link over a skipped frame fills it with a detection of the
+// block's label.
+TEST(PersonLabels, InterpolatedDetectionsTakeTheLabel) {
+  CSet SET(1);
+  initWindow(SET, 1, 3, 1, 2);
+  SET.maxspeed = 400;
+  SET.maxspeed3D = 5;
+  placeDetection(SET, 0, 0, 100, 200, 1, 1, -1);
+  placeDetection(SET, 2, 0, 110, 200, 1.2, 1, -1);
+  const CWindowLayout w = BuildWindowLayout(SET, 0, 2);
+  ASSERT_EQ(1u, w.links.size());
+  std::vector<std::string> names = {"a" + std::to_string(w.staticColumn(0)),
+                                    "a" + std::to_string(w.staticColumn(1)),
+                                    "a" + std::to_string(w.linkColumn(0))};
+  std::vector<double> solu(names.size(), 1.0);
+  WriteToLP(SET, 0, 2, solu, w.Ncols, names);
+  ASSERT_EQ(1u, SET.frames[1].cam[0].objects2d.size());
+  EXPECT_TRUE(SET.frames[1].cam[0].objects2d[0].created);
+  EXPECT_EQ(0, SET.frames[1].cam[0].objects2d[0].autoclass);
+  EXPECT_EQ(0, SET.frames[2].cam[0].objects2d[0].autoclass);
+}
+
+// The ground term of a link: at half maxspeed3D it halves the link's
+// probability; far beyond, the link is left out; by the image alone it
+// counts for nothing.
+TEST_F(VU4RUFiles, LinkCostsOnTheGround) {
+  const struct {
+    const char* name;
+    double ground;  // ground displacement over the link, one second
+    bool imageOnly;
+    const char* term;  // nullptr: the link is absent
+  } kCases[] = {
+      {"still on the ground", 0, false, "+ 0.00468321"},
+      {"half maxspeed3D", 2.5, false, "+ 0.695489"},
+      {"far beyond maxspeed3D", 500, false, nullptr},
+      {"far beyond, image only", 500, true, "+ 0.00234161"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    SET.RecoverFrames = 1;
+    SET.maxspeed = 10;
+    SET.maxspeed3D = 5;
+    SET.imageOnlyLinks = c.imageOnly;
+    initFrames(SET, 2);
+    addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);
+    addDetection(SET, 1, 0, 100, 100, c.ground, 0, 0, 1);
+    const auto terms = objectiveTerms(SET, 0, 1, dir_);
+    const auto link = terms.find("a6");
+    if (c.term == nullptr) {
+      EXPECT_EQ(terms.end(), link);
+    } else {
+      ASSERT_NE(terms.end(), link);
+      EXPECT_EQ(c.term, link->second);
+    }
+  }
+}
+
+TEST(LabelsFarApart, OneLabelOnTwoPlacesOfOneFrame) {
+  const struct {
+    const char* name;
+    double apart;  // ground distance of the two detections
+    int second;    // label of the second one
+    bool doubtful;
+  } kCases[] = {
+      {"one label 2 apart", 2.0, 4, true},
+      {"one label 1 apart", 1.0, 4, false},
+      {"two labels 2 apart", 2.0, 5, false},
+      {"second unlabelled", 2.0, -1, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(2);
+    initWindow(SET, 2, 2, 1, 1);
+    placeDetection(SET, 1, 0, 100, 200, 0, 0, 4);
+    placeDetection(SET, 1, 1, 300, 200, c.apart, 0, c.second);
+    EXPECT_EQ(c.doubtful, LabelsFarApart(SET, 0, 1));
+    EXPECT_FALSE(LabelsFarApart(SET, 0, 0));
+  }
+}

@@ -716,6 +716,18 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--max-window-detections is -5; it must be a whole "
                       "number from 1 to 1000",
                       "nCam is 0; it must be at least 1"}},
+        ArgumentCase{"ground_error_0",
+                     {"--ground-error", "0", "DIR", "seq", "true", "1", "1",
+                      "4", "50", "2", "10"},
+                     {"--ground-error is 0; it must be a positive number of "
+                      "world units (metres)"}},
+        ArgumentCase{"ground_error_nan",
+                     {"--ground-error", "nan", "DIR", "seq", "true", "1", "1",
+                      "4", "50", "2", "10"},
+                     {"--ground-error is nan; it must be a positive number of "
+                      "world units (metres)"}},
+        ArgumentCase{
+            "ground_error_without_value", {"--ground-error"}, {kUsage}},
         // After the nine it is no option, just a tenth argument.
         ArgumentCase{"cap_last",
                      {"DIR", "seq", "true", "1", "1", "4", "50", "2", "10",
