@@ -1189,9 +1189,18 @@ int carriedLabel(const CSet& SET, const CDetectionRef& d) {
   return d.index < static_cast<int>(cam.size()) ? cam[d.index] : -1;
 }
 
-// Each carried label goes to at most one block, and each block takes at
-// most one: pairs of many shared detections first; of pairs sharing as
-// many, the earlier block, then the smaller label.
+// The first and last frame of a block's detections.
+std::pair<int, int> frameSpan(const CWindowLayout& w,
+                              const std::vector<int>& owned) {
+  return {w.detections[owned.front()].frame, w.detections[owned.back()].frame};
+}
+
+// Each carried label goes to at most one block at a time, and each block
+// takes at most one: pairs of many shared detections first; of pairs
+// sharing as many, the earlier block, then the smaller label. Two blocks
+// whose frames do not overlap may share a label: a person whose track
+// leaves a camera and comes back into it later in the window needs a block
+// for each stretch, since a block enters each camera once.
 std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
                              const std::vector<std::vector<int>>& owned) {
   std::vector<std::array<int, 3>> votes;  // {-count, block, label}
@@ -1205,11 +1214,18 @@ std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
   }
   std::sort(votes.begin(), votes.end());
   std::vector<int> labels(owned.size(), -1);
-  std::set<int> taken;
+  std::map<int, std::vector<std::pair<int, int>>> held;  // label: spans
   for (const auto& [n, s, label] : votes) {
-    if (labels[s] >= 0 || taken.count(label)) continue;
+    if (labels[s] >= 0) continue;
+    const std::pair<int, int> span = frameSpan(w, owned[s]);
+    std::vector<std::pair<int, int>>& spans = held[label];
+    const bool overlaps = std::any_of(
+        spans.begin(), spans.end(), [&](const std::pair<int, int>& o) {
+          return o.first <= span.second && span.first <= o.second;
+        });
+    if (overlaps) continue;
     labels[s] = label;
-    taken.insert(label);
+    spans.push_back(span);
   }
   return labels;
 }

@@ -1550,6 +1550,17 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
        {{{7, 7}}},
        {{{0, 0, 0, 7}}, {{0, 0, 1, 8}}},
        8},
+      // The person leaves the camera after frame 0 and comes back in frame
+      // 2: two blocks, one after the other, both carry its label 7.
+      {"blocks one after the other share a label",
+       1,
+       3,
+       0,
+       7,
+       {{0, 0, 1, 1, 7}, {1, 0, 1, 1, 7}, {2, 0, 1, 1, -1}},
+       {{{7}}, {{7}}},
+       {{{0, 0, 0, 7}}, {{1, 0, 0, 7}, {2, 0, 0, 7}}},
+       7},
       // Label 5 ended in frame 0, before the window; a block starting in
       // frame 2 close by continues it, one far away does not.
       {"an ended label close by continues",
