@@ -4,14 +4,18 @@
 #include <errno.h>
 #include <limits.h>
 #include <math.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,6 +84,35 @@ int dw_time_left_ms(const faux_globals* fg) {
   return (int)(left * 1000.0);
 }
 
+/* The answer file being written under its temporary name; the signal
+ * handler reads it, so it is a fixed buffer, armed only once complete. */
+static char temporary_file[PATH_MAX];
+static volatile sig_atomic_t temporary_armed = 0;
+
+void dw_set_temporary_file(const char* name) {
+  temporary_armed = 0;
+  if (name == NULL || strlen(name) >= sizeof temporary_file) return;
+  memcpy(temporary_file, name, strlen(name) + 1);
+  temporary_armed = 1;
+}
+
+static void remove_temporary_file(void) {
+  if (temporary_armed) unlink(temporary_file);
+  temporary_armed = 0;
+}
+
+/* Only async-signal-safe calls: unlink, sigaction and raise. The default
+ * action then ends the process, so the shell sees the signal as before. */
+extern "C" void end_by_signal(int number) {
+  remove_temporary_file();
+  struct sigaction dfl;
+  memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(number, &dfl, NULL);
+  raise(number);
+}
+
 /* The one report of memory that is not there; the run cannot go on. */
 [[noreturn]] static void out_of_memory(size_t count, size_t size,
                                        const char* what) {
@@ -87,6 +120,42 @@ int dw_time_left_ms(const faux_globals* fg) {
             what);
   fflush(stdout);
   exit(DW_EXIT_INPUT);
+}
+
+/* A std::bad_alloc that no caller handles; any other exception is a fault
+ * of ours and aborts as the library would. _exit, because other threads
+ * may still be using what exit would destroy. */
+[[noreturn]] static void uncaught_exception(void) {
+  try {
+    if (std::current_exception())
+      std::rethrow_exception(std::current_exception());
+  } catch (const std::bad_alloc&) {
+    dw_printf(
+        0,
+        "Out of memory: a request of the solver's tables could not be met.\n");
+    fflush(stdout);
+    remove_temporary_file();
+    _exit(DW_EXIT_INPUT);
+  } catch (...) {
+  }
+  remove_temporary_file();
+  abort();
+}
+
+void dw_catch_fatal_ends(void) {
+  std::set_terminate(uncaught_exception);
+  atexit(remove_temporary_file);
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = end_by_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old;
+    /* A signal ignored by whoever started us stays ignored. */
+    if (sigaction(number, NULL, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    sigaction(number, &sa, NULL);
+  }
 }
 
 void* dw_alloc(size_t count, size_t size, const char* what) {
@@ -685,7 +754,12 @@ int process_cmdline(int argc, char** argv, faux_globals* fg) {
 /* GLPK's terminal output                                                    */
 /* ------------------------------------------------------------------------ */
 
+/* Set when this thread's GLPK said that its memory ran out; its error
+ * hook, called right after, then knows the reason. */
+static thread_local int glpk_out_of_memory = 0;
+
 int hook(void* info, const char* s) {
+  if (strstr(s, "no memory available") != NULL) glpk_out_of_memory = 1;
   /* Returning 1 tells GLPK not to print the text itself; without a stream
    * the text is dropped rather than reaching standard output. */
   if (info == NULL) return 1;
@@ -700,9 +774,31 @@ int open_terminal_output(void) {
   return terminal_output != NULL;
 }
 
-void attach_terminal_hook(void) { glp_term_hook(hook, terminal_output); }
+/* GLPK calls this after an error of its own, and aborts should it return.
+ * Memory that ran out is bad luck, not a fault: the common report and
+ * status. Anything else is our fault and still aborts, with its text
+ * saved in out_terminal. */
+extern "C" void glpk_error(void* info) {
+  (void)info;
+  if (terminal_output != NULL) fflush(terminal_output);
+  if (glpk_out_of_memory) {
+    dw_printf(0, "Out of memory: the LP library's request could not be met.\n");
+    fflush(stdout);
+    remove_temporary_file();
+    _exit(DW_EXIT_INPUT);
+  }
+  fflush(stdout);
+  remove_temporary_file();
+  abort();
+}
+
+void attach_terminal_hook(void) {
+  glp_term_hook(hook, terminal_output);
+  glp_error_hook(glpk_error, NULL);
+}
 
 static int hold_back(void* info, const char* s) {
+  if (strstr(s, "no memory available") != NULL) glpk_out_of_memory = 1;
   ((std::string*)info)->append(s);
   return 1;
 }
