@@ -18,6 +18,7 @@
 #include <cassert>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -227,13 +228,21 @@ bool checkAtLeast(const char* name, const char* text, int least) {
   return false;
 }
 
-// A speed threshold: a finite number in full.
-bool checkNumber(const char* name, const char* text) {
+// A speed threshold: a finite number in full, positive, and within single
+// precision like the detections it is compared with: a threshold of 0
+// makes every link implausible, and one far beyond the speeds the
+// detections can give makes every link plausible.
+bool checkSpeed(const char* name, const char* text, const char* unit) {
   char* end = nullptr;
   const double v = std::strtod(text, &end);
   const bool blank = std::isspace(static_cast<unsigned char>(text[0]));
-  if (end != text && *end == '\0' && !blank && std::isfinite(v)) return true;
-  std::cout << name << " is " << text << "; it must be a number" << std::endl;
+  if (end == text || *end != '\0' || blank || !std::isfinite(v)) {
+    std::cout << name << " is " << text << "; it must be a number" << std::endl;
+    return false;
+  }
+  if (v >= FLT_MIN && v <= FLT_MAX) return true;
+  std::cout << name << " is " << text << "; it must be a positive number of "
+            << unit << ", from " << FLT_MIN << " to " << FLT_MAX << std::endl;
   return false;
 }
 
@@ -252,8 +261,8 @@ bool checkArguments(int argc, char** argv) {
     ok = false;
   }
   ok = checkAtLeast("RecoverFrames", argv[6], 0) && ok;
-  ok = checkNumber("maxspeed", argv[7]) && ok;
-  ok = checkNumber("maxspeed3D", argv[8]) && ok;
+  ok = checkSpeed("maxspeed", argv[7], "pixels per second") && ok;
+  ok = checkSpeed("maxspeed3D", argv[8], "world units per second") && ok;
   ok = checkAtLeast("Nframes", argv[9], 1) && ok;
   return ok;
 }

@@ -677,6 +677,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {"DIR", "seq", "true", "1", "1", "4", "", "nan", "10"},
                      {"maxspeed is ; it must be a number",
                       "maxspeed3D is nan; it must be a number"}},
+        // Speeds of 0 would make every link implausible, and speeds beyond
+        // single precision every link plausible (or none): refused with
+        // the unit.
+        ArgumentCase{"speeds_zero_and_negative",
+                     {"DIR", "seq", "true", "1", "1", "4", "0", "-2", "10"},
+                     {"maxspeed is 0; it must be a positive number of pixels "
+                      "per second, from 1.17549e-38 to 3.40282e+38",
+                      "maxspeed3D is -2; it must be a positive number of "
+                      "world units per second, from 1.17549e-38 to "
+                      "3.40282e+38"}},
+        ArgumentCase{
+            "speeds_tiny_and_huge",
+            {"DIR", "seq", "true", "1", "1", "4", "1e-300", "1e300", "10"},
+            {"maxspeed is 1e-300; it must be a positive number of "
+             "pixels per second, from 1.17549e-38 to 3.40282e+38",
+             "maxspeed3D is 1e300; it must be a positive number of "
+             "world units per second, from 1.17549e-38 to "
+             "3.40282e+38"}},
+        ArgumentCase{"speeds_negative_zero_and_inf",
+                     {"DIR", "seq", "true", "1", "1", "4", "-0", "inf", "10"},
+                     {"maxspeed is -0; it must be a positive number of pixels "
+                      "per second, from 1.17549e-38 to 3.40282e+38",
+                      "maxspeed3D is inf; it must be a number"}},
         // The window cap: a whole number from 1 to 1000, before the nine.
         ArgumentCase{
             "cap_without_value", {"--max-window-detections"}, {kUsage}},
