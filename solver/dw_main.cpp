@@ -627,6 +627,8 @@ int main(int argc, char** argv) {
   init_globals(st.globals);
   dw_catch_fatal_ends();
   const int parsed = process_cmdline(argc, argv, st.globals);
+  if (parsed == 1 && dw_cmdline_refusal()[0] != '\0')
+    dw_printf(0, "%s\n", dw_cmdline_refusal());
   if (parsed == 1)
     dw_printf(0, "Something wrong with command line, exiting.\n");
   if (parsed != 0)

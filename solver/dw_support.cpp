@@ -471,12 +471,22 @@ static int apply_flag_option(const char* arg, faux_globals* fg) {
   return 0;
 }
 
+/* Why the parse failed, when the usage text came after the message: main
+ * repeats it where the user looks, right before its last line. */
+static std::string cmdline_refusal;
+
+const char* dw_cmdline_refusal(void) { return cmdline_refusal.c_str(); }
+
 static int open_guide_file(const char* name, cmdline_state* st) {
   if (st->guide != NULL) fclose(st->guide);
   st->guide = fopen(name, "r");
   st->guide_name = name;
   if (st->guide == NULL) {
+    const int error = errno;
     dw_printf(0, "Problem opening the guide file: %s\n", name);
+    cmdline_refusal = std::string("Refused: -g \"") + name +
+                      "\": the guide file cannot be opened (" +
+                      strerror(error) + ").";
     return 0;
   }
   /* A directory opens, but every read of it fails: say so instead of
@@ -484,6 +494,8 @@ static int open_guide_file(const char* name, cmdline_state* st) {
   struct stat info;
   if (fstat(fileno(st->guide), &info) == 0 && S_ISDIR(info.st_mode)) {
     dw_printf(0, "%s is a directory, not a guide file.\n", name);
+    cmdline_refusal = std::string("Refused: -g \"") + name +
+                      "\": a directory, not a guide file.";
     fclose(st->guide);
     st->guide = NULL;
     return 0;
@@ -501,6 +513,15 @@ static int is_value_option(const char* arg) {
          strcmp(arg, "--integer-time-limit") == 0;
 }
 
+/* An option's value that cannot be used: "<option> <text>: <why>", and the
+ * refusal with the value quoted, so that an empty one shows. */
+static void refuse_value(const char* option, const char* text,
+                         const char* why) {
+  dw_printf(0, "%s %s: %s\n", option, text, why);
+  cmdline_refusal =
+      std::string("Refused: ") + option + " \"" + text + "\": " + why;
+}
+
 /* A positive number of seconds, in full, for the option named option. */
 static int read_time_limit(const char* option, const char* text,
                            double* seconds) {
@@ -509,10 +530,8 @@ static int read_time_limit(const char* option, const char* text,
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v > 0.0) ||
       !std::isfinite(v)) {
-    dw_printf(0,
-              "%s %s: the limit must be a positive number of "
-              "seconds.\n",
-              option, text);
+    refuse_value(option, text,
+                 "the limit must be a positive number of seconds.");
     return 0;
   }
   *seconds = v;
@@ -526,10 +545,8 @@ static int read_path_steps(const char* text, double* steps) {
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v >= 0.0) ||
       !std::isfinite(v)) {
-    dw_printf(0,
-              "--exact-path-steps %s: the limit must be a number of steps, "
-              "0 or more.\n",
-              text);
+    refuse_value("--exact-path-steps", text,
+                 "the limit must be a number of steps, 0 or more.");
     return 0;
   }
   *steps = v;
@@ -542,10 +559,8 @@ static int read_smoothing(const char* text, double* weight) {
   errno = 0;
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v >= 0.0 && v < 1.0)) {
-    dw_printf(0,
-              "--dual-smoothing %s: the weight must be a number from 0 to "
-              "below 1.\n",
-              text);
+    refuse_value("--dual-smoothing", text,
+                 "the weight must be a number from 0 to below 1.");
     return 0;
   }
   *weight = v;
@@ -559,6 +574,8 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   if (*i + 1 >= argc) {
     dw_printf(0, "Option %s needs a value, but it is the last argument.\n",
               arg);
+    cmdline_refusal = std::string("Refused: ") + arg +
+                      " needs a value, but it is the last argument.";
     print_usage(argc, argv);
     return parse_error;
   }
@@ -731,8 +748,10 @@ static int read_guide_file(FILE* guide, const char* guide_name,
 }
 
 int process_cmdline(int argc, char** argv, faux_globals* fg) {
+  cmdline_refusal.clear();
   if (argc < 2) {
     print_usage(argc, argv);
+    cmdline_refusal = "Refused: no arguments; -g <guide_file> is required.";
     return parse_error;
   }
   cmdline_state st = {NULL, NULL};
@@ -741,6 +760,9 @@ int process_cmdline(int argc, char** argv, faux_globals* fg) {
     result = apply_argument(argc, argv, &i, fg, &st);
   if (result == parse_go_on && st.guide == NULL) {
     print_usage(argc, argv);
+    cmdline_refusal =
+        "Refused: no guide file was named; -g <guide_file> is "
+        "required.";
     result = parse_error;
   }
   if (result == parse_go_on)

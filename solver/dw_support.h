@@ -104,6 +104,9 @@ void dw_set_temporary_file(const char* name);
  * (message printed), 2 = help or version printed. */
 void init_globals(faux_globals* fg);
 int process_cmdline(int argc, char** argv, faux_globals* fg);
+/* After process_cmdline returned 1 with the usage text printed: one line
+ * naming the option or value refused and why; else "". */
+const char* dw_cmdline_refusal(void);
 void print_usage(int argc, char** argv);
 
 /* GLPK's terminal hook: writes s to the stream info under fputs_mutex. */
