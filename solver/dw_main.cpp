@@ -616,6 +616,7 @@ static void report_result(const main_state* st) {
 }
 
 int main(int argc, char** argv) {
+  dw_fit_arenas_to_address_space();
   main_state st;
   memset(&st, 0, sizeof st);
   dw_start_clock();

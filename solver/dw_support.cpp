@@ -3,16 +3,19 @@
 #include <assert.h>
 #include <errno.h>
 #include <limits.h>
+#include <malloc.h>
 #include <math.h>
 #include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <new>
@@ -130,6 +133,10 @@ extern "C" void end_by_signal(int number) {
     if (std::current_exception())
       std::rethrow_exception(std::current_exception());
   } catch (const std::bad_alloc&) {
+    /* Several threads may run short at once: one report. */
+    static std::atomic<int> reported{0};
+    if (reported.exchange(1) != 0)
+      for (;;) pause();
     dw_printf(
         0,
         "Out of memory: a request of the solver's tables could not be met.\n");
@@ -140,6 +147,21 @@ extern "C" void end_by_signal(int number) {
   }
   remove_temporary_file();
   abort();
+}
+
+/* glibc gives each thread that allocates its own malloc arena, and each
+ * arena reserves 64 MB of address space up front. Under a limit on the
+ * address space those reservations, not the data, use it up: a run of
+ * eight subproblems failed in 300 MB. So under a limit the arenas are kept
+ * to one for every 512 MB of it (threads then share them); without one,
+ * nothing changes. */
+void dw_fit_arenas_to_address_space(void) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return;
+  const rlim_t per_arena = (rlim_t)512 << 20;
+  const rlim_t arenas = limit.rlim_cur / per_arena;
+  mallopt(M_ARENA_MAX, arenas < 1 ? 1 : arenas > 64 ? 64 : (int)arenas);
 }
 
 void dw_catch_fatal_ends(void) {

@@ -96,6 +96,9 @@ char* dw_strdup(const char* text, const char* what);
  * as they would), remove the file named by dw_set_temporary_file. Main
  * calls it first. */
 void dw_catch_fatal_ends(void);
+/* Under a limit on the address space, fewer malloc arenas, whose
+ * reservations would otherwise take it; main calls it first. */
+void dw_fit_arenas_to_address_space(void);
 /* Names the file being written under a temporary name (NULL: none), so
  * that a fatal end removes it; its copy holds at most PATH_MAX bytes. */
 void dw_set_temporary_file(const char* name);

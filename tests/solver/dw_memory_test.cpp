@@ -18,6 +18,7 @@
 #include <new>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "dw_constants.h"
 #include "dw_pathdp.h"
@@ -207,6 +208,27 @@ TEST(FatalEnds, MemoryThatRunsOutEndsWithTheCommonReport) {
     EXPECT_EQ(c.report, readFile(out));
     EXPECT_FALSE(pathExists(part));
   }
+}
+
+// Under a limit on the address space a run of eight subproblems solves in
+// 300 MB: each thread's malloc arena would otherwise reserve 64 MB of it,
+// and the run ended with threads that could not be started.
+TEST(AddressSpaceLimit, EightSubproblemsSolveIn300MB) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  ScratchDir tmp("dw_memory_test");
+  const std::string from = kData + "/multicommodity_medium/";
+  std::vector<std::string> names = {"guide_file", "master.cplex"};
+  for (int s = 0; s < 8; s++)
+    names.push_back("subP_" + std::to_string(s) + ".cplex");
+  for (const std::string& name : names)
+    ASSERT_TRUE(copyFile(from + name, tmp.file(name)));
+  const CommandResult r =
+      runCommand("cd " + tmp.path() + " && ulimit -v 300000 && " +
+                 TARNWELL_PATH + " -q -g guide_file");
+  EXPECT_EQ(0, r.status) << r.output;
+  EXPECT_TRUE(pathExists(tmp.file("integerized_zeros"))) << r.output;
 }
 
 }  // namespace
