@@ -31,14 +31,33 @@ std::atomic<long> g_requests{0};
 std::atomic<long> g_fail_at{0};
 }  // namespace
 
+// Every form but the aligned ones, so that no block is made by one
+// allocator and given back to another.
 void* operator new(std::size_t size) {
   const long n = ++g_requests;
   if (g_fail_at != 0 && n == g_fail_at) throw std::bad_alloc();
   if (void* p = std::malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+  try {
+    return operator new(size);
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+void* operator new[](std::size_t size, const std::nothrow_t& t) noexcept {
+  return operator new(size, t);
+}
 void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+  std::free(p);
+}
 
 namespace {
 
@@ -181,9 +200,10 @@ TEST(FatalEnds, MemoryThatRunsOutEndsWithTheCommonReport) {
          glp_add_rows(lp, 100000000);
        },
        true, "Out of memory: the LP library's request could not be met.\n"},
-      {"dw_alloc", [] { free(dw_alloc(SIZE_MAX / 2, 1, "a test array")); },
+      // A size in bytes that overflows, refused before any allocator.
+      {"dw_alloc", [] { free(dw_alloc(SIZE_MAX / 8 + 2, 8, "a test array")); },
        false,
-       "Out of memory: 9223372036854775807 entries of 1 bytes for a test "
+       "Out of memory: 2305843009213693953 entries of 8 bytes for a test "
        "array.\n"},
   };
   for (const auto& c : kCases) {
