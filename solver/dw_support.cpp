@@ -125,9 +125,12 @@ extern "C" void end_by_signal(int number) {
   exit(DW_EXIT_INPUT);
 }
 
+/* The handler that was there: the library's, which names the exception. */
+static std::terminate_handler library_terminate = NULL;
+
 /* A std::bad_alloc that no caller handles; any other exception is a fault
- * of ours and aborts as the library would. _exit, because other threads
- * may still be using what exit would destroy. */
+ * of ours and goes to the library's handler, which names it and aborts.
+ * _exit, because other threads may still use what exit would destroy. */
 [[noreturn]] static void uncaught_exception(void) {
   try {
     if (std::current_exception())
@@ -146,6 +149,7 @@ extern "C" void end_by_signal(int number) {
   } catch (...) {
   }
   remove_temporary_file();
+  if (library_terminate != NULL) library_terminate();
   abort();
 }
 
@@ -165,7 +169,8 @@ void dw_fit_arenas_to_address_space(void) {
 }
 
 void dw_catch_fatal_ends(void) {
-  std::set_terminate(uncaught_exception);
+  std::terminate_handler before = std::set_terminate(uncaught_exception);
+  if (before != uncaught_exception) library_terminate = before;
   atexit(remove_temporary_file);
   struct sigaction sa;
   memset(&sa, 0, sizeof sa);

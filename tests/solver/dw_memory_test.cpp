@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -178,6 +179,21 @@ bool limitAddressSpace(long extra) {
   const rlim_t bytes = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + extra;
   const struct rlimit limit = {bytes, bytes};
   return read && setrlimit(RLIMIT_AS, &limit) == 0;
+}
+
+// Any other exception that nothing catches is a fault, not bad luck: it
+// still aborts, named by the library, and removes the temporary file.
+TEST(FatalEnds, OtherUncaughtExceptionsStillAbortNamed) {
+  ScratchDir tmp("dw_memory_test");
+  const std::string part = tmp.file("relaxed_solution.part");
+  EXPECT_EXIT(
+      {
+        armTemporary(tmp);
+        std::thread([] { throw std::logic_error("a fault of ours"); }).join();
+        exit(4);
+      },
+      ::testing::KilledBySignal(SIGABRT), "a fault of ours");
+  EXPECT_FALSE(pathExists(part));
 }
 
 // Where memory runs out and nobody can go on, in a worker thread of the
