@@ -44,9 +44,10 @@ static const double DW_NO_DUAL_YET = 1000000.0;
 static const double DW_LOWER_ONLY_UB = 3000.0;
 
 /* Exit statuses: a run with an answer, a problem with the command line,
- * guide file, an input file or a subproblem's set-up, a run that found no
- * answer (no feasible solution, or a master that could not be solved), and
- * a thread or an answer file that could not be made. */
+ * guide file, an input file or a subproblem's set-up (memory that ran out
+ * included: "Out of memory: ..."), a run that found no answer (no feasible
+ * solution, or a master that could not be solved), and a thread (named,
+ * with the reason) or an answer file that could not be made. */
 enum {
   DW_EXIT_OK = 0,
   DW_EXIT_INPUT = 1,

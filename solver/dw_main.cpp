@@ -111,6 +111,10 @@ static void start_workers(main_state* st) {
                             &st->sub_data[s]);
     if (rc != 0) {
       dw_printf(0, "ERROR; return code from pthread_create() is %d\n", rc);
+      dw_printf(
+          0, "The worker thread of subproblem %d could not be started: %s.\n",
+          s, strerror(rc));
+      fflush(stdout);
       exit(DW_EXIT_SYSTEM);
     }
   }
@@ -612,6 +616,7 @@ static void report_result(const main_state* st) {
 }
 
 int main(int argc, char** argv) {
+  dw_fit_arenas_to_address_space();
   main_state st;
   memset(&st, 0, sizeof st);
   dw_start_clock();
@@ -621,7 +626,10 @@ int main(int argc, char** argv) {
   st.md = (master_data*)dw_alloc(1, sizeof(master_data), "the master record");
 
   init_globals(st.globals);
+  dw_catch_fatal_ends();
   const int parsed = process_cmdline(argc, argv, st.globals);
+  if (parsed == 1 && dw_cmdline_refusal()[0] != '\0')
+    dw_printf(0, "%s\n", dw_cmdline_refusal());
   if (parsed == 1)
     dw_printf(0, "Something wrong with command line, exiting.\n");
   if (parsed != 0)

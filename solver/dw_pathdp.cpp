@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <numeric>
 #include <system_error>
 #include <thread>
@@ -902,9 +903,10 @@ void count_work(path_block* pb) {
 
 }  // namespace
 
-path_block* path_block_recognise(glp_prob* lp, double max_work,
-                                 double max_bytes, std::string* why,
-                                 bool keep_large) {
+namespace {
+
+path_block* recognise(glp_prob* lp, double max_work, double max_bytes,
+                      std::string* why, bool keep_large) {
   pd_builder b;
   b.lp = lp;
   b.n = glp_get_num_cols(lp);
@@ -919,7 +921,8 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
   b.z_less.assign(b.n + 1, {});
   b.z_sum.assign(b.n + 1, {});
   std::vector<int> le_one;
-  path_block* pb = new path_block;
+  std::unique_ptr<path_block> owner(new path_block);
+  path_block* pb = owner.get();
   pb->n = b.n;
   std::vector<std::pair<int, int>> cam_rows;
   bool ok = b.n > 0 && read_rows(&b) && classify_rows(&b, &le_one) &&
@@ -957,11 +960,24 @@ path_block* path_block_recognise(glp_prob* lp, double max_work,
     }
     if (ok) place_descent_lists(pb);
   }
-  if (!ok) {
-    delete pb;
+  return ok ? owner.release() : NULL;
+}
+
+}  // namespace
+
+path_block* path_block_recognise(glp_prob* lp, double max_work,
+                                 double max_bytes, std::string* why,
+                                 bool keep_large, bool* out_of_memory) {
+  if (out_of_memory) *out_of_memory = false;
+  /* The tables are sized before they are made, but the address space may
+   * be smaller than max_bytes; the block is then priced otherwise. */
+  try {
+    return recognise(lp, max_work, max_bytes, why, keep_large);
+  } catch (const std::bad_alloc&) {
+    *why = "there is not enough memory for the path pricing's tables";
+    if (out_of_memory) *out_of_memory = true;
     return NULL;
   }
-  return pb;
 }
 
 double path_block_work(const path_block* pb) { return pb->work; }

@@ -16,10 +16,12 @@ struct path_block;
 /// max_work state transitions and max_bytes of tables; otherwise NULL,
 /// with the reason in *why. With keep_large, a block of the form that is
 /// only too large is kept for path_block_descend alone (path_block_exact
-/// then returns 0), the size it would take in *why.
+/// then returns 0), the size it would take in *why. When memory for the
+/// tables cannot be had, NULL with *out_of_memory set (if given).
 path_block* path_block_recognise(glp_prob* lp, double max_work,
                                  double max_bytes, std::string* why,
-                                 bool keep_large = false);
+                                 bool keep_large = false,
+                                 bool* out_of_memory = nullptr);
 
 /// 1 when path_block_solve may price the block, 0 when only
 /// path_block_descend may.

@@ -277,6 +277,11 @@ static int run_threads(subprob_struct* sub_data, int mode, FILE* file,
     int rc = pthread_create(&threads[i], &attr, body, &data[i]);
     if (rc != 0) {
       printf("ERROR; return code from pthread_create() is %d\n", rc);
+      printf(
+          "The thread writing subproblem %d of the answer could not be "
+          "started: %s.\n",
+          i, strerror(rc));
+      fflush(stdout);
       exit(DW_EXIT_SYSTEM);
     }
   }
@@ -331,6 +336,7 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
    * partial answer under the real name. */
   std::string temporary = std::string(out_file_name) + ".part";
   int result = 0;
+  dw_set_temporary_file(temporary.c_str());
   FILE* file = fopen(temporary.c_str(), "w");
   if (file == NULL) {
     dw_printf(0, "Problem opening file: %s\n", out_file_name);
@@ -361,6 +367,7 @@ int process_solution(subprob_struct* sub_data, char* out_file_name, int mode) {
       result = -1;
     }
   }
+  dw_set_temporary_file(NULL);
   free_lists(heads.data(), n);
   free(fg->final_x);
   free(fg->relaxed_x);

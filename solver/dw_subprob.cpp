@@ -288,9 +288,14 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
  * the program: its optimum is integral. */
 static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   std::string why = "--no-path-pricing was given";
+  bool out_of_memory = false;
   if (data->globals->path_pricing)
-    ws->paths = path_block_recognise(data->lp, data->globals->path_max_work,
-                                     DW_PATH_MAX_BYTES, &why, true);
+    ws->paths =
+        path_block_recognise(data->lp, data->globals->path_max_work,
+                             DW_PATH_MAX_BYTES, &why, true, &out_of_memory);
+  if (out_of_memory)
+    dw_printf(0, "Thread %d: priced by branch and bound: %s.\n", data->my_id,
+              why.c_str());
   if (ws->paths != NULL && !path_block_exact(ws->paths)) {
     /* Branch and bound finds no column at all on such a block in any time
      * that a run has; a good path, without a bound, is worth far more. */

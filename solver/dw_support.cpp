@@ -3,15 +3,22 @@
 #include <assert.h>
 #include <errno.h>
 #include <limits.h>
+#include <malloc.h>
 #include <math.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdint.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <atomic>
 #include <cmath>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -80,6 +87,35 @@ int dw_time_left_ms(const faux_globals* fg) {
   return (int)(left * 1000.0);
 }
 
+/* The answer file being written under its temporary name; the signal
+ * handler reads it, so it is a fixed buffer, armed only once complete. */
+static char temporary_file[PATH_MAX];
+static volatile sig_atomic_t temporary_armed = 0;
+
+void dw_set_temporary_file(const char* name) {
+  temporary_armed = 0;
+  if (name == NULL || strlen(name) >= sizeof temporary_file) return;
+  memcpy(temporary_file, name, strlen(name) + 1);
+  temporary_armed = 1;
+}
+
+static void remove_temporary_file(void) {
+  if (temporary_armed) unlink(temporary_file);
+  temporary_armed = 0;
+}
+
+/* Only async-signal-safe calls: unlink, sigaction and raise. The default
+ * action then ends the process, so the shell sees the signal as before. */
+extern "C" void end_by_signal(int number) {
+  remove_temporary_file();
+  struct sigaction dfl;
+  memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  sigaction(number, &dfl, NULL);
+  raise(number);
+}
+
 /* The one report of memory that is not there; the run cannot go on. */
 [[noreturn]] static void out_of_memory(size_t count, size_t size,
                                        const char* what) {
@@ -87,6 +123,66 @@ int dw_time_left_ms(const faux_globals* fg) {
             what);
   fflush(stdout);
   exit(DW_EXIT_INPUT);
+}
+
+/* The handler that was there: the library's, which names the exception. */
+static std::terminate_handler library_terminate = NULL;
+
+/* A std::bad_alloc that no caller handles; any other exception is a fault
+ * of ours and goes to the library's handler, which names it and aborts.
+ * _exit, because other threads may still use what exit would destroy. */
+[[noreturn]] static void uncaught_exception(void) {
+  try {
+    if (std::current_exception())
+      std::rethrow_exception(std::current_exception());
+  } catch (const std::bad_alloc&) {
+    /* Several threads may run short at once: one report. */
+    static std::atomic<int> reported{0};
+    if (reported.exchange(1) != 0)
+      for (;;) pause();
+    dw_printf(
+        0,
+        "Out of memory: a request of the solver's tables could not be met.\n");
+    fflush(stdout);
+    remove_temporary_file();
+    _exit(DW_EXIT_INPUT);
+  } catch (...) {
+  }
+  remove_temporary_file();
+  if (library_terminate != NULL) library_terminate();
+  abort();
+}
+
+/* glibc gives each thread that allocates its own malloc arena, and each
+ * arena reserves 64 MB of address space up front. Under a limit on the
+ * address space those reservations, not the data, use it up: a run of
+ * eight subproblems failed in 300 MB. So under a limit the arenas are kept
+ * to one for every 512 MB of it (threads then share them); without one,
+ * nothing changes. */
+void dw_fit_arenas_to_address_space(void) {
+  struct rlimit limit;
+  if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    return;
+  const rlim_t per_arena = (rlim_t)512 << 20;
+  const rlim_t arenas = limit.rlim_cur / per_arena;
+  mallopt(M_ARENA_MAX, arenas < 1 ? 1 : arenas > 64 ? 64 : (int)arenas);
+}
+
+void dw_catch_fatal_ends(void) {
+  std::terminate_handler before = std::set_terminate(uncaught_exception);
+  if (before != uncaught_exception) library_terminate = before;
+  atexit(remove_temporary_file);
+  struct sigaction sa;
+  memset(&sa, 0, sizeof sa);
+  sa.sa_handler = end_by_signal;
+  sigemptyset(&sa.sa_mask);
+  for (int number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    struct sigaction old;
+    /* A signal ignored by whoever started us stays ignored. */
+    if (sigaction(number, NULL, &old) == 0 && old.sa_handler == SIG_IGN)
+      continue;
+    sigaction(number, &sa, NULL);
+  }
 }
 
 void* dw_alloc(size_t count, size_t size, const char* what) {
@@ -402,12 +498,22 @@ static int apply_flag_option(const char* arg, faux_globals* fg) {
   return 0;
 }
 
+/* Why the parse failed, when the usage text came after the message: main
+ * repeats it where the user looks, right before its last line. */
+static std::string cmdline_refusal;
+
+const char* dw_cmdline_refusal(void) { return cmdline_refusal.c_str(); }
+
 static int open_guide_file(const char* name, cmdline_state* st) {
   if (st->guide != NULL) fclose(st->guide);
   st->guide = fopen(name, "r");
   st->guide_name = name;
   if (st->guide == NULL) {
+    const int error = errno;
     dw_printf(0, "Problem opening the guide file: %s\n", name);
+    cmdline_refusal = std::string("Refused: -g \"") + name +
+                      "\": the guide file cannot be opened (" +
+                      strerror(error) + ").";
     return 0;
   }
   /* A directory opens, but every read of it fails: say so instead of
@@ -415,6 +521,8 @@ static int open_guide_file(const char* name, cmdline_state* st) {
   struct stat info;
   if (fstat(fileno(st->guide), &info) == 0 && S_ISDIR(info.st_mode)) {
     dw_printf(0, "%s is a directory, not a guide file.\n", name);
+    cmdline_refusal = std::string("Refused: -g \"") + name +
+                      "\": a directory, not a guide file.";
     fclose(st->guide);
     st->guide = NULL;
     return 0;
@@ -432,6 +540,15 @@ static int is_value_option(const char* arg) {
          strcmp(arg, "--integer-time-limit") == 0;
 }
 
+/* An option's value that cannot be used: "<option> <text>: <why>", and the
+ * refusal with the value quoted, so that an empty one shows. */
+static void refuse_value(const char* option, const char* text,
+                         const char* why) {
+  dw_printf(0, "%s %s: %s\n", option, text, why);
+  cmdline_refusal =
+      std::string("Refused: ") + option + " \"" + text + "\": " + why;
+}
+
 /* A positive number of seconds, in full, for the option named option. */
 static int read_time_limit(const char* option, const char* text,
                            double* seconds) {
@@ -440,10 +557,8 @@ static int read_time_limit(const char* option, const char* text,
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v > 0.0) ||
       !std::isfinite(v)) {
-    dw_printf(0,
-              "%s %s: the limit must be a positive number of "
-              "seconds.\n",
-              option, text);
+    refuse_value(option, text,
+                 "the limit must be a positive number of seconds.");
     return 0;
   }
   *seconds = v;
@@ -457,10 +572,8 @@ static int read_path_steps(const char* text, double* steps) {
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v >= 0.0) ||
       !std::isfinite(v)) {
-    dw_printf(0,
-              "--exact-path-steps %s: the limit must be a number of steps, "
-              "0 or more.\n",
-              text);
+    refuse_value("--exact-path-steps", text,
+                 "the limit must be a number of steps, 0 or more.");
     return 0;
   }
   *steps = v;
@@ -473,10 +586,8 @@ static int read_smoothing(const char* text, double* weight) {
   errno = 0;
   double v = strtod(text, &end);
   if (end == text || *end != '\0' || errno != 0 || !(v >= 0.0 && v < 1.0)) {
-    dw_printf(0,
-              "--dual-smoothing %s: the weight must be a number from 0 to "
-              "below 1.\n",
-              text);
+    refuse_value("--dual-smoothing", text,
+                 "the weight must be a number from 0 to below 1.");
     return 0;
   }
   *weight = v;
@@ -490,6 +601,8 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   if (*i + 1 >= argc) {
     dw_printf(0, "Option %s needs a value, but it is the last argument.\n",
               arg);
+    cmdline_refusal = std::string("Refused: ") + arg +
+                      " needs a value, but it is the last argument.";
     print_usage(argc, argv);
     return parse_error;
   }
@@ -662,8 +775,10 @@ static int read_guide_file(FILE* guide, const char* guide_name,
 }
 
 int process_cmdline(int argc, char** argv, faux_globals* fg) {
+  cmdline_refusal.clear();
   if (argc < 2) {
     print_usage(argc, argv);
+    cmdline_refusal = "Refused: no arguments; -g <guide_file> is required.";
     return parse_error;
   }
   cmdline_state st = {NULL, NULL};
@@ -672,6 +787,9 @@ int process_cmdline(int argc, char** argv, faux_globals* fg) {
     result = apply_argument(argc, argv, &i, fg, &st);
   if (result == parse_go_on && st.guide == NULL) {
     print_usage(argc, argv);
+    cmdline_refusal =
+        "Refused: no guide file was named; -g <guide_file> is "
+        "required.";
     result = parse_error;
   }
   if (result == parse_go_on)
@@ -685,7 +803,12 @@ int process_cmdline(int argc, char** argv, faux_globals* fg) {
 /* GLPK's terminal output                                                    */
 /* ------------------------------------------------------------------------ */
 
+/* Set when this thread's GLPK said that its memory ran out; its error
+ * hook, called right after, then knows the reason. */
+static thread_local int glpk_out_of_memory = 0;
+
 int hook(void* info, const char* s) {
+  if (strstr(s, "no memory available") != NULL) glpk_out_of_memory = 1;
   /* Returning 1 tells GLPK not to print the text itself; without a stream
    * the text is dropped rather than reaching standard output. */
   if (info == NULL) return 1;
@@ -700,9 +823,31 @@ int open_terminal_output(void) {
   return terminal_output != NULL;
 }
 
-void attach_terminal_hook(void) { glp_term_hook(hook, terminal_output); }
+/* GLPK calls this after an error of its own, and aborts should it return.
+ * Memory that ran out is bad luck, not a fault: the common report and
+ * status. Anything else is our fault and still aborts, with its text
+ * saved in out_terminal. */
+extern "C" void glpk_error(void* info) {
+  (void)info;
+  if (terminal_output != NULL) fflush(terminal_output);
+  if (glpk_out_of_memory) {
+    dw_printf(0, "Out of memory: the LP library's request could not be met.\n");
+    fflush(stdout);
+    remove_temporary_file();
+    _exit(DW_EXIT_INPUT);
+  }
+  fflush(stdout);
+  remove_temporary_file();
+  abort();
+}
+
+void attach_terminal_hook(void) {
+  glp_term_hook(hook, terminal_output);
+  glp_error_hook(glpk_error, NULL);
+}
 
 static int hold_back(void* info, const char* s) {
+  if (strstr(s, "no memory available") != NULL) glpk_out_of_memory = 1;
   ((std::string*)info)->append(s);
   return 1;
 }

@@ -90,10 +90,26 @@ void* dw_realloc(void* p, size_t count, size_t size, const char* what);
  * is released with free(). */
 char* dw_strdup(const char* text, const char* what);
 
+/* Makes an allocation of the C++ library that nothing catches end the run
+ * with the out-of-memory report and DW_EXIT_INPUT instead of an abort; an
+ * exit, and SIGINT, SIGTERM, SIGHUP and SIGQUIT (which then end the process
+ * as they would), remove the file named by dw_set_temporary_file. Main
+ * calls it first. */
+void dw_catch_fatal_ends(void);
+/* Under a limit on the address space, fewer malloc arenas, whose
+ * reservations would otherwise take it; main calls it first. */
+void dw_fit_arenas_to_address_space(void);
+/* Names the file being written under a temporary name (NULL: none), so
+ * that a fatal end removes it; its copy holds at most PATH_MAX bytes. */
+void dw_set_temporary_file(const char* name);
+
 /* Settings and command line. process_cmdline returns 0 = run, 1 = error
  * (message printed), 2 = help or version printed. */
 void init_globals(faux_globals* fg);
 int process_cmdline(int argc, char** argv, faux_globals* fg);
+/* After process_cmdline returned 1 with the usage text printed: one line
+ * naming the option or value refused and why; else "". */
+const char* dw_cmdline_refusal(void);
 void print_usage(int argc, char** argv);
 
 /* GLPK's terminal hook: writes s to the stream info under fputs_mutex. */

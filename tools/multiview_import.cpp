@@ -8,12 +8,15 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -143,6 +146,23 @@ int parseCommandLine(int argc, char** argv, Options* o) {
 
 // ---- calibration ----
 
+// The <dt> of an opencv-matrix, when it has one, names a type of number:
+// one of the letters u, c, w, s, i, f, d.
+bool checkMatrixType(const std::string& path, const tinyxml2::XMLElement* e,
+                     const char* name) {
+  const tinyxml2::XMLElement* dt = e->FirstChildElement("dt");
+  if (dt == nullptr) return true;
+  const char* text = dt->GetText();
+  const std::string type = text != nullptr ? text : "";
+  if (type.size() == 1 && std::strchr("ucwsifd", type[0]) != nullptr) {
+    return true;
+  }
+  std::printf(
+      "%s:%d: %s: dt '%s' is not a type of number (u, c, w, s, i, f or d)\n",
+      path.c_str(), dt->GetLineNum(), name, type.c_str());
+  return false;
+}
+
 // The numbers of an element: the text of its <data> child when it is an
 // opencv-matrix, else its own text. `expected` counts that are allowed.
 bool readNumbers(const std::string& path, const tinyxml2::XMLElement* root,
@@ -163,6 +183,15 @@ bool readNumbers(const std::string& path, const tinyxml2::XMLElement* root,
     char* end = nullptr;
     const double v = std::strtod(p, &end);
     if (end == p) break;
+    // nan or inf (or a number beyond double) would show up only later, as
+    // a foot point that does not back-project.
+    if (!std::isfinite(v)) {
+      while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r') p++;
+      std::printf("%s:%d: %s holds '%.*s', which is not a finite number\n",
+                  path.c_str(), holder->GetLineNum(), name,
+                  static_cast<int>(end - p), p);
+      return false;
+    }
     out->push_back(v);
     p = end;
   }
@@ -172,6 +201,7 @@ bool readNumbers(const std::string& path, const tinyxml2::XMLElement* root,
                 holder->GetLineNum(), name, p);
     return false;
   }
+  if (data != nullptr && !checkMatrixType(path, e, name)) return false;
   if (data != nullptr) {
     int rows = 0, cols = 0;
     const tinyxml2::XMLElement* r = e->FirstChildElement("rows");
@@ -327,6 +357,23 @@ bool frameNumber(const std::string& path, long* number) {
 
 const char* const kBoxKeys[] = {"xmin", "ymin", "xmax", "ymax"};
 
+// An integer of the JSON that fits an int; a larger one would otherwise
+// wrap round (2147483648 read as -2147483648).
+bool intValue(const nlohmann::json& j, int* out) {
+  if (j.is_number_unsigned()) {
+    if (j.get<std::uint64_t>() > static_cast<std::uint64_t>(INT_MAX)) {
+      return false;
+    }
+  } else if (!j.is_number_integer()) {
+    return false;
+  } else {
+    const std::int64_t v = j.get<std::int64_t>();
+    if (v < INT_MIN || v > INT_MAX) return false;
+  }
+  *out = j.get<int>();
+  return true;
+}
+
 // One view entry of one person; *seen is false for an all -1 box.
 bool readViewBox(const std::string& where, const nlohmann::json& v, int views,
                  int* view, double box[4], bool* seen) {
@@ -335,7 +382,11 @@ bool readViewBox(const std::string& where, const nlohmann::json& v, int views,
     std::printf("%s: no integer viewNum\n", where.c_str());
     return false;
   }
-  *view = v["viewNum"].get<int>();
+  if (!intValue(v["viewNum"], view)) {
+    std::printf("%s: viewNum %s is out of range\n", where.c_str(),
+                v["viewNum"].dump().c_str());
+    return false;
+  }
   if (*view < 0 || *view >= views) {
     std::printf("%s: viewNum %d, but there are %d views\n", where.c_str(),
                 *view, views);
@@ -386,7 +437,12 @@ bool readPerson(const std::string& where, const nlohmann::json& p,
         where.c_str());
     return false;
   }
-  const int id = p["personID"].get<int>();
+  int id = 0;
+  if (!intValue(p["personID"], &id)) {
+    std::printf("%s: personID %s is out of range\n", where.c_str(),
+                p["personID"].dump().c_str());
+    return false;
+  }
   for (size_t i = 0; i < p["views"].size(); i++) {
     const std::string vwhere = where + " (personID " + std::to_string(id) +
                                "), views[" + std::to_string(i) + "]";
@@ -412,6 +468,109 @@ bool readPerson(const std::string& where, const nlohmann::json& p,
   return true;
 }
 
+// Reads an annotation file one entry of its top-level array at a time:
+// each entry is built as a document of its own and handed to take, so a
+// file of any size needs the memory of one person, not of the whole file
+// (a document of the file took eleven times its size).
+class EntrySax : public nlohmann::json_sax<nlohmann::json> {
+ public:
+  using json = nlohmann::json;
+  EntrySax(const std::string& path,
+           std::function<bool(const json&, size_t)> take)
+      : path_(path), take_(std::move(take)) {}
+  bool failed() const { return failed_; }
+
+  bool null() override { return value(nullptr); }
+  bool boolean(bool v) override { return value(v); }
+  bool number_integer(number_integer_t v) override { return value(v); }
+  bool number_unsigned(number_unsigned_t v) override { return value(v); }
+  bool number_float(number_float_t v, const string_t&) override {
+    return value(v);
+  }
+  bool string(string_t& v) override { return value(v); }
+  bool binary(binary_t& v) override { return value(json::binary(v)); }
+  bool start_object(std::size_t) override { return open(json::object()); }
+  bool key(string_t& k) override {
+    key_ = k;
+    return true;
+  }
+  bool end_object() override { return close(); }
+  bool start_array(std::size_t) override {
+    if (!in_top_) {
+      if (done_) return notAnArray();
+      in_top_ = true;
+      return true;
+    }
+    return open(json::array());
+  }
+  bool end_array() override {
+    if (open_.empty()) {
+      in_top_ = false;
+      done_ = true;
+      return true;
+    }
+    return close();
+  }
+  bool parse_error(std::size_t, const std::string&,
+                   const nlohmann::detail::exception& e) override {
+    std::printf("%s: %s\n", path_.c_str(), e.what());
+    failed_ = true;
+    return false;
+  }
+
+ private:
+  bool notAnArray() {
+    std::printf("%s: expected an array of persons\n", path_.c_str());
+    failed_ = true;
+    return false;
+  }
+  // Into the container being built, or as a whole entry.
+  json* place(json v) {
+    json* top = open_.back();
+    if (top->is_object()) return &((*top)[key_] = std::move(v));
+    top->push_back(std::move(v));
+    return &top->back();
+  }
+  bool value(json v) {
+    if (!in_top_) return notAnArray();
+    if (open_.empty()) return hand(v);
+    place(std::move(v));
+    return true;
+  }
+  bool open(json container) {
+    if (!in_top_) return notAnArray();
+    if (open_.empty()) {
+      entry_ = std::move(container);
+      open_.push_back(&entry_);
+    } else {
+      open_.push_back(place(std::move(container)));
+    }
+    return true;
+  }
+  bool close() {
+    open_.pop_back();
+    if (!open_.empty()) return true;
+    const bool ok = hand(entry_);
+    entry_ = json();
+    return ok;
+  }
+  bool hand(const json& v) {
+    if (take_(v, count_++)) return true;
+    failed_ = true;
+    return false;
+  }
+
+  std::string path_;
+  std::function<bool(const json&, size_t)> take_;
+  bool in_top_ = false;  // inside the top-level array
+  bool done_ = false;    // after it
+  bool failed_ = false;  // a message was printed
+  json entry_;
+  std::vector<json*> open_;  // containers of entry_ being built
+  std::string key_;
+  size_t count_ = 0;
+};
+
 bool readFrame(const std::string& path, const std::vector<lens::Camera>& cams,
                double unit_scale, Frame* frame) {
   std::ifstream in(path);
@@ -419,24 +578,17 @@ bool readFrame(const std::string& path, const std::vector<lens::Camera>& cams,
     std::printf("%s: cannot open the annotation file\n", path.c_str());
     return false;
   }
-  nlohmann::json doc;
-  try {
-    doc = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::exception& e) {
-    std::printf("%s: %s\n", path.c_str(), e.what());
-    return false;
-  }
-  if (!doc.is_array()) {
-    std::printf("%s: expected an array of persons\n", path.c_str());
-    return false;
-  }
   frame->file = fs::path(path).filename().string();
   frame->views.assign(cams.size(), {});
-  for (size_t i = 0; i < doc.size(); i++) {
+  EntrySax sax(path, [&](const nlohmann::json& entry, size_t i) {
     const std::string where = path + ": entry " + std::to_string(i);
-    if (!readPerson(where, doc[i], cams, unit_scale, frame)) return false;
+    return readPerson(where, entry, cams, unit_scale, frame);
+  });
+  const bool parsed = nlohmann::json::sax_parse(in, &sax);
+  if (!parsed && !sax.failed()) {
+    std::printf("%s: the annotation file could not be read\n", path.c_str());
   }
-  return true;
+  return parsed && !sax.failed();
 }
 
 bool readFrames(const Options& o, const std::vector<lens::Camera>& cams,

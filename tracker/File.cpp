@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -148,9 +149,19 @@ bool scanDetectionLine(const CSet& SET, int number, const std::string& line,
               " (column " + std::to_string(k + 1) + ") is missing");
     }
     char* end = nullptr;
+    errno = 0;
     read.v[k - 1] = std::strtof(p, &end);
     if (end == p || tokenEnd(end) != end) {
       return refuseColumn(SET, number, k, p, "a number");
+    }
+    // nan and inf would reach the costs and the result files; a number
+    // beyond single precision reads as inf.
+    if (!std::isfinite(read.v[k - 1])) {
+      return refuseColumn(SET, number, k, p,
+                          errno == ERANGE
+                              ? "a number in range (at most 3.40282e+38 "
+                                "in size)"
+                              : "a finite number");
     }
     p = end;
   }
@@ -172,6 +183,15 @@ struct ReadState {
   bool first_header = true;
   int blocks = 0;            // blocks closed so far
   DetectionColumns columns;  // of the last detection line
+  // The time stamp of the last block that held a detection, and the line
+  // where it was read; stamp_line 0 while there is none.
+  float last_stamp = 0;
+  std::string last_stamp_text;  // as the file writes it
+  int stamp_line = 0;
+  // The same for the current block.
+  float block_stamp = 0;
+  std::string block_stamp_text;
+  int block_stamp_line = 0;
 };
 
 void appendDetection(CSet& SET, const DetectionColumns& c, ReadState* st) {
@@ -206,6 +226,11 @@ void appendDetection(CSet& SET, const DetectionColumns& c, ReadState* st) {
 // to the frame at the same position. Blocks past the last frame are only
 // counted, so that the caller can refuse the file.
 void closeBlock(CSet& SET, int ncam, ReadState* st) {
+  if (!st->camera.objects2d.empty()) {
+    st->last_stamp = st->block_stamp;
+    st->last_stamp_text = st->block_stamp_text;
+    st->stamp_line = st->block_stamp_line;
+  }
   if (ncam == 0) {
     st->frame.cam.push_back(st->camera);
     SET.frames.push_back(st->frame);
@@ -315,6 +340,37 @@ bool checkFirstHeader(const CSet& SET, int number, const std::string& line,
                         "\", gives no frame number of 0 or more");
 }
 
+// The speed of a link is a distance over the time between its frames: a
+// frame whose stamp does not pass the one before (in the same camera,
+// among frames with detections) would give links infinite or undefined
+// speeds, which the costs take for plausible.
+bool checkTimeStamp(const CSet& SET, int number, const ReadState& st,
+                    float stamp, const std::string& text) {
+  if (st.stamp_line == 0 || stamp > st.last_stamp) return true;
+  std::ostringstream what;
+  what << "time stamp " << text << " does not increase over "
+       << st.last_stamp_text << ", the time stamp of the frame before (line "
+       << st.stamp_line << ")";
+  // Read through single precision, stamps that differ in the file may not.
+  if (stamp == st.last_stamp && text != st.last_stamp_text) {
+    what << "; both read as " << std::setprecision(9) << stamp;
+  }
+  return refuseLine(SET, number, what.str());
+}
+
+// The last number of a detection line that scanDetectionLine took: the
+// time stamp as written.
+std::string lastColumn(const std::string& line) {
+  const char* begin = line.c_str();
+  const char* end = begin + line.size();
+  while (end > begin && std::isspace(static_cast<unsigned char>(end[-1])))
+    end--;
+  const char* start = end;
+  while (start > begin && !std::isspace(static_cast<unsigned char>(start[-1])))
+    start--;
+  return std::string(start, end);
+}
+
 bool readLines(CSet& SET, int ncam, LineReader& in, ReadState* st) {
   std::string line;
   size_t length = 0;
@@ -349,7 +405,13 @@ bool readLines(CSet& SET, int ncam, LineReader& in, ReadState* st) {
         // Lines before the first header belong to no frame.
         if (st->frame_number >= 0) {
           if (!scanDetectionLine(SET, number, line, &st->columns)) return false;
+          const float stamp = st->columns.v[11];
+          const std::string text = lastColumn(line);
+          if (!checkTimeStamp(SET, number, *st, stamp, text)) return false;
           appendDetection(SET, st->columns, st);
+          st->block_stamp = stamp;
+          st->block_stamp_text = text;
+          st->block_stamp_line = number;
         }
         break;
     }

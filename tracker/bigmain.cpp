@@ -6,6 +6,7 @@
 // prints, the writer's and the reader's messages); standard error carries
 // one progress line per window and the closing summary, so that a user who
 // sends the first to a file still sees how far the run is and how it ended.
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <cassert>
 #include <cctype>
 #include <cerrno>
+#include <cfloat>
 #include <chrono>
 #include <climits>
 #include <cmath>
@@ -29,6 +31,7 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <streambuf>
 #include <string>
 #include <utility>
 #include <vector>
@@ -194,6 +197,8 @@ const char kHelp[] =
     "           integerized_zeros and side files\n"
     "  appends  solver_output.log: the solver's output, after a header line\n"
     "           per window\n"
+    "  removes  result_MV_FILE_<n>.txt.XXXXXX, a result file left half-made\n"
+    "           by a run that was killed\n"
     "\n"
     "Standard output follows the run step by step; standard error has one\n"
     "progress line per window and a closing summary. When standard error is\n"
@@ -203,8 +208,10 @@ const char kHelp[] =
     "Exit status:\n"
     "  0         at least one window was solved (the summary lists any that\n"
     "            failed), or no frame holds a detection\n"
-    "  1         bad command line or input file, or a result file could not\n"
-    "            be written\n"
+    "  1         bad command line or input file, a result file could not be\n"
+    "            written, or another run holds MAIN_DIR (each run keeps a\n"
+    "            lock on MAIN_DIR/mvtracker.lock while it lasts). The message\n"
+    "            that stops the run is on standard error as well\n"
     "  2         no window could be solved\n"
     "  3         nothing to track: fewer than two frames were read\n"
     "  130, 143  ended by SIGINT or SIGTERM (128 + signal): the solver is\n"
@@ -268,13 +275,21 @@ bool checkAtLeast(const char* name, const char* text, int least) {
   return false;
 }
 
-// A speed threshold: a finite number in full.
-bool checkNumber(const char* name, const char* text) {
+// A speed threshold: a finite number in full, positive, and within single
+// precision like the detections it is compared with: a threshold of 0
+// makes every link implausible, and one far beyond the speeds the
+// detections can give makes every link plausible.
+bool checkSpeed(const char* name, const char* text, const char* unit) {
   char* end = nullptr;
   const double v = std::strtod(text, &end);
   const bool blank = std::isspace(static_cast<unsigned char>(text[0]));
-  if (end != text && *end == '\0' && !blank && std::isfinite(v)) return true;
-  std::cout << name << " is " << text << "; it must be a number" << std::endl;
+  if (end == text || *end != '\0' || blank || !std::isfinite(v)) {
+    std::cout << name << " is " << text << "; it must be a number" << std::endl;
+    return false;
+  }
+  if (v >= FLT_MIN && v <= FLT_MAX) return true;
+  std::cout << name << " is " << text << "; it must be a positive number of "
+            << unit << ", from " << FLT_MIN << " to " << FLT_MAX << std::endl;
   return false;
 }
 
@@ -293,14 +308,14 @@ bool checkArguments(int argc, char** argv) {
     ok = false;
   }
   ok = checkAtLeast("RecoverFrames", argv[6], 0) && ok;
-  ok = checkNumber("maxspeed", argv[7]) && ok;
-  ok = checkNumber("maxspeed3D", argv[8]) && ok;
+  ok = checkSpeed("maxspeed", argv[7], "pixels per second") && ok;
+  ok = checkSpeed("maxspeed3D", argv[8], "world units per second") && ok;
   ok = checkAtLeast("Nframes", argv[9], 1) && ok;
   return ok;
 }
 
 bool asksForHelp(int argc, char** argv) {
-  for (int i = 1; i < argc; i++) {
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; i++) {
     if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0)
       return true;
   }
@@ -315,6 +330,11 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
   int i = 1;
   bool ok = true;
   while (i < argc) {
+    // "--" ends the options, so that a MAIN_DIR may start with "-".
+    if (std::strcmp(argv[i], "--") == 0) {
+      i++;
+      break;
+    }
     if (bool* flag = flagOption(argv[i], options)) {
       *flag = true;
       i++;
@@ -421,6 +441,132 @@ bool checkNameLengths(char** argv) {
     return false;
   }
   return true;
+}
+
+// Copies what std::cout is given while it lives, so that a message that
+// ends the run can be shown on standard error too: with standard output
+// redirected, as scripts do, the user would see nothing but the status.
+class CoutCopy : public std::streambuf {
+ public:
+  CoutCopy() : out_(std::cout.rdbuf(this)) {}
+  ~CoutCopy() override { std::cout.rdbuf(out_); }
+  CoutCopy(const CoutCopy&) = delete;
+  CoutCopy& operator=(const CoutCopy&) = delete;
+  void toStderr() const { std::cerr << text_ << std::flush; }
+
+ protected:
+  int overflow(int c) override {
+    if (c == EOF) return 0;
+    text_ += static_cast<char>(c);
+    return out_->sputc(static_cast<char>(c));
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<size_t>(n));
+    return out_->sputn(s, n);
+  }
+  int sync() override { return out_->pubsync(); }
+
+ private:
+  std::streambuf* out_;
+  std::string text_;
+};
+
+// Two runs in one MAIN_DIR overwrite each other's LP and answer files.
+// The lock is a POSIX record lock: the kernel drops it when the process
+// ends, however it ends, so a killed run never blocks the next one; a
+// forked child does not inherit it, and the descriptor is close-on-exec,
+// so the solver never holds the file. Nothing else in the process may open
+// this file: closing any descriptor of it would drop the lock.
+const char kLockFile[] = "mvtracker.lock";
+
+bool lockMainDir(const std::string& main_dir) {
+  const std::string path = main_dir + kLockFile;
+  const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    std::cout << path << ": cannot open the lock file of the run: "
+              << std::strerror(errno) << std::endl;
+    return false;
+  }
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (fcntl(fd, F_SETLK, &lock) == 0) {
+    // The pid is for people looking; the lock itself is what counts.
+    const std::string pid = std::to_string(getpid()) + "\n";
+    if (ftruncate(fd, 0) == 0) {
+      ssize_t ignored = pwrite(fd, pid.data(), pid.size(), 0);
+      (void)ignored;
+    }
+    return true;  // fd stays open until the process ends
+  }
+  const int error = errno;
+  std::string holder;
+  struct flock held = lock;
+  if ((error == EACCES || error == EAGAIN) && fcntl(fd, F_GETLK, &held) == 0 &&
+      held.l_type != F_UNLCK) {
+    holder = " (process " + std::to_string(held.l_pid) + ")";
+  }
+  close(fd);
+  if (error == EACCES || error == EAGAIN) {
+    std::cout << (main_dir.empty() ? "." : main_dir)
+              << ": another mvtracker run" << holder << " holds " << path
+              << "; two runs in one MAIN_DIR would overwrite each other's "
+                 "files"
+              << std::endl;
+  } else {
+    std::cout << path << ": cannot lock the file: " << std::strerror(error)
+              << std::endl;
+  }
+  return false;
+}
+
+// "result_MV_<FILE>_<n>.txt" followed by "." and mkstemp's six characters.
+bool isResultLeftover(const std::string& name, const std::string& stem,
+                      int nCam) {
+  if (name.compare(0, stem.size(), stem) != 0) return false;
+  size_t at = stem.size();
+  long n = 0;
+  const size_t digits = at;
+  while (at < name.size() &&
+         std::isdigit(static_cast<unsigned char>(name[at])) && n <= nCam) {
+    n = n * 10 + (name[at++] - '0');
+  }
+  if (at == digits || name[digits] == '0' || n < 1 || n > nCam) return false;
+  const std::string tail = ".txt.";
+  if (name.compare(at, tail.size(), tail) != 0) return false;
+  at += tail.size();
+  if (name.size() != at + 6) return false;
+  for (; at < name.size(); at++) {
+    if (!std::isalnum(static_cast<unsigned char>(name[at]))) return false;
+  }
+  return true;
+}
+
+// A run killed while it replaced a result file leaves the new file under
+// its temporary name. Only under the lock is it sure that no other run is
+// writing one.
+void removeResultLeftovers(const std::string& main_dir, const char* file,
+                           int nCam) {
+  const size_t slash = main_dir.rfind('/');
+  const std::string dir =
+      slash == std::string::npos ? "." : main_dir.substr(0, slash + 1);
+  const std::string prefix =
+      slash == std::string::npos ? main_dir : main_dir.substr(slash + 1);
+  const std::string stem = prefix + "result_MV_" + file + "_";
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return;
+  while (const struct dirent* e = readdir(d)) {
+    const std::string name = e->d_name;
+    if (!isResultLeftover(name, stem, nCam)) continue;
+    const std::string path = slash == std::string::npos ? name : dir + name;
+    if (unlink(path.c_str()) == 0) {
+      std::cout << path
+                << ": removed, a result file left half-made by an "
+                   "earlier run"
+                << std::endl;
+    }
+  }
+  closedir(d);
 }
 
 int frameDetections(const CSet& SET, int f) {
@@ -1446,11 +1592,17 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     fr_ini_old = fr_ini;
     last_end = fr_end;
     clearCreated(SET, fr_ini, fr_end);
-    if (!writeFileWithRectangle(SET)) {
-      std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
-                << ": the result files cannot be written" << std::endl;
-      return RunEnd::kResultsUnwritable;
+    bool written = false;
+    {
+      CoutCopy refusal;
+      written = writeFileWithRectangle(SET);
+      if (!written) {
+        std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
+                  << ": the result files cannot be written" << std::endl;
+        refusal.toStderr();
+      }
     }
+    if (!written) return RunEnd::kResultsUnwritable;
     report->results_written = true;
     fr_ini = fr_end - SET.RecoverFrames;
     // A window the cap cut short still moves the next one on by the step,
@@ -1601,7 +1753,11 @@ int ParseInputs(char** argv, CSet& SET) {
     std::snprintf(SET.filename, sizeof SET.filename, "%s%s_%d.txt",
                   SET.MAIN_DIR, SET.FILE, ncam + 1);
     std::cout << SET.filename << std::endl;
-    if (!readFileWithRectangle(SET, ncam)) return -1;
+    CoutCopy refusal;
+    if (!readFileWithRectangle(SET, ncam)) {
+      refusal.toStderr();
+      return -1;
+    }
   }
   return toInt(argv[9]);
 }
@@ -1613,15 +1769,26 @@ int main(int argc, char** argv) {
   }
   RunOptions options;
   int shift = 0;
-  if (!takeOptions(argc, argv, &options, &shift)) return kExitBadInput;
-  g_solver_time_limit = options.solver_time_limit;
-  // From here on argv[1] .. argv[9] are the nine positional arguments.
-  argc -= shift;
-  argv += shift;
-  if (!checkArguments(argc, argv)) return kExitBadInput;
-  std::string main_dir = mainDirectory(argv[1]);
-  argv[1] = &main_dir[0];
-  if (!checkNameLengths(argv)) return kExitBadInput;
+  std::string main_dir;
+  {
+    CoutCopy refusal;
+    bool ok = takeOptions(argc, argv, &options, &shift);
+    g_solver_time_limit = options.solver_time_limit;
+    // From here on argv[1] .. argv[9] are the nine positional arguments.
+    argc -= shift;
+    argv += shift;
+    ok = ok && checkArguments(argc, argv);
+    if (ok) {
+      main_dir = mainDirectory(argv[1]);
+      argv[1] = &main_dir[0];
+    }
+    ok = ok && checkNameLengths(argv) && lockMainDir(main_dir);
+    if (!ok) {
+      refusal.toStderr();
+      return kExitBadInput;
+    }
+  }
+  removeResultLeftovers(main_dir, argv[2], toInt(argv[4]));
   CSet SET(toInt(argv[4]));
   SET.keepFloorColumns = options.keep_floor_columns;
   SET.imageOnlyLinks = options.image_only_links;

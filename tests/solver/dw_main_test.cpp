@@ -204,6 +204,59 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(info.param.name);
     });
 
+// A refused command line names, right before its last line, the option or
+// value at fault and why: the usage text printed in between would hide the
+// message that came first.
+TEST_F(MainTest, RefusedCommandLinesNameTheOptionLast) {
+  const struct {
+    std::vector<std::string> args;
+    const char* line;  // the line before "Something wrong ..."
+  } kCases[] = {
+      {{"--time-limit", "0", "-g", "guide_file"},
+       "Refused: --time-limit \"0\": the limit must be a positive number of "
+       "seconds."},
+      {{"--time-limit", "-1", "-g", "guide_file"},
+       "Refused: --time-limit \"-1\": the limit must be a positive number of "
+       "seconds."},
+      {{"--time-limit", "nan", "-g", "guide_file"},
+       "Refused: --time-limit \"nan\": the limit must be a positive number of "
+       "seconds."},
+      {{"--time-limit", "abc", "-g", "guide_file"},
+       "Refused: --time-limit \"abc\": the limit must be a positive number of "
+       "seconds."},
+      {{"--time-limit", "", "-g", "guide_file"},
+       "Refused: --time-limit \"\": the limit must be a positive number of "
+       "seconds."},
+      {{"-g", "guide_file", "--integer-time-limit", "inf"},
+       "Refused: --integer-time-limit \"inf\": the limit must be a positive "
+       "number of seconds."},
+      {{"-g", "guide_file", "--dual-smoothing", "1"},
+       "Refused: --dual-smoothing \"1\": the weight must be a number from 0 "
+       "to below 1."},
+      {{"--exact-path-steps", "-5", "-g", "guide_file"},
+       "Refused: --exact-path-steps \"-5\": the limit must be a number of "
+       "steps, 0 or more."},
+      {{"-g", "guide_file", "--time-limit"},
+       "Refused: --time-limit needs a value, but it is the last argument."},
+      {{"-g", "no_such_guide"},
+       "Refused: -g \"no_such_guide\": the guide file cannot be opened (No "
+       "such file or directory)."},
+      {{"-q"},
+       "Refused: no guide file was named; -g <guide_file> is required."},
+      {{}, "Refused: no arguments; -g <guide_file> is required."},
+  };
+  for (const auto& c : kCases) {
+    std::string name;
+    for (const std::string& a : c.args) name += "[" + a + "]";
+    SCOPED_TRACE(name);
+    const RunResult r = Tarnwell(c.args);
+    EXPECT_EQ(1, r.status);
+    const std::string tail = std::string(c.line) + "\n" + kCmdline;
+    ASSERT_GE(r.out.size(), tail.size()) << r.out;
+    EXPECT_EQ(tail, r.out.substr(r.out.size() - tail.size())) << r.out;
+  }
+}
+
 constexpr double kTol = 1e-6;
 
 // A fresh directory for one run, left in place for a look when the test

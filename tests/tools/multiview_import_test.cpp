@@ -164,6 +164,54 @@ TEST(MultiviewImport, RefusesBrokenDatasets) {
        "calibrations/extrinsic/extr_View2.xml:3: R is not a rotation"},
       {"frame name", "annotations/frame_a.json", "[]",
        "annotations/frame_a.json: the file name is not a frame number"},
+      // Calibration values that are no numbers, named with file and key
+      // (a NaN rotation used to be blamed on the annotations).
+      {"nan rotation", "calibrations/extrinsic/extr_View1.xml",
+       "<?xml version=\"1.0\"?>\n<opencv_storage>\n<rvec>nan 0 0</rvec>\n"
+       "<tvec>1 2 3</tvec>\n</opencv_storage>\n",
+       "calibrations/extrinsic/extr_View1.xml:3: rvec holds 'nan', which is "
+       "not a finite number"},
+      {"translation beyond double", "calibrations/extrinsic/extr_View1.xml",
+       "<?xml version=\"1.0\"?>\n<opencv_storage>\n<rvec>1 0 0</rvec>\n"
+       "<tvec>1 2 1e999</tvec>\n</opencv_storage>\n",
+       "calibrations/extrinsic/extr_View1.xml:4: tvec holds '1e999', which is "
+       "not a finite number"},
+      {"inf in camera matrix", "calibrations/intrinsic/intr_View2.xml",
+       std::string(kIntrinsicHead) +
+           "  <data>1000 0 960 0 inf 540 0 0 1</data></camera_matrix>\n"
+           "</opencv_storage>\n",
+       "calibrations/intrinsic/intr_View2.xml:5: camera_matrix holds 'inf', "
+       "which is not a finite number"},
+      {"matrix type", "calibrations/intrinsic/intr_View2.xml",
+       "<?xml version=\"1.0\"?>\n<opencv_storage>\n"
+       "<camera_matrix type_id=\"opencv-matrix\">\n"
+       "  <rows>3</rows><cols>3</cols><dt>zz</dt>\n"
+       "  <data>1000 0 960 0 1000 540 0 0 1</data></camera_matrix>\n"
+       "</opencv_storage>\n",
+       "calibrations/intrinsic/intr_View2.xml:4: camera_matrix: dt 'zz' is not "
+       "a type of number (u, c, w, s, i, f or d)"},
+      // Integers beyond an int, which used to wrap round.
+      {"viewNum beyond int", "annotations/00000005.json",
+       "[{\"personID\": 3, \"views\": [{\"viewNum\": 2147483648, \"xmin\": 1, "
+       "\"ymin\": 1, \"xmax\": 5, \"ymax\": 9}]}]",
+       "annotations/00000005.json: entry 0 (personID 3), views[0]: viewNum "
+       "2147483648 is out of range"},
+      {"personID beyond int", "annotations/00000005.json",
+       "[{\"personID\": -2147483649, \"views\": []}]",
+       "annotations/00000005.json: entry 0: personID -2147483649 is out of "
+       "range"},
+      // The JSON reader itself refuses a number beyond double.
+      {"box beyond double", "annotations/00000005.json",
+       "[{\"personID\": 3, \"views\": [{\"viewNum\": 0, \"xmin\": 1e400, "
+       "\"ymin\": 1, \"xmax\": 5, \"ymax\": 9}]}]",
+       "annotations/00000005.json: [json.exception.out_of_range.406] number "
+       "overflow parsing '1e400'"},
+      {"not an array", "annotations/00000005.json", "{\"personID\": 3}",
+       "annotations/00000005.json: expected an array of persons"},
+      {"second entry", "annotations/00000005.json",
+       "[{\"personID\": 3, \"views\": []}, 7]",
+       "annotations/00000005.json: entry 1: expected an object with an "
+       "integer personID and an array views"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -175,6 +223,32 @@ TEST(MultiviewImport, RefusesBrokenDatasets) {
     EXPECT_EQ(1, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find(copy + c.message)) << r.output;
   }
+}
+
+// A large annotation file is read one person at a time: 50,000 persons
+// (8 MB of JSON) in 48 MB of address space, where a document of the whole
+// file took about ten times the file's size.
+TEST(MultiviewImport, ReadsALargeAnnotationFileInBoundedMemory) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#endif
+  ScratchDir scratch("multiview_large");
+  const std::string copy = scratch.withSlash() + "set/";
+  std::string json = "[";
+  for (int i = 0; i < 50000; i++) {
+    json += std::string(i ? ",\n" : "") +
+            "{\"personID\": " + std::to_string(i) +
+            ", \"views\": [{\"viewNum\": 0, \"xmin\": -1, \"ymin\": -1, "
+            "\"xmax\": -1, \"ymax\": -1}, {\"viewNum\": 1, \"xmin\": -1, "
+            "\"ymin\": -1, \"xmax\": -1, \"ymax\": -1}]}";
+  }
+  json += "]\n";
+  ASSERT_TRUE(breakCopy(copy, "annotations/00000015.json", json));
+  const CommandResult r = runCommand("ulimit -v 48000 && " + kTool + " --out " +
+                                     scratch.withSlash() + " " + copy);
+  EXPECT_EQ(0, r.status) << r.output;
+  EXPECT_NE(std::string::npos, r.output.find("2 views, 4 frames")) << r.output;
+  EXPECT_EQ(4u, readBlocks(scratch.file("scene_1.txt")).size());
 }
 
 TEST(MultiviewImport, CommandLine) {

@@ -170,6 +170,105 @@ TEST(ReadFileWithRectangle, RefusesDetectionLinesWithoutTheirThirteenNumbers) {
   EXPECT_EQ(0.5, SET.frames[0].cam[0].objects2d[0].timet);
 }
 
+// The text of a detection file written to a scratch file and read as
+// camera 0: true when it was taken; *out gets what the reader printed.
+bool readText(const std::string& text, std::string* path, std::string* out) {
+  static int files = 0;
+  ScratchDir tmp("file_test");
+  *path = tmp.file("cam_" + std::to_string(++files) + ".txt");
+  if (!writeFile(*path, text)) return false;
+  CSet SET(1);
+  std::snprintf(SET.filename, sizeof SET.filename, "%s", path->c_str());
+  bool read = false;
+  *out = captureStdout([&] { read = readFileWithRectangle(SET, 0); });
+  return read;
+}
+
+// nan, inf and numbers beyond single precision would reach the costs and
+// the result files: refused with the line, the column's name and the text.
+TEST(ReadFileWithRectangle, RefusesNumbersThatAreNotFinite) {
+  const struct {
+    const char* line;     // the detection line after "#F0"
+    const char* message;  // after the file's name; empty: accepted
+  } kCases[] = {
+      {"3 10 20 nan 2 3 0 0 0 5 6 0 0.5",
+       ":2: \"nan\" is not a finite number; column 4 (_x) needs one"},
+      {"3 10 20 1 2 3 0 0 0 5 6 0 inf",
+       ":2: \"inf\" is not a finite number; column 13 (timet) needs one"},
+      {"3 -INFINITY 20 1 2 3 0 0 0 5 6 0 0.5",
+       ":2: \"-INFINITY\" is not a finite number; column 2 (x_pix) needs one"},
+      {"3 10 20 1 2 3 0 0 NaN 5 6 0 0.5",
+       ":2: \"NaN\" is not a finite number; column 9 (vz) needs one"},
+      {"3 10 20 1 2 3 0 0 0 1e308 6 0 0.5",
+       ":2: \"1e308\" is not a number in range (at most 3.40282e+38 in "
+       "size); column 10 (width) needs one"},
+      {"3 10 20 1 2 3 0 0 0 5 6 -4e38 0.5",
+       ":2: \"-4e38\" is not a number in range (at most 3.40282e+38 in "
+       "size); column 12 (groupid) needs one"},
+      // The largest float, and a number too small for it that reads as 0.
+      {"3 10 20 3.4e38 2 3 0 0 0 5 6 0 0.5", ""},
+      {"3 10 20 1e-50 2 3 0 0 0 5 6 0 0.5", ""},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.line);
+    std::string path, out;
+    const bool read =
+        readText(std::string("#F0\n") + c.line + "\n", &path, &out);
+    EXPECT_EQ(c.message[0] == '\0', read);
+    EXPECT_EQ(c.message[0] == '\0' ? "" : path + c.message + "\n", out);
+  }
+}
+
+// A link's speed is its distance over the time between its frames: a
+// frame whose stamp does not increase over that of the frame before with
+// detections in the same camera is refused, naming both stamps. Frames
+// without detections have no stamp of their own and are passed over.
+TEST(ReadFileWithRectangle, RefusesTimeStampsThatDoNotIncrease) {
+  const char* const kLine = "3 10 20 1 2 3 0 0 0 5 6 0 ";
+  const struct {
+    const char* name;
+    std::vector<std::string> stamps;  // per frame; "": no detection
+    const char* message;              // after the file's name; "": taken
+  } kCases[] = {
+      {"increasing", {"0.1", "0.2", "0.3"}, ""},
+      {"equal",
+       {"0.1", "0.2", "0.2"},
+       ":6: time stamp 0.2 does not increase over 0.2, the time stamp of "
+       "the frame before (line 4)"},
+      {"backwards",
+       {"5", "4"},
+       ":4: time stamp 4 does not increase over 5, the time stamp of the "
+       "frame before (line 2)"},
+      {"all equal",
+       {"7", "7", "7"},
+       ":4: time stamp 7 does not increase over 7, the time stamp of the "
+       "frame before (line 2)"},
+      // An empty frame between: the stamp before it counts.
+      {"over an empty frame", {"0.1", "", "0.3"}, ""},
+      {"equal over an empty frame",
+       {"0.5", "", "0.5"},
+       ":5: time stamp 0.5 does not increase over 0.5, the time stamp of "
+       "the frame before (line 2)"},
+      // Equal in single precision, as the tracker reads them.
+      {"equal in float",
+       {"1356000123.1", "1356000123.2"},
+       ":4: time stamp 1356000123.2 does not increase over 1356000123.1, the "
+       "time stamp of the frame before (line 2); both read as 1.35600013e+09"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::string text;
+    for (size_t f = 0; f < c.stamps.size(); f++) {
+      text += "#F" + std::to_string(f) + "\n";
+      if (!c.stamps[f].empty()) text += kLine + c.stamps[f] + "\n";
+    }
+    std::string path, out;
+    const bool read = readText(text, &path, &out);
+    EXPECT_EQ(c.message[0] == '\0', read);
+    EXPECT_EQ(c.message[0] == '\0' ? "" : path + c.message + "\n", out);
+  }
+}
+
 TEST(ReadFileWithRectangle, TruncatesWidthAndHeightTowardZero) {
   CSet SET(1);
   ASSERT_TRUE(readFixture(SET, "detections/truncation.txt", 0));
@@ -226,7 +325,7 @@ TEST(ReadFileWithRectangle, MatchesLaterCamerasByPosition) {
   } kFrames[] = {
       {10, 0.5, 1, 0, 0},
       {11, 0.5, 0, 1, 4},
-      {12, static_cast<double>(0.2f), 2, 1, 3},
+      {12, static_cast<double>(0.7f), 2, 1, 3},
   };
   for (int f = 0; f < 3; f++) {
     SCOPED_TRACE(f);

@@ -678,6 +678,29 @@ INSTANTIATE_TEST_SUITE_P(
                      {"DIR", "seq", "true", "1", "1", "4", "", "nan", "10"},
                      {"maxspeed is ; it must be a number",
                       "maxspeed3D is nan; it must be a number"}},
+        // Speeds of 0 would make every link implausible, and speeds beyond
+        // single precision every link plausible (or none): refused with
+        // the unit.
+        ArgumentCase{"speeds_zero_and_negative",
+                     {"DIR", "seq", "true", "1", "1", "4", "0", "-2", "10"},
+                     {"maxspeed is 0; it must be a positive number of pixels "
+                      "per second, from 1.17549e-38 to 3.40282e+38",
+                      "maxspeed3D is -2; it must be a positive number of "
+                      "world units per second, from 1.17549e-38 to "
+                      "3.40282e+38"}},
+        ArgumentCase{
+            "speeds_tiny_and_huge",
+            {"DIR", "seq", "true", "1", "1", "4", "1e-300", "1e300", "10"},
+            {"maxspeed is 1e-300; it must be a positive number of "
+             "pixels per second, from 1.17549e-38 to 3.40282e+38",
+             "maxspeed3D is 1e300; it must be a positive number of "
+             "world units per second, from 1.17549e-38 to "
+             "3.40282e+38"}},
+        ArgumentCase{"speeds_negative_zero_and_inf",
+                     {"DIR", "seq", "true", "1", "1", "4", "-0", "inf", "10"},
+                     {"maxspeed is -0; it must be a positive number of pixels "
+                      "per second, from 1.17549e-38 to 3.40282e+38",
+                      "maxspeed3D is inf; it must be a number"}},
         // The window cap: a whole number from 1 to 1000, before the nine.
         ArgumentCase{
             "cap_without_value", {"--max-window-detections"}, {kUsage}},
@@ -1993,6 +2016,167 @@ TEST_F(TrackerRun, UsesAnAnswerWithinTheSolversTimeLimit) {
                                    "; it must be a positive number of seconds"))
         << refused.out;
   }
+}
+
+// A run holds a lock on MAIN_DIR for its whole length: a second run in the
+// same directory is refused at once, naming the directory and the process
+// that holds it, on standard output and standard error. The lock goes with
+// its holder, and the solver that a run starts does not hold it.
+TEST_F(TrackerRun, RefusesAMainDirectoryAnotherRunHolds) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  const std::string lock_path = inMain("mvtracker.lock");
+  const int fd = open(lock_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(0, fcntl(fd, F_SETLK, &lock));
+  installSolver("lock_fds.sh", root_.file("tw.sh"));
+  const RunResult held = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  const std::string want = main_ + ": another mvtracker run (process " +
+                           std::to_string(getpid()) + ") holds " + lock_path +
+                           "; two runs in one MAIN_DIR would overwrite each "
+                           "other's files";
+  EXPECT_EQ(1, held.status);
+  EXPECT_EQ(std::vector<std::string>{want}, held.lines);
+  EXPECT_EQ(std::vector<std::string>{want}, held.err_lines);
+  EXPECT_FALSE(pathExists(inMain("costs.txt")));
+  EXPECT_FALSE(pathExists(inMain("lock_fds.log")));
+  close(fd);
+
+  const RunResult free_run = run(root_.file("tw.sh"), "1", "1", "0", "2");
+  EXPECT_EQ(0, free_run.status) << free_run.out << free_run.err;
+  EXPECT_TRUE(pathExists(inMain("lock_fds.log")));
+  EXPECT_EQ("", readFile(inMain("lock_fds.log")));
+}
+
+// While one run is inside its solver, a second run in the same directory is
+// refused; the first then finishes as if alone.
+TEST_F(TrackerRun, SecondRunIsRefusedWhileTheFirstSolves) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  // A solver that waits until the test has started the second run.
+  ASSERT_TRUE(writeFile(root_.file("slow.sh"),
+                        "#!/bin/sh\n"
+                        "touch solving\n"
+                        "while [ ! -e go_on ]; do sleep 0.05; done\n"
+                        "for f in subP_*.cplex; do\n"
+                        "  sed -n 's/^0 <= \\([^ ]*\\) <= 1 $/\\1\\t0.000000/p'"
+                        " \"$f\"\n"
+                        "done > integerized_zeros\n"));
+  ASSERT_EQ(0, chmod(root_.file("slow.sh").c_str(), 0755));
+  const Started first = startTracker(
+      {main_, "seq", root_.file("slow.sh"), "1", "1", "0", "50", "2", "10"},
+      cwd());
+  for (int i = 0; i < 400 && !pathExists(inMain("solving")); i++) usleep(25000);
+  ASSERT_TRUE(pathExists(inMain("solving")));
+  const RunResult second = run(root_.file("slow.sh"), "1", "1", "0", "10");
+  ASSERT_TRUE(writeFile(inMain("go_on"), ""));
+  const RunResult done = finishTracker(first);
+  EXPECT_EQ(1, second.status);
+  ASSERT_EQ(1u, second.err_lines.size()) << second.err;
+  EXPECT_EQ(main_ + ": another mvtracker run (process " +
+                std::to_string(first.pid) + ") holds " +
+                inMain("mvtracker.lock") +
+                "; two runs in one MAIN_DIR would overwrite each other's files",
+            second.err_lines[0]);
+  EXPECT_EQ(0, done.status) << done.out << done.err;
+}
+
+// A run removes what a killed run left of its own result files under their
+// temporary names, and nothing else.
+TEST_F(TrackerRun, RemovesLeftoversOfItsResultFiles) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  const struct {
+    const char* name;
+    bool removed;
+  } kCases[] = {
+      {"result_MV_seq_1.txt.a1B2c3", true},     // mkstemp's six characters
+      {"result_MV_seq_1.txt.XXXXXX", true},     // as named before mkstemp
+      {"result_MV_seq_2.txt.a1B2c3", false},    // camera 2: this run has one
+      {"result_MV_seq_1.txt.a1B2c", false},     // five characters
+      {"result_MV_seq_1.txt.a1B2c3d", false},   // seven
+      {"result_MV_seq_1.txt.a1-2c3", false},    // not mkstemp's alphabet
+      {"result_MV_other_1.txt.a1B2c3", false},  // another sequence
+      {"result_MV_seq_01.txt.a1B2c3", false},   // no such camera number
+      {"seq_1.txt.a1B2c3", false},              // not a result file
+  };
+  for (const auto& c : kCases) ASSERT_TRUE(writeFile(inMain(c.name), "half"));
+  const RunResult r = run(answeringSolver(), "1", "1", "0", "2");
+  EXPECT_EQ(0, r.status) << r.out << r.err;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(!c.removed, pathExists(inMain(c.name)));
+    EXPECT_EQ(c.removed,
+              hasLine(r.lines, inMain(c.name) +
+                                   ": removed, a result file left half-made "
+                                   "by an earlier run"));
+  }
+}
+
+// The message that stops a run is on standard error too, for a user who
+// sent standard output to a file; standard output keeps it as it was.
+TEST_F(TrackerRun, MessagesThatStopARunAreOnStandardErrorToo) {
+  const struct {
+    const char* what;
+    std::vector<std::string> args;  // DIR: the main directory
+    const char* cam1;               // fixture of camera 1
+    std::string message;            // the last line; MAIN/ is main_
+  } kCases[] = {
+      {"bad count",
+       {"DIR", "seq", "true", "0", "1", "4", "50", "2", "10"},
+       "runs/walk/seq_1.txt",
+       "nCam is 0; it must be at least 1"},
+      {"bad option value",
+       {"--max-window-detections", "0", "DIR", "seq", "true", "1", "1", "4",
+        "50", "2", "10"},
+       "runs/walk/seq_1.txt",
+       "--max-window-detections is 0; it must be a whole number from 1 to "
+       "1000"},
+      {"detection file",
+       {"DIR", "seq", "true", "1", "1", "4", "50", "2", "10"},
+       "detections/line_256.txt",
+       "MAIN/seq_1.txt:3: line of 256 characters; the limit is 255"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    copyDetections(c.cam1, 1);
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+      if (a == "DIR") a = main_;
+    }
+    std::string want = c.message;
+    if (want.rfind("MAIN/", 0) == 0) want = main_ + want.substr(5);
+    const RunResult r = runTracker(args, cwd());
+    EXPECT_EQ(1, r.status);
+    ASSERT_FALSE(r.lines.empty());
+    EXPECT_EQ(want, r.lines.back());
+    ASSERT_FALSE(r.err_lines.empty()) << r.out;
+    EXPECT_EQ(want, r.err_lines.back());
+  }
+}
+
+// "--" ends the options: what follows is positional even if it starts with
+// "-", and "-h" after it asks for no help.
+TEST_F(TrackerRun, DoubleDashEndsTheOptions) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  const std::string solver = answeringSolver();
+  const RunResult plain = runTracker(
+      {"--", main_, "seq", solver, "1", "1", "0", "50", "2", "2"}, cwd());
+  EXPECT_EQ(0, plain.status) << plain.out << plain.err;
+  EXPECT_TRUE(pathExists(inMain("result_MV_seq_1.txt")));
+  const RunResult with_option =
+      runTracker({"--strict-window-cap", "--", main_, "seq", solver, "1", "1",
+                  "0", "50", "2", "2"},
+                 cwd());
+  EXPECT_EQ(0, with_option.status) << with_option.out << with_option.err;
+  // A MAIN_DIR named "-h", reached from its parent.
+  ASSERT_EQ(0, mkdir(root_.file("-h").c_str(), 0755));
+  ASSERT_TRUE(
+      copyFile(fixture("runs/walk/seq_1.txt"), root_.file("-h/seq_1.txt")));
+  const RunResult dash_dir = runTracker(
+      {"--", "-h", "seq", solver, "1", "1", "0", "50", "2", "2"}, root_.path());
+  EXPECT_EQ(0, dash_dir.status) << dash_dir.out << dash_dir.err;
+  EXPECT_TRUE(pathExists(root_.file("-h/result_MV_seq_1.txt")));
 }
 
 }  // namespace
