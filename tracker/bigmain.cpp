@@ -340,37 +340,24 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
       i++;
       continue;
     }
-    if (std::strcmp(argv[i], kGroundErrorOption) == 0) {
+    if (std::strcmp(argv[i], kGroundErrorOption) == 0 ||
+        std::strcmp(argv[i], kTimeLimitOption) == 0) {
       if (i + 1 >= argc) {
         std::cout << kUsage << std::endl;
         return false;
       }
+      const bool ground = std::strcmp(argv[i], kGroundErrorOption) == 0;
       const char* text = argv[i + 1];
       char* end = nullptr;
       const double v = std::strtod(text, &end);
       if (end == text || *end != '\0' || !(v > 0) || !std::isfinite(v)) {
-        std::cout << kGroundErrorOption << " is " << text
-                  << "; it must be a positive number of world units (metres)"
+        std::cout << argv[i] << " is " << text << "; it must be a positive "
+                  << (ground ? "number of world units (metres)"
+                             : "number of seconds")
                   << std::endl;
         ok = false;
-      } else {
+      } else if (ground) {
         options->ground_error = v;
-      }
-      i += 2;
-      continue;
-    }
-    if (std::strcmp(argv[i], kTimeLimitOption) == 0) {
-      if (i + 1 >= argc) {
-        std::cout << kUsage << std::endl;
-        return false;
-      }
-      const char* text = argv[i + 1];
-      char* end = nullptr;
-      const double v = std::strtod(text, &end);
-      if (end == text || *end != '\0' || !(v > 0) || !std::isfinite(v)) {
-        std::cout << kTimeLimitOption << " is " << text
-                  << "; it must be a positive number of seconds" << std::endl;
-        ok = false;
       } else {
         options->solver_time_limit = text;
       }
