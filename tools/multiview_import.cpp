@@ -18,6 +18,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -49,7 +50,21 @@ const char kUsage[] =
     "                      [calibrations/intrinsic]\n"
     "  --extrinsic SUB     extrinsic calibration directory\n"
     "                      [calibrations/extrinsic]\n"
+    "  --mot-detections PATTERN\n"
+    "                      read a detector's boxes instead of the\n"
+    "                      annotations: one file per view, PATTERN with\n"
+    "                      {n} for the view number from 1 (for example\n"
+    "                      cam{n}/det/det.txt), in DATASET unless absolute\n"
+    "  --min-confidence X  with --mot-detections, the lowest detector score\n"
+    "                      kept [0.3]; boxes whose score is -1 (none given)\n"
+    "                      are always kept\n"
     "  --help              this text\n"
+    "\n"
+    "A DATASET without annotations/ but with annotations_positions/ is\n"
+    "read in the layout of the public 7-view pedestrian set: annotations\n"
+    "from annotations_positions/, intrinsics from\n"
+    "calibrations/intrinsic_zero/ when calibrations/intrinsic/ is missing,\n"
+    "and a unit scale of 0.01 (centimetres); options given still hold.\n"
     "\n"
     "Annotations: one file <frame>.json per annotated frame, <frame> a\n"
     "decimal number (leading zeros allowed); frames are taken in the order of\n"
@@ -79,6 +94,15 @@ const char kUsage[] =
     "the truth file's comments give the mapping, the gt files keep the\n"
     "personIDs.\n"
     "\n"
+    "Detector boxes (--mot-detections): one line per box,\n"
+    "frame,id,bb_left,bb_top,bb_width,bb_height,conf[,x,y,z] (commas or\n"
+    "blanks between the numbers; frame from 1, id and x y z not used). Frame\n"
+    "k becomes block #F<k-1> with time stamp (k - 1) / fps; every frame from\n"
+    "1 to the largest of any view gets a block. fps is --fps when given,\n"
+    "else the frameRate of a seqinfo.ini beside the view's file or in the\n"
+    "directory above it, else 10. Boxes are back-projected as annotation\n"
+    "boxes are; no truth files are written.\n"
+    "\n"
     "Exit status: 0 when written, 1 for a file that cannot be read, is not\n"
     "in the layout above or cannot be written, 2 for a bad command line.\n";
 
@@ -89,6 +113,10 @@ class Options {
   std::string intrinsic = "calibrations/intrinsic";
   std::string extrinsic = "calibrations/extrinsic";
   double fps = 10, unit_scale = 1;
+  bool fps_given = false, annotations_given = false, intrinsic_given = false,
+       unit_scale_given = false;
+  std::string mot_detections;  // pattern; empty: read the annotations
+  double min_confidence = 0.3;
 };
 
 class Detection {
@@ -120,11 +148,24 @@ bool parsePositive(const char* text, double* value) {
 // 0 to go on, 1 after --help, 2 for a bad command line.
 int parseCommandLine(int argc, char** argv, Options* o) {
   toolargs::Options opts;
-  opts.with_value = {"--out",        "--name",        "--fps",
-                     "--unit-scale", "--annotations", "--intrinsic",
-                     "--extrinsic"};
+  opts.with_value = {"--out",        "--name",           "--fps",
+                     "--unit-scale", "--annotations",    "--intrinsic",
+                     "--extrinsic",  "--mot-detections", "--min-confidence"};
   opts.take = [o](const std::string& a, const char* v) {
     if (a == "--out") o->out_dir = v;
+    if (a == "--mot-detections") {
+      o->mot_detections = v;
+      return o->mot_detections.find("{n}") != std::string::npos;
+    }
+    if (a == "--min-confidence") {
+      char* end = nullptr;
+      o->min_confidence = std::strtod(v, &end);
+      return end != v && *end == '\0' && std::isfinite(o->min_confidence);
+    }
+    if (a == "--fps") o->fps_given = true;
+    if (a == "--annotations") o->annotations_given = true;
+    if (a == "--intrinsic") o->intrinsic_given = true;
+    if (a == "--unit-scale") o->unit_scale_given = true;
     if (a == "--annotations") o->annotations = v;
     if (a == "--intrinsic") o->intrinsic = v;
     if (a == "--extrinsic") o->extrinsic = v;
@@ -142,6 +183,34 @@ int parseCommandLine(int argc, char** argv, Options* o) {
   if (parsed != 0) return parsed;
   o->dataset = pos[0];
   return 0;
+}
+
+// The public 7-view layout keeps its boxes in annotations_positions/, the
+// calibration of its undistorted images in calibrations/intrinsic_zero/ and
+// its positions in centimetres. Where the default directories are missing
+// and those are there, they are taken, with the unit scale of centimetres,
+// unless the options say otherwise.
+void recogniseLayout(Options* o) {
+  const fs::path root(o->dataset);
+  std::error_code ec;
+  const auto isDir = [&](const char* sub) {
+    return fs::is_directory(root / sub, ec);
+  };
+  if (o->annotations_given || isDir("annotations") ||
+      !isDir("annotations_positions")) {
+    return;
+  }
+  o->annotations = "annotations_positions";
+  if (!o->intrinsic_given && !isDir("calibrations/intrinsic") &&
+      isDir("calibrations/intrinsic_zero")) {
+    o->intrinsic = "calibrations/intrinsic_zero";
+  }
+  if (!o->unit_scale_given) o->unit_scale = 0.01;
+  std::printf(
+      "%s: annotations_positions/ found: annotations %s, intrinsic %s, "
+      "unit scale %g\n",
+      o->dataset.c_str(), o->annotations.c_str(), o->intrinsic.c_str(),
+      o->unit_scale);
 }
 
 // ---- calibration ----
@@ -618,6 +687,133 @@ bool readFrames(const Options& o, const std::vector<lens::Camera>& cams,
   return true;
 }
 
+// ---- detector boxes ----
+
+// The file of view v (0-based) that the pattern names.
+std::string viewFile(const Options& o, size_t v) {
+  std::string path = o.mot_detections;
+  const std::string n = std::to_string(v + 1);
+  for (size_t at = path.find("{n}"); at != std::string::npos;
+       at = path.find("{n}", at + n.size())) {
+    path.replace(at, 3, n);
+  }
+  return fs::path(path).is_absolute() ? path
+                                      : (fs::path(o.dataset) / path).string();
+}
+
+// frameRate of a seqinfo.ini beside the file or one directory up; 0 when
+// there is none.
+double sequenceFrameRate(const std::string& file) {
+  const fs::path dir = fs::path(file).parent_path();
+  for (const fs::path& ini :
+       {dir / "seqinfo.ini", dir.parent_path() / "seqinfo.ini"}) {
+    std::ifstream in(ini);
+    std::string line;
+    while (std::getline(in, line)) {
+      if (line.rfind("frameRate=", 0) != 0) continue;
+      double rate = 0;
+      if (parsePositive(line.c_str() + 10, &rate)) return rate;
+    }
+  }
+  return 0;
+}
+
+// One box line: at least seven numbers separated by commas or blanks.
+bool readBoxLine(const std::string& where, const std::string& line, long* frame,
+                 double box[4], double* conf) {
+  std::vector<double> v;
+  const char* p = line.c_str();
+  while (*p != '\0') {
+    while (*p == ',' || *p == ' ' || *p == '\t' || *p == '\r') p++;
+    if (*p == '\0') break;
+    char* end = nullptr;
+    const double x = std::strtod(p, &end);
+    if (end == p || !std::isfinite(x) ||
+        (*end != '\0' && std::strchr(", \t\r", *end) == nullptr)) {
+      std::printf("%s: '%s' is not a finite number\n", where.c_str(),
+                  std::string(p, std::strcspn(p, ", \t\r")).c_str());
+      return false;
+    }
+    v.push_back(x);
+    p = end;
+  }
+  if (v.size() < 7) {
+    std::printf(
+        "%s: %zu numbers; a box line holds frame,id,bb_left,bb_top,"
+        "bb_width,bb_height,conf and optionally x,y,z\n",
+        where.c_str(), v.size());
+    return false;
+  }
+  if (v[0] < 1 || v[0] > 1e7 || v[0] != std::floor(v[0])) {
+    std::printf("%s: frame %g is not a whole number from 1 to 10000000\n",
+                where.c_str(), v[0]);
+    return false;
+  }
+  if (!(v[4] > 0) || !(v[5] > 0)) {
+    std::printf("%s: box of width %g and height %g\n", where.c_str(), v[4],
+                v[5]);
+    return false;
+  }
+  *frame = static_cast<long>(v[0]);
+  box[0] = v[2];
+  box[1] = v[3];
+  box[2] = v[2] + v[4];
+  box[3] = v[3] + v[5];
+  *conf = v[6];
+  return true;
+}
+
+bool readDetectorView(const Options& o, const std::vector<lens::Camera>& cams,
+                      size_t v, std::map<long, Frame>* frames) {
+  const std::string path = viewFile(o, v);
+  std::ifstream in(path);
+  if (!in) {
+    std::printf("%s: cannot open the detections of view %zu\n", path.c_str(),
+                v);
+    return false;
+  }
+  std::string line;
+  for (long number = 1; std::getline(in, line); number++) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const std::string where = path + ":" + std::to_string(number);
+    long frame;
+    double box[4], conf;
+    if (!readBoxLine(where, line, &frame, box, &conf)) return false;
+    if (conf != -1 && conf < o.min_confidence) continue;
+    Detection d{-1, box[0], box[1], box[2], box[3], Eigen::Vector3d::Zero()};
+    if (!groundOf(where, cams[v], o.unit_scale, &d)) return false;
+    Frame& f = (*frames)[frame];
+    f.views.resize(cams.size());
+    f.views[v].push_back(d);
+  }
+  return true;
+}
+
+// Every frame from 1 to the largest of any view, time stamps from the
+// frame rate.
+bool readDetectorFrames(Options* o, const std::vector<lens::Camera>& cams,
+                        std::vector<Frame>* frames) {
+  std::map<long, Frame> by_number;
+  for (size_t v = 0; v < cams.size(); v++) {
+    if (!readDetectorView(*o, cams, v, &by_number)) return false;
+  }
+  if (!o->fps_given) {
+    const double rate = sequenceFrameRate(viewFile(*o, 0));
+    if (rate > 0) o->fps = rate;
+  }
+  const long last = by_number.empty() ? 0 : by_number.rbegin()->first;
+  for (long k = 1; k <= last; k++) {
+    Frame f;
+    auto found = by_number.find(k);
+    if (found != by_number.end()) f = std::move(found->second);
+    f.views.resize(cams.size());
+    f.file = "frame " + std::to_string(k);
+    f.number = k - 1;
+    frames->push_back(std::move(f));
+  }
+  return true;
+}
+
 // ---- output ----
 
 class OutputFile {
@@ -646,12 +842,18 @@ class OutputFile {
 double centreX(const Detection& d) { return (d.xmin + d.xmax) / 2; }
 double centreY(const Detection& d) { return (d.ymin + d.ymax) / 2; }
 
-bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v) {
+// The detection file of view v, and with truth its gt file.
+bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v,
+               bool truth) {
   const std::string n = std::to_string(v + 1);
   OutputFile det((fs::path(o.out_dir) / (o.name + "_" + n + ".txt")).string());
-  OutputFile gt(
-      (fs::path(o.out_dir) / (o.name + "_gt_" + n + ".txt")).string());
-  if (det.f == nullptr || gt.f == nullptr) return false;
+  if (det.f == nullptr) return false;
+  std::unique_ptr<OutputFile> gt;
+  if (truth) {
+    gt = std::make_unique<OutputFile>(
+        (fs::path(o.out_dir) / (o.name + "_gt_" + n + ".txt")).string());
+    if (gt->f == nullptr) return false;
+  }
   std::fprintf(det.f, "/ multiview_import of %s, view %zu (file %zu)\n",
                o.dataset.c_str(), v, v + 1);
   for (size_t k = 0; k < frames.size(); k++) {
@@ -662,12 +864,14 @@ bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v) {
       const double w = d.xmax - d.xmin, h = d.ymax - d.ymin;
       std::fprintf(det.f, "-1 %.2f %.2f %.3f %.3f 0 0 0 0 %.1f %.1f 0 %.3f\n",
                    centreX(d), centreY(d), d.ground.x(), d.ground.y(), w, h, t);
-      std::fprintf(gt.f, "%zu,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,0\n", k + 1,
-                   d.person_id, d.xmin, d.ymin, w, h, d.ground.x(),
-                   d.ground.y());
+      if (gt) {
+        std::fprintf(gt->f, "%zu,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,0\n", k + 1,
+                     d.person_id, d.xmin, d.ymin, w, h, d.ground.x(),
+                     d.ground.y());
+      }
     }
   }
-  return det.close() && gt.close();
+  return det.close() && (!gt || gt->close());
 }
 
 bool writeTruth(const Options& o, const std::vector<Frame>& frames,
@@ -713,11 +917,17 @@ int main(int argc, char** argv) {
   if (stop >= 0) return stop;
   std::vector<lens::Camera> cams;
   std::vector<Frame> frames;
-  if (!readCameras(o, &cams) || !readFrames(o, cams, &frames)) return 1;
-  for (size_t v = 0; v < cams.size(); v++) {
-    if (!writeView(o, frames, v)) return 1;
+  recogniseLayout(&o);
+  const bool detector = !o.mot_detections.empty();
+  if (!readCameras(o, &cams)) return 1;
+  if (detector ? !readDetectorFrames(&o, cams, &frames)
+               : !readFrames(o, cams, &frames)) {
+    return 1;
   }
-  if (!writeTruth(o, frames, cams.size())) return 1;
+  for (size_t v = 0; v < cams.size(); v++) {
+    if (!writeView(o, frames, v, !detector)) return 1;
+  }
+  if (!detector && !writeTruth(o, frames, cams.size())) return 1;
   size_t boxes = 0;
   for (const Frame& fr : frames) {
     for (const auto& list : fr.views) boxes += list.size();

@@ -251,6 +251,102 @@ TEST(MultiviewImport, ReadsALargeAnnotationFileInBoundedMemory) {
   EXPECT_EQ(4u, readBlocks(scratch.file("scene_1.txt")).size());
 }
 
+// A detector's boxes in place of the annotations: the example's own boxes,
+// written as detector files, come back at the same ground positions; a
+// score below the threshold is dropped, no score (-1) kept, and the frame
+// rate comes from seqinfo.ini. Broken lines are refused with file:line.
+TEST(MultiviewImport, ReadsDetectorBoxes) {
+  ScratchDir dir("multiview_import_det");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string ann = dir.withSlash() + "ann/";
+  const std::string ds = dir.withSlash() + "ds/";
+  std::filesystem::create_directories(ann);
+  ASSERT_EQ(
+      0, runCommand(kTool + " --out " + ann + " --name mv " + kExample).status);
+  std::filesystem::create_directories(ds + "det");
+  ASSERT_TRUE(breakCopy(ds, "det/seqinfo.ini", "[Sequence]\nframeRate=4\n"));
+  for (const char* n : {"1", "2"}) {
+    std::ofstream det(ds + "det/v" + n + ".txt");
+    bool first = true;
+    for (std::string line : splitLines(readFile(ann + "mv_gt_" + n + ".txt"))) {
+      // frame,id,... ,1,x,y,0: no identity, and the first box no score.
+      const size_t id = line.find(',');
+      line.replace(id + 1, line.find(',', id + 1) - id - 1, "-1");
+      if (first) line.replace(line.find(",1,", id + 3), 3, ",-1,");
+      det << line << "\n";
+      first = false;
+    }
+    det << "2,-1,100,100,20,50,0.1\n";
+  }
+  const std::string out = dir.withSlash() + "det/";
+  std::filesystem::create_directories(out);
+  const CommandResult r = runCommand(kTool + " --out " + out +
+                                     " --name mv --mot-detections "
+                                     "'det/v{n}.txt' " +
+                                     ds);
+  ASSERT_EQ(0, r.status) << r.output;
+  for (const char* n : {"1", "2"}) {
+    SCOPED_TRACE(n);
+    const auto want = readBlocks(ann + "mv_" + std::string(n) + ".txt");
+    const auto got = readBlocks(out + "mv_" + std::string(n) + ".txt");
+    ASSERT_EQ(want.size(), got.size());
+    for (size_t f = 0; f < got.size(); f++) {
+      ASSERT_EQ(want[f].size(), got[f].size()) << "frame " << f;
+      for (size_t i = 0; i < got[f].size(); i++) {
+        EXPECT_NEAR(want[f][i].v[2], got[f][i].v[2], 0.01);
+        EXPECT_NEAR(want[f][i].v[3], got[f][i].v[3], 0.01);
+        EXPECT_NEAR(0.25 * f, got[f][i].v[11], 1e-9);
+      }
+    }
+    EXPECT_FALSE(std::filesystem::exists(out + "mv_gt_" + n + ".txt"));
+  }
+  EXPECT_FALSE(std::filesystem::exists(out + "mv_truth.txt"));
+
+  const struct {
+    const char* line;
+    const char* message;  // after "det/v1.txt:1: "
+  } kBad[] = {
+      {"1,-1,1,2,3",
+       "5 numbers; a box line holds frame,id,bb_left,bb_top,"
+       "bb_width,bb_height,conf and optionally x,y,z"},
+      {"0,-1,1,2,3,4,1", "frame 0 is not a whole number from 1 to 10000000"},
+      {"1,-1,1,2,nan,4,1", "'nan' is not a finite number"},
+      {"1,-1,1,2,0,4,1", "box of width 0 and height 4"},
+  };
+  for (const auto& c : kBad) {
+    SCOPED_TRACE(c.line);
+    std::ofstream(ds + "det/v1.txt") << c.line << "\n";
+    const CommandResult bad = runCommand(kTool + " --out " + out +
+                                         " --name mv --mot-detections "
+                                         "'det/v{n}.txt' " +
+                                         ds);
+    EXPECT_EQ(1, bad.status);
+    EXPECT_NE(std::string::npos,
+              bad.output.find("det/v1.txt:1: " + std::string(c.message)))
+        << bad.output;
+  }
+}
+
+// The public 7-view layout needs no options: its directories are found,
+// and its positions are taken as centimetres.
+TEST(MultiviewImport, RecognisesThePublicLayout) {
+  namespace fs = std::filesystem;
+  ScratchDir dir("multiview_import_layout");
+  ASSERT_FALSE(dir.path().empty());
+  const std::string ds = dir.withSlash() + "ds/";
+  fs::copy(kExample, ds, fs::copy_options::recursive);
+  fs::rename(ds + "annotations", ds + "annotations_positions");
+  fs::rename(ds + "calibrations/intrinsic", ds + "calibrations/intrinsic_zero");
+  const CommandResult r =
+      runCommand(kTool + " --out " + dir.withSlash() + " --name mv " + ds);
+  ASSERT_EQ(0, r.status) << r.output;
+  const auto blocks = readBlocks(dir.withSlash() + "mv_1.txt");
+  ASSERT_EQ(3u, blocks.size());
+  ASSERT_FALSE(blocks[0].empty());
+  EXPECT_NEAR(0.02, blocks[0][0].v[2], 1e-4);  // person 3 at (2, 1) m / 100
+  EXPECT_NEAR(0.01, blocks[0][0].v[3], 1e-4);
+}
+
 TEST(MultiviewImport, CommandLine) {
   CommandResult r = runCommand(kTool + " --help");
   EXPECT_EQ(0, r.status);
