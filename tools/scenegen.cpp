@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,7 +24,7 @@ const char kUsage[] =
     "and DIR/NAME_truth.txt (which person each detection belongs to).\n"
     "\n"
     "Options (default in brackets):\n"
-    "  --out DIR         output directory, must exist [.]\n"
+    "  --out DIR         output directory, made when missing [.]\n"
     "  --name NAME       base name of the files [scene]\n"
     "  --seed N          seed of the generator; same seed, same files [1]\n"
     "  --cameras N       cameras, 1 to 16 [3]\n"
@@ -514,20 +516,43 @@ int main(int argc, char** argv) {
   chooseLifespans(p, rng, &walkers);
   for (Walker& w : walkers) walk(p, rng, &w);
 
+  std::error_code made;
+  std::filesystem::create_directories(p.out_dir, made);
+  if (made) {
+    std::printf("scenegen: cannot make %s: %s\n", p.out_dir.c_str(),
+                made.message().c_str());
+    return 1;
+  }
   SceneFiles files;
   if (!openFiles(p, &files)) {
     closeFiles(&files);
     return 1;
   }
   writeHeaders(p, files);
+  // The most persons the cameras see in one frame: what nObj needs.
+  size_t most = 0;
+  std::set<int> seen;
   for (int f = 0; f < p.frames; f++) {
+    std::set<int> inFrame;
     for (int c = 0; c < p.cameras; c++) {
       std::vector<Detection> dets;
       addPersonDetections(p, cams[c], walkers, f, rng, &dets);
       addFalseDetection(p, cams[c], rng, &dets);
       shuffle(rng, &dets);
       writeFrame(f, c + 1, f / p.fps, dets, files);
+      for (const Detection& d : dets) {
+        if (d.person >= 0) inFrame.insert(d.person);
+      }
     }
+    most = std::max(most, inFrame.size());
+    seen.insert(inFrame.begin(), inFrame.end());
   }
-  return closeFiles(&files) ? 0 : 1;
+  if (!closeFiles(&files)) return 1;
+  std::printf(
+      "scenegen: %s_<n>.txt for cameras 1 to %d and %s_truth.txt in %s: %d "
+      "frames at %g fps, %zu persons seen, at most %zu in view at once "
+      "(nObj)\n",
+      p.name.c_str(), p.cameras, p.name.c_str(), p.out_dir.c_str(), p.frames,
+      p.fps, seen.size(), most);
+  return 0;
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <set>
 #include <string>
@@ -303,11 +304,21 @@ TEST(SceneGen, RefusesBadCommandLines) {
     EXPECT_EQ(c.status, r.status);
     EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
   }
-  const CommandResult r = runCommand(std::string(TOOLS_DIR) +
-                                     "/scenegen --out " + dir + "missing/");
-  EXPECT_EQ(1, r.status);
+  // A missing --out is made, and what was made is said; one that cannot
+  // be made (under a regular file) is refused.
+  CommandResult r = runCommand(std::string(TOOLS_DIR) + "/scenegen --out " +
+                               dir + "missing/deeper --people 2 --frames 5");
+  EXPECT_EQ(0, r.status) << r.output;
+  EXPECT_TRUE(std::ifstream(dir + "missing/deeper/scene_3.txt").good());
   EXPECT_NE(std::string::npos,
-            r.output.find("cannot write " + dir + "missing/scene_1.txt"))
+            r.output.find("5 frames at 5 fps, 2 persons seen, at most 2 in "
+                          "view at once (nObj)"))
+      << r.output;
+  r = runCommand(std::string(TOOLS_DIR) + "/scenegen --out " + dir +
+                 "missing/deeper/scene_1.txt/x");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos, r.output.find("cannot make " + dir +
+                                             "missing/deeper/scene_1.txt/x"))
       << r.output;
   EXPECT_EQ(0, runCommand(std::string(TOOLS_DIR) + "/scenegen --help").status);
 }
