@@ -1041,9 +1041,14 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
   const std::vector<std::string> bnb = {"--no-path-pricing"};
   const MethodCase cases[] = {
       {"gap1_3",
-       {},
-       {"--no-degree-branching"},
+       {"--no-knapsack-pricing"},
+       {"--no-knapsack-pricing", "--no-degree-branching"},
        "prices by branch and bound",
+       false},
+      {"gap1_3",
+       {},
+       {"--no-knapsack-pricing"},
+       "prices by dynamic programming over its knapsack row",
        false},
       {"identical_blocks",
        bnb,
