@@ -135,6 +135,7 @@ void init_globals(faux_globals* fg) {
   fg->degree_branching = 1;
   fg->path_pricing = 1;
   fg->knapsack_pricing = 1;
+  fg->branching = 1;
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->path_max_work = DW_PATH_MAX_WORK;
@@ -252,6 +253,12 @@ static const char* const usage_pricing[] = {
     "                         weights by branch and bound (by default such a",
     "                         subproblem is priced exactly by dynamic",
     "                         programming over the row's activity).",
+    " --no-branching          Keep the integer re-solve of the master's",
+    "                         columns as the answer (by default, when that",
+    "                         answer is not proven optimal, branch and price",
+    "                         on the subproblems' variables searches on,",
+    "                         within --time-limit, and the closing line gives",
+    "                         the nodes it took).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -383,6 +390,7 @@ static const flag_option flag_options[] = {
     {NULL, "--no-own-dual-column", offsetof(faux_globals, own_dual_column), 0},
     {NULL, "--no-knapsack-pricing", offsetof(faux_globals, knapsack_pricing),
      0},
+    {NULL, "--no-branching", offsetof(faux_globals, branching), 0},
 };
 
 /* Parse state between arguments. */
