@@ -2,7 +2,8 @@
 """Writes one generalized assignment problem of an OR-Library GAP file as a
 block-angular problem for tarnwell, in its minimisation form: one knapsack
 subproblem per agent (subP_<i>.cplex), a master file with every x(i,j) and
-its cost and the assignment rows sum_i x(i,j) = 1, and a guide file.
+its cost and the assignment rows sum_i x(i,j) = 1, and a guide file; and
+the same problem as one binary program (whole.lp) for a general MIP solver.
 
 usage: gap_to_blocks.py GAPFILE PROBLEM OUTDIR   (PROBLEM counts from 1)
 """
@@ -51,6 +52,18 @@ def write(problem, outdir):
         f.write("\nSubject To\n")
         for j in range(n):
             f.write(f" job{j}: " + " + ".join(x[i][j] for i in range(m)) + " = 1\n")
+        f.write("End\n")
+    with open(os.path.join(outdir, "whole.lp"), "w") as f:
+        f.write("Minimize\n obj: ")
+        f.write("\n      + ".join(terms(cost[i], x[i]) for i in range(m)))
+        f.write("\nSubject To\n")
+        for i in range(m):
+            f.write(f" cap{i}: {terms(use[i], x[i])} <= {cap[i]}\n")
+        for j in range(n):
+            f.write(f" job{j}: " + " + ".join(x[i][j] for i in range(m)) + " = 1\n")
+        f.write("Binary\n")
+        for i in range(m):
+            f.write(" " + " ".join(x[i]) + "\n")
         f.write("End\n")
     with open(os.path.join(outdir, "guide_file"), "w") as f:
         f.write(f"{m}\n")

@@ -374,8 +374,12 @@ static void apply_node(bp_state* st, const std::vector<branch_fix>& fixes) {
   }
 }
 
-static int solve_master(bp_state* st) {
+/* first: the node's first solve, after its bounds changed, which leaves
+ * the basis dual feasible (the dual simplex starts from there); after new
+ * columns the basis stays primal feasible instead. */
+static int solve_master(bp_state* st, int first) {
   st->smcp.tm_lim = dw_time_left_ms(st->fg);
+  st->smcp.meth = first ? GLP_DUALP : GLP_PRIMAL;
   int rc = glp_simplex(master_lp, &st->smcp);
   if (rc != 0 && rc != GLP_ETMLIM) {
     glp_adv_basis(master_lp, 0);
@@ -389,6 +393,9 @@ static double artificial_use(const bp_state* st) {
   for (int col : st->artificials) use += glp_get_col_prim(master_lp, col);
   return use;
 }
+
+/* Column generation passes that one step of a dive may take. */
+static const int kDivePasses = 60;
 
 /* How a node's column generation ended. */
 enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED };
@@ -425,13 +432,17 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
 }
 
 /* Column generation at a node until no column improves, the bound prunes
- * it or the time runs out; node->bound becomes the best bound found. */
-static node_end solve_node(bp_state* st, bp_node* node) {
+ * it or the time runs out; node->bound becomes the best bound found.
+ * in_tree: a node of the search tree, whose bound is what counts (a dive
+ * needs the master's optimum instead, to choose its fixings). */
+static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
   apply_node(st, node->fixes);
   set_artificial_cost(st, st->base_cost);
-  for (;;) {
+  for (int pass = 0;; pass++) {
     if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
-    if (!solve_master(st)) {
+    /* A dive that stalls in a degenerate master is given up. */
+    if (!in_tree && pass >= kDivePasses) return NODE_EMPTY;
+    if (!solve_master(st, pass == 0)) {
       if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
       dw_printf(0,
                 "Branch and price: the master of node %ld has no optimal "
@@ -443,20 +454,29 @@ static node_end solve_node(bp_state* st, bp_node* node) {
     const int added = pricing_pass(st, node->fixes, &bound);
     dw_printf(DW_LEVEL_ALL,
               "Branch and price: node %ld, depth %d: master %.12g, bound "
-              "%.12g, %d columns added.\n",
-              node->id, node->depth, glp_get_obj_val(master_lp), bound, added);
+              "%.12g, %d columns added, %.3f s.\n",
+              node->id, node->depth, glp_get_obj_val(master_lp), bound, added,
+              dw_seconds());
     if (added == -1) return NODE_EMPTY;
     if (added == -2) return NODE_STOPPED;
     node->bound = std::max(node->bound, bound);
     if (!st->incumbent_cols.empty() &&
         gap_closed(st->incumbent, node->bound, st->integral))
       return NODE_PRUNED;
-    if (added > 0) continue;
+    /* With integer objectives, once the bound's ceiling is the master's,
+     * more columns cannot raise the node's bound: the master's answer as
+     * it is serves to branch on. */
+    const double z = glp_get_obj_val(master_lp);
+    if (added > 0 && !(in_tree && st->integral &&
+                       ceil(node->bound - 1e-6) >= ceil(z - 1e-6) &&
+                       artificial_use(st) <= dw_zero_tolerance))
+      continue;
     if (artificial_use(st) <= dw_zero_tolerance) {
       node->bound = std::max(node->bound, glp_get_obj_val(master_lp));
       return NODE_SOLVED;
     }
-    if (st->artificial_cost >= st->base_cost * kLargestFactor)
+    /* A dive gives up where its fixings leave no answer at first sight. */
+    if (!in_tree || st->artificial_cost >= st->base_cost * kLargestFactor)
       return NODE_EMPTY;
     set_artificial_cost(st, st->artificial_cost * kGrowth);
   }
@@ -474,13 +494,15 @@ static std::vector<std::vector<int>> used_columns(const bp_state* st) {
 }
 
 /* The variable to branch on at a solved node: the block variable whose
- * value x_j, summed over the block's columns, is the most fractional, held
- * at most floor(x_j) in one child and at least ceil(x_j) in the other.
+ * value x_j, summed over the block's columns, is the most fractional (in a
+ * dive: the nearest to its ceiling), held at most floor(x_j) in one child
+ * and at least ceil(x_j) in the other.
  * When every such sum is integral but a block's columns still differ (a
  * variable with more than two values), one where they differ, split at
  * its smallest value among them. Returns 0 when the node's answer is
  * integral: one point per block. */
-static int choose_branch(const bp_state* st, branch_fix* down, branch_fix* up) {
+static int choose_branch(const bp_state* st, int diving, branch_fix* down,
+                         branch_fix* up) {
   const std::vector<std::vector<int>> used = used_columns(st);
   double best = 0.0;
   int found = 0;
@@ -493,8 +515,10 @@ static int choose_branch(const bp_state* st, branch_fix* down, branch_fix* up) {
     }
     for (int v = 1; v <= n; v++) {
       const double f = sum[v] - floor(sum[v]);
-      const double frac = std::min(f, 1.0 - f);
-      if (frac <= kIntegral || frac <= best) continue;
+      if (std::min(f, 1.0 - f) <= kIntegral) continue;
+      /* A dive goes up on the variable nearest to its ceiling. */
+      const double frac = diving ? f : std::min(f, 1.0 - f);
+      if (frac <= best) continue;
       best = frac;
       found = 1;
       *down = {s, v, -HUGE_VAL, floor(sum[v])};
@@ -557,11 +581,16 @@ static void resolve_columns(bp_state* st, double seconds) {
   }
   for (int col : st->artificials)
     glp_set_col_bnds(master_lp, col, GLP_FX, 0, 0);
+  /* The relaxation first, under the time limit, as the search needs it. */
   glp_iocp ip;
   glp_init_iocp(&ip);
   ip.msg_lev = GLP_MSG_OFF;
-  ip.presolve = GLP_ON;
   ip.mip_gap = 0.0;
+  if (!solve_master(st, 1)) {
+    for (int j = 1; j <= cols; j++)
+      glp_set_col_bnds(master_lp, j, type[j], lb[j], ub[j]);
+    return;
+  }
   ip.tm_lim =
       (int)std::max(1.0, std::min(seconds, dw_time_left(st->fg)) * 1000.0);
   const int rc = glp_intopt(master_lp, &ip);
@@ -611,10 +640,15 @@ static void finish(bp_state* st, double bound, branch_result* result) {
   apply_node(st, {});
   remove_artificials(st);
   glp_create_index(master_lp);
-  st->smcp.tm_lim = INT_MAX;
-  if (glp_simplex(master_lp, &st->smcp) != 0) {
-    glp_adv_basis(master_lp, 0);
-    glp_simplex(master_lp, &st->smcp);
+  /* Without an answer the relaxed one is written: the master's optimum,
+   * which the pool's columns leave at the root's value. */
+  if (st->incumbent_cols.empty()) {
+    st->smcp.tm_lim = INT_MAX;
+    st->smcp.meth = GLP_PRIMAL;
+    if (glp_simplex(master_lp, &st->smcp) != 0) {
+      glp_adv_basis(master_lp, 0);
+      glp_simplex(master_lp, &st->smcp);
+    }
   }
   signals->current_iteration = st->next_slot;
   free_blocks(st);
@@ -674,6 +708,75 @@ static int resolve_due(long nodes) {
   return (nodes & (nodes - 1)) == 0 || nodes % 64 == 0;
 }
 
+/* The block variables of the master's answer, summed over each block's
+ * columns, that are fractional: (block, variable, value). */
+struct fractional_var {
+  int block, var;
+  double value;
+};
+
+static std::vector<fractional_var> fractional_vars(const bp_state* st) {
+  const std::vector<std::vector<int>> used = used_columns(st);
+  std::vector<fractional_var> out;
+  for (int s = 0; s < st->blocks; s++) {
+    const int n = st->block[s].n;
+    std::vector<double> sum(n + 1, 0.0);
+    for (int j : used[s]) {
+      const double w = glp_get_col_prim(master_lp, j);
+      for (int v = 1; v <= n; v++) sum[v] += w * st->col_x[j][v];
+    }
+    for (int v = 1; v <= n; v++) {
+      const double f = sum[v] - floor(sum[v]);
+      if (std::min(f, 1.0 - f) > kIntegral) out.push_back({s, v, sum[v]});
+    }
+  }
+  return out;
+}
+
+/* A search for an answer below a node, outside the tree: column generation
+ * with every fractional variable above kDiveFix held at its ceiling (the
+ * one nearest to its ceiling when none is), again and again, until the
+ * answer is integral or there is none. Its columns join the pool; the
+ * tree's nodes and bounds stay as they were. */
+static const double kDiveFix = 0.6;
+static const int kDiveSteps = 100;
+
+static void dive_for_answer(bp_state* st, const bp_node& from) {
+  bp_node node = {from.fixes, from.bound, from.depth, 0};
+  for (int step = 0; step < kDiveSteps; step++) {
+    const node_end end = solve_node(st, &node, 0);
+    if (end != NODE_SOLVED) return;
+    const std::vector<fractional_var> frac = fractional_vars(st);
+    if (frac.empty()) {
+      branch_fix down, up;
+      if (!choose_branch(st, 0, &down, &up)) take_node_answer(st);
+      return;
+    }
+    const fractional_var* nearest = &frac[0];
+    int fixed = 0;
+    for (const fractional_var& f : frac) {
+      if (f.value - floor(f.value) > nearest->value - floor(nearest->value))
+        nearest = &f;
+      if (f.value - floor(f.value) >= kDiveFix) {
+        node.fixes.push_back({f.block, f.var, ceil(f.value), HUGE_VAL});
+        fixed++;
+      }
+    }
+    if (fixed == 0)
+      node.fixes.push_back(
+          {nearest->block, nearest->var, ceil(nearest->value), HUGE_VAL});
+  }
+}
+
+/* Whether the node picked by its bound starts a dive: a chain of nodes,
+ * each the up child of the one before, down to a node with an integer
+ * answer or none; the down children wait with the open nodes. Without an
+ * answer every pick dives, as a search for one; with one, every 8th pick,
+ * to find better ones where the bound alone would not look. */
+static int dive_due(const bp_state& st, long picks) {
+  return st.incumbent_cols.empty() || picks % 8 == 0;
+}
+
 }  // namespace
 
 int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
@@ -682,13 +785,19 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
   if (!set_up(&st, sub_data, fg, result)) return 0;
   std::priority_queue<bp_node*, std::vector<bp_node*>, node_order> open;
   long next_id = 1;
+  long picks = 0; /* nodes taken from the open ones by their bound */
   open.push(new bp_node{{}, root_bound, 0, next_id++});
+  bp_node* dive = NULL; /* the next node of a dive, taken before the rest */
   double stopped_bound = HUGE_VAL; /* of a node the time limit cut short */
-  while (!open.empty()) {
-    bp_node* node = open.top();
+  while (dive != NULL || !open.empty()) {
+    bp_node* node = dive;
+    if (node == NULL) node = open.top();
     if (!st.incumbent_cols.empty() &&
         gap_closed(st.incumbent, node->bound, st.integral)) {
-      open.pop();
+      if (node == dive)
+        dive = NULL;
+      else
+        open.pop();
       delete node;
       continue;
     }
@@ -696,9 +805,15 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
       st.out_of_time = 1;
       break;
     }
-    open.pop();
+    const int diving = node == dive || dive_due(st, picks);
+    if (node == dive)
+      dive = NULL;
+    else {
+      open.pop();
+      picks++;
+    }
     st.nodes++;
-    const node_end end = solve_node(&st, node);
+    const node_end end = solve_node(&st, node, 1);
     if (end == NODE_STOPPED) {
       st.out_of_time = 1;
       stopped_bound = node->bound;
@@ -707,21 +822,31 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     }
     branch_fix down, up;
     if (end == NODE_SOLVED) {
-      if (!choose_branch(&st, &down, &up)) {
+      if (!choose_branch(&st, diving, &down, &up)) {
         take_node_answer(&st);
       } else {
-        for (const branch_fix& f : {down, up}) {
-          bp_node* child =
+        bp_node* children[2];
+        for (int k = 0; k < 2; k++) {
+          children[k] =
               new bp_node{node->fixes, node->bound, node->depth + 1, next_id++};
-          child->fixes.push_back(f);
-          open.push(child);
+          children[k]->fixes.push_back(k == 0 ? down : up);
         }
+        open.push(children[0]);
+        if (diving)
+          dive = children[1];
+        else
+          open.push(children[1]);
       }
     }
+    /* The root, and every 32nd pick, search for a better answer. */
+    if (end == NODE_SOLVED && node != NULL &&
+        (st.nodes == 1 || picks % 32 == 0))
+      dive_for_answer(&st, *node);
     if (st.nodes > 1 && resolve_due(st.nodes) && end != NODE_EMPTY)
       resolve_columns(&st, std::max(0.1, 0.01 * fg->time_limit));
     delete node;
   }
+  if (dive != NULL) open.push(dive);
   double bound = stopped_bound;
   while (!open.empty()) {
     bound = std::min(bound, open.top()->bound);

@@ -463,10 +463,12 @@ static void test_open_integerized(main_state* st) {
 }
 
 /* Without --integer-time-limit, a re-solve that branch and price can
- * follow gets as long as the run has taken so far, and at least this
- * many seconds: the search proves what the re-solve leaves open, and the
- * re-solve over a large pool of columns can take far longer than both. */
+ * follow gets a quarter of the time the run has taken so far, and at
+ * least the first many seconds: the search proves what the re-solve
+ * leaves open, and the re-solve over a large pool of columns can take far
+ * longer than the column generation. */
 static const double kResolveBeforeBranching = 0.2;
+static const double kResolveShare = 0.25;
 
 static int branching_may_follow(const faux_globals* fg) {
   return fg->branching && fg->enforce_sub_integrality && phase2_converged;
@@ -480,7 +482,7 @@ static int integer_time_ms(const faux_globals* fg, int* run_limit) {
   int own = INT_MAX;
   double limit = fg->integer_time_limit;
   if (limit <= 0.0 && branching_may_follow(fg))
-    limit = fmax(kResolveBeforeBranching, dw_seconds());
+    limit = fmax(kResolveBeforeBranching, kResolveShare * dw_seconds());
   if (limit > 0.0)
     own = limit * 1000.0 >= (double)INT_MAX ? INT_MAX
                                             : (int)fmax(1.0, limit * 1000.0);
@@ -599,7 +601,8 @@ static int branch_from_root(main_state* st, int found) {
   st->nodes = result.nodes;
   st->branch_bound = result.bound;
   if (result.out_of_time) st->out_of_time = 1;
-  dw_printf(5, "Branch and price took %ld nodes.\n", result.nodes);
+  dw_printf(5, "Branch and price took %ld nodes; %.3f s since the start.\n",
+            result.nodes, dw_seconds());
   if (result.answer.empty()) {
     if (result.infeasible)
       dw_printf(0,
