@@ -91,6 +91,10 @@ struct bp_state {
    * column that the master has look improving by a rounding error). */
   std::vector<std::set<std::vector<double>>> points;
   std::vector<int> artificials; /* master columns */
+  /* The root's basis ([1..rows], [1..root_cols]), which the relaxed answer
+   * is rebuilt from when the search ends without an answer. */
+  int root_cols;
+  std::vector<int> root_row_stat, root_col_stat;
   double artificial_cost;
   double base_cost;
   int next_slot; /* of fg->x, for the next column */
@@ -267,12 +271,17 @@ static int price_by_search(bp_state* st, int s, const std::vector<double>& d,
   return 1;
 }
 
-/* The best point of block s at the linking duals pi ([1..m]) within the
- * node's bounds: x[1..n] and *value = (c - D'pi)'x. Returns as
- * price_by_search. */
+/* The best points of block s at the linking duals pi ([1..m]) within the
+ * node's bounds, best first: *points ([1..n] each) and *values, value =
+ * (c - D'pi)'x. A knapsack block gives up to kColumnsPerBlock of them (the
+ * best of the row's other activities too), every other block its
+ * optimum. Returns as price_by_search. */
+static const int kColumnsPerBlock = 5;
+
 static int price_block(bp_state* st, int s, const std::vector<double>& pi,
-                       const std::vector<branch_fix>& fixes, double* x,
-                       double* value) {
+                       const std::vector<branch_fix>& fixes,
+                       std::vector<std::vector<double>>* points,
+                       std::vector<double>* values) {
   const subprob_struct* sd = &st->sub_data[s];
   bp_block* b = &st->block[s];
   std::vector<double> d(b->n + 1, 0.0);
@@ -282,8 +291,9 @@ static int price_block(bp_state* st, int s, const std::vector<double>& pi,
   std::vector<double> lo, up;
   node_bounds(st, s, fixes, &lo, &up);
   if (b->knapsack != NULL) {
-    const int rc = knapsack_block_solve(b->knapsack, d.data(), lo.data(),
-                                        up.data(), x, value);
+    const int rc =
+        knapsack_block_solve_many(b->knapsack, d.data(), lo.data(), up.data(),
+                                  kColumnsPerBlock, points, values);
     if (rc >= 0) return rc;
     dw_printf(0,
               "Branch and price: the knapsack program's point of %s does "
@@ -292,7 +302,9 @@ static int price_block(bp_state* st, int s, const std::vector<double>& pi,
     knapsack_block_free(b->knapsack);
     b->knapsack = NULL;
   }
-  return price_by_search(st, s, d, lo, up, x, value);
+  points->assign(1, std::vector<double>(b->n + 1, 0.0));
+  values->assign(1, 0.0);
+  return price_by_search(st, s, d, lo, up, (*points)[0].data(), &(*values)[0]);
 }
 
 /* Room in fg->x for one more column and the scratch slot after it. */
@@ -410,19 +422,21 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
   for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(master_lp, r);
   double lagrangian = glp_get_obj_val(master_lp);
   int added = 0;
+  std::vector<std::vector<double>> points;
+  std::vector<double> values;
   for (int s = 0; s < st->blocks; s++) {
-    std::vector<double> x(st->block[s].n + 1, 0.0);
-    double value = 0.0;
-    const int rc = price_block(st, s, pi, fixes, x.data(), &value);
+    const int rc = price_block(st, s, pi, fixes, &points, &values);
     if (rc == 0) return -1;
     if (rc < 0) return -2;
     const double mu = glp_get_row_dual(master_lp, st->m + 1 + s);
-    const double reduced = value - mu;
-    if (reduced < 0.0) lagrangian += reduced;
-    if (reduced < -dw_zero_tolerance * fmax(1.0, fabs(mu)) &&
-        st->points[s]
-            .insert(std::vector<double>(x.begin() + 1, x.end()))
-            .second) {
+    if (values[0] - mu < 0.0) lagrangian += values[0] - mu;
+    for (size_t k = 0; k < points.size(); k++) {
+      const std::vector<double>& x = points[k];
+      if (values[k] - mu >= -dw_zero_tolerance * fmax(1.0, fabs(mu))) break;
+      if (!st->points[s]
+               .insert(std::vector<double>(x.begin() + 1, x.end()))
+               .second)
+        continue;
       if (!add_column(st, s, x.data())) return -2;
       added++;
     }
@@ -624,6 +638,25 @@ static void free_blocks(bp_state* st) {
   }
 }
 
+static void restore_root(bp_state* st) {
+  const int rows = glp_get_num_rows(master_lp);
+  const int cols = glp_get_num_cols(master_lp);
+  for (int r = 1; r <= rows; r++)
+    glp_set_row_stat(master_lp, r, st->root_row_stat[r]);
+  for (int j = 1; j <= cols; j++) {
+    if (j > st->root_cols) {
+      glp_set_col_bnds(master_lp, j, GLP_FX, 0.0, 0.0);
+      glp_set_col_stat(master_lp, j, GLP_NS);
+    } else {
+      glp_set_col_stat(master_lp, j, st->root_col_stat[j]);
+    }
+  }
+  if (glp_warm_up(master_lp) != 0 || !solve_master(st, 0)) {
+    glp_adv_basis(master_lp, 0);
+    solve_master(st, 0);
+  }
+}
+
 /* Incumbent columns by name; the weight columns back at 0..1, the
  * artificial columns gone and the root's master solved again, so that
  * master_lp holds the relaxed answer once more. */
@@ -640,16 +673,9 @@ static void finish(bp_state* st, double bound, branch_result* result) {
   apply_node(st, {});
   remove_artificials(st);
   glp_create_index(master_lp);
-  /* Without an answer the relaxed one is written: the master's optimum,
-   * which the pool's columns leave at the root's value. */
-  if (st->incumbent_cols.empty()) {
-    st->smcp.tm_lim = INT_MAX;
-    st->smcp.meth = GLP_PRIMAL;
-    if (glp_simplex(master_lp, &st->smcp) != 0) {
-      glp_adv_basis(master_lp, 0);
-      glp_simplex(master_lp, &st->smcp);
-    }
-  }
+  /* Without an answer the relaxed one is written: the root's optimum,
+   * from the root's basis with the search's columns held at 0. */
+  if (st->incumbent_cols.empty()) restore_root(st);
   signals->current_iteration = st->next_slot;
   free_blocks(st);
 }
@@ -695,6 +721,14 @@ static int set_up(bp_state* st, subprob_struct* sub_data, faux_globals* fg,
   st->artificial_cost = st->base_cost;
   index_columns(st, 1);
   take_known_answer(st, known);
+  st->root_cols = glp_get_num_cols(master_lp);
+  const int rows = glp_get_num_rows(master_lp);
+  st->root_row_stat.assign(rows + 1, 0);
+  st->root_col_stat.assign(st->root_cols + 1, 0);
+  for (int r = 1; r <= rows; r++)
+    st->root_row_stat[r] = glp_get_row_stat(master_lp, r);
+  for (int j = 1; j <= st->root_cols; j++)
+    st->root_col_stat[j] = glp_get_col_stat(master_lp, j);
   add_artificials(st);
   index_columns(st,
                 glp_get_num_cols(master_lp) - (int)st->artificials.size() + 1);

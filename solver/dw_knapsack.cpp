@@ -187,11 +187,42 @@ static bool replay(const knapsack_block* kb, const double* cost,
   return activity >= kb->row_lo && activity <= kb->row_up;
 }
 
-int knapsack_block_solve(const knapsack_block* kb, const double* cost,
-                         const double* lo, const double* up, double* x,
-                         double* obj) {
+/* The point of activity at, from the table, into x (whose fixed items
+ * make_plan set); -1 when the table does not lead back to activity 0. */
+static int trace_back(const knapsack_block* kb, const knapsack_plan& plan,
+                      const std::vector<uint64_t>& took, size_t words,
+                      long long at, double* x) {
+  for (size_t k = plan.items.size(); k-- > 0;) {
+    if (took[k * words + at / 64] >> (at % 64) & 1) {
+      x[plan.items[k]] = 1.0;
+      at -= kb->weight[plan.items[k]];
+    }
+  }
+  return at == 0 ? 1 : -1;
+}
+
+/* The replay of x against the program's value; -1 on a disagreement. */
+static int check_point(const knapsack_block* kb, const double* cost,
+                       const double* lo, const double* up, const double* x,
+                       double value, double* obj) {
+  double replayed = 0.0;
+  if (!replay(kb, cost, lo, up, x, &replayed)) return -1;
+  double scale = fabs(cost[0]);
+  for (int j = 1; j <= kb->n; j++) scale += fabs(cost[j]);
+  if (fabs(replayed - value) > 1e-9 * (1.0 + scale)) return -1;
+  *obj = replayed;
+  return 1;
+}
+
+int knapsack_block_solve_many(const knapsack_block* kb, const double* cost,
+                              const double* lo, const double* up, int k,
+                              std::vector<std::vector<double>>* points,
+                              std::vector<double>* obj) {
+  points->clear();
+  obj->clear();
+  std::vector<double> base(kb->n + 1, 0.0);
   knapsack_plan plan;
-  if (!make_plan(kb, cost, lo, up, x, &plan)) return 0;
+  if (!make_plan(kb, cost, lo, up, base.data(), &plan)) return 0;
   const long long width = plan.up + 1;
   const size_t words = (size_t)(width + 63) / 64;
   /* best[a]: the least cost of the items so far with activity exactly a;
@@ -199,10 +230,10 @@ int knapsack_block_solve(const knapsack_block* kb, const double* cost,
   std::vector<double> best(width, HUGE_VAL);
   std::vector<uint64_t> took(plan.items.size() * words, 0);
   best[0] = 0.0;
-  for (size_t k = 0; k < plan.items.size(); k++) {
-    const int j = plan.items[k];
+  for (size_t i = 0; i < plan.items.size(); i++) {
+    const int j = plan.items[i];
     const long long w = kb->weight[j];
-    uint64_t* row = &took[k * words];
+    uint64_t* row = &took[i * words];
     for (long long a = plan.up; a >= w; a--) {
       const double with = best[a - w] + cost[j];
       if (with < best[a]) {
@@ -211,22 +242,43 @@ int knapsack_block_solve(const knapsack_block* kb, const double* cost,
       }
     }
   }
-  long long at = -1;
+  std::vector<long long> reached;
   for (long long a = plan.lo; a <= plan.up; a++)
-    if (best[a] < HUGE_VAL && (at < 0 || best[a] < best[at])) at = a;
-  if (at < 0) return 0;
-  const double value = plan.fixed_cost + best[at];
-  for (size_t k = plan.items.size(); k-- > 0;) {
-    if (took[k * words + at / 64] >> (at % 64) & 1) {
-      x[plan.items[k]] = 1.0;
-      at -= kb->weight[plan.items[k]];
-    }
+    if (best[a] < HUGE_VAL) reached.push_back(a);
+  if (reached.empty()) return 0;
+  /* Best first; among equal costs the smaller activity. */
+  const size_t wanted = std::min(reached.size(), (size_t)std::max(1, k));
+  std::partial_sort(reached.begin(), reached.begin() + wanted, reached.end(),
+                    [&best](long long a, long long b) {
+                      return best[a] < best[b] || (best[a] == best[b] && a < b);
+                    });
+  for (size_t r = 0; r < wanted; r++) {
+    std::vector<double> x = base;
+    double o = 0.0;
+    if (trace_back(kb, plan, took, words, reached[r], x.data()) < 0 ||
+        check_point(kb, cost, lo, up, x.data(),
+                    plan.fixed_cost + best[reached[r]], &o) < 0)
+      return -1;
+    points->push_back(std::move(x));
+    obj->push_back(o);
   }
-  double replayed = 0.0;
-  if (at != 0 || !replay(kb, cost, lo, up, x, &replayed)) return -1;
-  double scale = fabs(cost[0]);
-  for (int j = 1; j <= kb->n; j++) scale += fabs(cost[j]);
-  if (fabs(replayed - value) > 1e-9 * (1.0 + scale)) return -1;
-  *obj = replayed;
+  return 1;
+}
+
+int knapsack_block_solve(const knapsack_block* kb, const double* cost,
+                         const double* lo, const double* up, double* x,
+                         double* obj) {
+  std::vector<std::vector<double>> points;
+  std::vector<double> values;
+  const int rc =
+      knapsack_block_solve_many(kb, cost, lo, up, 1, &points, &values);
+  if (rc != 1) {
+    /* x holds no point then; zeros keep it defined. */
+    if (rc == 0)
+      for (int j = 1; j <= kb->n; j++) x[j] = 0.0;
+    return rc;
+  }
+  std::copy(points[0].begin() + 1, points[0].end(), x + 1);
+  *obj = values[0];
   return 1;
 }

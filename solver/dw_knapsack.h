@@ -8,6 +8,7 @@
 #include <glpk.h>
 
 #include <string>
+#include <vector>
 
 struct knapsack_block;
 
@@ -28,6 +29,15 @@ knapsack_block* knapsack_block_recognise(glp_prob* lp, double max_work,
 int knapsack_block_solve(const knapsack_block* kb, const double* cost,
                          const double* lo, const double* up, double* x,
                          double* obj);
+
+/// As knapsack_block_solve, and besides the optimum (first) up to k - 1
+/// more points, the best of each other activity of the row, best first:
+/// distinct points, each optimal among those of its activity. Returns as
+/// knapsack_block_solve; points and obj hold the points on 1.
+int knapsack_block_solve_many(const knapsack_block* kb, const double* cost,
+                              const double* lo, const double* up, int k,
+                              std::vector<std::vector<double>>* points,
+                              std::vector<double>* obj);
 
 /// Columns of the block, n.
 int knapsack_block_columns(const knapsack_block* kb);

@@ -474,6 +474,15 @@ static int branching_may_follow(const faux_globals* fg) {
   return fg->branching && fg->enforce_sub_integrality && phase2_converged;
 }
 
+/* The bound proven at the root: the relaxed master once converged, else
+ * the best Lagrangian bound (of the perturbed master, so never above the
+ * relaxed objective), -HUGE_VAL before there is one. */
+static double root_bound(const main_state* st) {
+  if (phase2_converged) return st->relaxed_objective;
+  if (lagrangian_bound == -DBL_MAX) return -HUGE_VAL;
+  return fmin(lagrangian_bound, st->relaxed_objective);
+}
+
 /* The milliseconds the integer re-solve may take: what --time-limit
  * leaves, or --integer-time-limit when that is less. *run_limit tells
  * whether the run's limit is the one that binds. */
@@ -578,7 +587,7 @@ static int should_branch(const main_state* st, int found) {
   const faux_globals* fg = st->globals;
   if (!branching_may_follow(fg) || st->out_of_time) return 0;
   if (!found) return 1;
-  return !gap_closed(glp_mip_obj_val(master_lp), st->relaxed_objective,
+  return !gap_closed(glp_mip_obj_val(master_lp), root_bound(st),
                      objective_is_integral(fg, st->md));
 }
 
@@ -588,11 +597,9 @@ static int branch_from_root(main_state* st, int found) {
   branch_result result;
   result.objective = 0.0;
   if (found) note_mip_answer(&result);
-  dw_printf(5, "Branch and price from the bound %.12g%s.\n",
-            st->relaxed_objective,
+  dw_printf(5, "Branch and price from the bound %.12g%s.\n", root_bound(st),
             found ? " and the integer re-solve's answer" : "");
-  if (!branch_and_price(st->sub_data, st->globals, st->relaxed_objective,
-                        &result)) {
+  if (!branch_and_price(st->sub_data, st->globals, root_bound(st), &result)) {
     if (!found) return 0;
     install_mip_values();
     return 1;

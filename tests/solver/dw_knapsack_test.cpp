@@ -181,6 +181,51 @@ TEST(KnapsackBlock, BoundsGivenToTheSolveAreHonoured) {
   }
 }
 
+// Several points at once: the first is the optimum, each point meets the
+// row and the bounds and has the value given, no two are equal, and the
+// values do not decrease.
+TEST(KnapsackBlock, SeveralPointsBestFirst) {
+  std::mt19937 rng(7);
+  const KnapsackCase c = {"many", 12, GLP_DB, 10, 0.7, 0.2, 20, 0.2};
+  for (int trial = 0; trial < 30; trial++) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    Knapsack k;
+    build(c, &rng, &k);
+    std::string why;
+    knapsack_block* kb = knapsack_block_recognise(k.lp, 1e7, &why);
+    ASSERT_NE(nullptr, kb) << why;
+    std::vector<std::vector<double>> points;
+    std::vector<double> values;
+    const int rc = knapsack_block_solve_many(kb, k.cost.data(), nullptr,
+                                             nullptr, 6, &points, &values);
+    knapsack_block_free(kb);
+    double optimum = 0.0;
+    ASSERT_EQ(branchAndBound(k.lp, &optimum), rc);
+    if (rc == 0) continue;
+    ASSERT_FALSE(points.empty());
+    ASSERT_EQ(points.size(), values.size());
+    EXPECT_LE(points.size(), 6u);
+    EXPECT_NEAR(optimum, values[0], 1e-9);
+    for (size_t p = 0; p < points.size(); p++) {
+      double activity = 0.0, value = k.cost[0];
+      for (int j = 1; j <= c.n; j++) {
+        ASSERT_TRUE(points[p][j] == 0.0 || points[p][j] == 1.0);
+        EXPECT_GE(points[p][j], k.lo[j]);
+        EXPECT_LE(points[p][j], k.up[j]);
+        activity += k.weight[j] * points[p][j];
+        value += k.cost[j] * points[p][j];
+      }
+      EXPECT_NEAR(values[p], value, 1e-9);
+      EXPECT_GE(activity, glp_get_row_lb(k.lp, 1));
+      EXPECT_LE(activity, glp_get_row_ub(k.lp, 1));
+      if (p > 0) {
+        EXPECT_GE(values[p], values[p - 1] - 1e-12);
+      }
+      for (size_t q = 0; q < p; q++) EXPECT_NE(points[q], points[p]);
+    }
+  }
+}
+
 TEST(KnapsackBlock, RefusesOtherShapes) {
   const struct {
     const char* name;
