@@ -2,7 +2,8 @@
 """Writes one generalized assignment problem of an OR-Library GAP file as a
 block-angular problem for tarnwell, in its minimisation form: one knapsack
 subproblem per agent (subP_<i>.cplex), a master file with every x(i,j) and
-its cost and the assignment rows sum_i x(i,j) = 1, and a guide file.
+its cost and the assignment rows sum_i x(i,j) = 1, and a guide file; and
+the same problem as one binary program (whole.lp) for a general MIP solver.
 
 usage: gap_to_blocks.py GAPFILE PROBLEM OUTDIR   (PROBLEM counts from 1)
 """
@@ -51,6 +52,24 @@ def write(problem, outdir):
         f.write("\nSubject To\n")
         for j in range(n):
             f.write(f" job{j}: " + " + ".join(x[i][j] for i in range(m)) + " = 1\n")
+        f.write("End\n")
+    # Short lines: cbc's reader refuses the long ones of 200 jobs.
+    def wrapped(coefs, names):
+        parts = [f"{c} {v}" for c, v in zip(coefs, names)]
+        return "\n   + ".join(" + ".join(parts[k:k + 8])
+                               for k in range(0, len(parts), 8))
+    with open(os.path.join(outdir, "whole.lp"), "w") as f:
+        f.write("Minimize\n obj: ")
+        f.write("\n   + ".join(wrapped(cost[i], x[i]) for i in range(m)))
+        f.write("\nSubject To\n")
+        for i in range(m):
+            f.write(f" cap{i}: {wrapped(use[i], x[i])} <= {cap[i]}\n")
+        for j in range(n):
+            f.write(f" job{j}: " + wrapped([1] * m, [x[i][j] for i in range(m)]) + " = 1\n")
+        f.write("Binary\n")
+        for i in range(m):
+            for k in range(0, n, 8):
+                f.write(" " + " ".join(x[i][k:k + 8]) + "\n")
         f.write("End\n")
     with open(os.path.join(outdir, "guide_file"), "w") as f:
         f.write(f"{m}\n")

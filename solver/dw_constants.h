@@ -71,6 +71,11 @@ enum { DW_EXIT_TIME_LIMIT = 3 };
  * threads cost more to start than they save. */
 #define DW_PATH_THREADED_WORK 1e6
 
+/* The most table cells (items times activities) of one knapsack pricing:
+ * about 0.1 s of one core and 6 MB of choice bits; a larger knapsack block
+ * is priced by branch and bound. */
+#define DW_KNAPSACK_MAX_WORK 5e7
+
 /* Values of subprob_struct.priced_early. */
 enum { DW_PRICED_EARLY = 1, DW_PRICED_NONE = 2 };
 

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "dw_branch.h"
 #include "dw_completion.h"
 #include "dw_constants.h"
 #include "dw_phases.h"
@@ -33,8 +34,11 @@ typedef struct main_state {
   int out_of_time; /* the time limit stopped the column generation or the
                       integer re-solve */
   int completed;   /* master_lp holds an answer completed from its columns */
-  time_t t0;       /* wall-clock start of the current timing span */
-  clock_t c0;      /* CPU-clock start of the current timing span */
+  long nodes;      /* of the branch and price, 1 when it did not run */
+  int branched;    /* branch and price ran; its bound is the run's */
+  double branch_bound;
+  time_t t0;  /* wall-clock start of the current timing span */
+  clock_t c0; /* CPU-clock start of the current timing span */
 } main_state;
 
 /* globals->x: for each subproblem one slot per value that current_iteration
@@ -462,25 +466,47 @@ static void test_open_integerized(main_state* st) {
   fclose(f);
 }
 
+/* Without --integer-time-limit, a re-solve that branch and price can
+ * follow gets a quarter of the time the run has taken so far, and at
+ * least the first many seconds: the search proves what the re-solve
+ * leaves open, and the re-solve over a large pool of columns can take far
+ * longer than the column generation. */
+static const double kResolveBeforeBranching = 0.2;
+static const double kResolveShare = 0.25;
+
+static int branching_may_follow(const faux_globals* fg) {
+  return fg->branching && fg->enforce_sub_integrality && phase2_converged;
+}
+
+/* The bound proven at the root: the relaxed master once converged, else
+ * the best Lagrangian bound (of the perturbed master, so never above the
+ * relaxed objective), -HUGE_VAL before there is one. */
+static double root_bound(const main_state* st) {
+  if (phase2_converged) return st->relaxed_objective;
+  if (lagrangian_bound == -DBL_MAX) return -HUGE_VAL;
+  return fmin(lagrangian_bound, st->relaxed_objective);
+}
+
 /* The milliseconds the integer re-solve may take: what --time-limit
  * leaves, or --integer-time-limit when that is less. *run_limit tells
  * whether the run's limit is the one that binds. */
 static int integer_time_ms(const faux_globals* fg, int* run_limit) {
   const int left = dw_time_left_ms(fg);
   int own = INT_MAX;
-  if (fg->integer_time_limit > 0.0)
-    own = fg->integer_time_limit * 1000.0 >= (double)INT_MAX
-              ? INT_MAX
-              : (int)fmax(1.0, fg->integer_time_limit * 1000.0);
+  double limit = fg->integer_time_limit;
+  if (limit <= 0.0 && branching_may_follow(fg))
+    limit = fmax(kResolveBeforeBranching, kResolveShare * dw_seconds());
+  if (limit > 0.0)
+    own = limit * 1000.0 >= (double)INT_MAX ? INT_MAX
+                                            : (int)fmax(1.0, limit * 1000.0);
   *run_limit = left <= own;
   return *run_limit ? left : own;
 }
 
-/* Branch and bound over the convexity weights. When it finds an integer
- * solution, the master's simplex values are made equal to it and 1 is
- * returned; otherwise they stay the relaxed ones, *why says how it ended,
- * and 0 is returned. */
-static int integerize_master(main_state* st, char* why, size_t why_size) {
+/* Branch and bound over the convexity weights, its answer left in the
+ * MIP values of master_lp. Returns 1 when it found an integer solution;
+ * otherwise *why says how it ended and 0 is returned. */
+static int resolve_master_integer(main_state* st, char* why, size_t why_size) {
   glp_iocp int_parm;
   glp_init_iocp(&int_parm);
   int_parm.mir_cuts = GLP_ON;
@@ -506,6 +532,11 @@ static int integerize_master(main_state* st, char* why, size_t why_size) {
     return 0;
   }
   dw_printf(5, "Integer optimal solution: %3.1f\n", glp_mip_obj_val(master_lp));
+  return 1;
+}
+
+/* Makes the master's simplex values equal to its MIP values. */
+static void install_mip_values(void) {
   dw_printf(5, "Replacing LP relaxed solution with integer solution...\n");
   int cols = glp_get_num_cols(master_lp);
   for (int j = 1; j <= cols; j++) {
@@ -514,7 +545,89 @@ static int integerize_master(main_state* st, char* why, size_t why_size) {
   }
   dw_printf(5, "Setting basis...\n");
   glp_simplex(master_lp, simplex_control_params);
-  return 1;
+}
+
+/* The weight columns at 1 in the master's MIP values, by name. */
+static void note_mip_answer(branch_result* known) {
+  known->answer.clear();
+  const int cols = glp_get_num_cols(master_lp);
+  for (int j = 1; j <= cols; j++) {
+    const char* name = glp_get_col_name(master_lp, j);
+    if (name != NULL && strncmp(name, "lambda_", 7) == 0 &&
+        glp_mip_col_val(master_lp, j) > 0.5)
+      known->answer.push_back(name);
+  }
+  known->objective = glp_mip_obj_val(master_lp);
+}
+
+/* Makes the master's simplex values those of the answer: its weight
+ * columns fixed at 1, every other weight column at 0. Returns 0 (message
+ * printed) when the master then has no optimal solution. */
+static int install_answer(const branch_result& answer) {
+  dw_printf(5, "Replacing LP relaxed solution with integer solution...\n");
+  glp_create_index(master_lp);
+  const int cols = glp_get_num_cols(master_lp);
+  std::vector<char> one(cols + 1, 0);
+  for (const std::string& name : answer.answer) {
+    const int j = glp_find_col(master_lp, name.c_str());
+    if (j != 0) one[j] = 1;
+  }
+  for (int j = 1; j <= cols; j++) {
+    const char* name = glp_get_col_name(master_lp, j);
+    if (name != NULL &&
+        (strncmp(name, "lambda_", 7) == 0 || strncmp(name, "theta_", 6) == 0))
+      glp_set_col_bnds(master_lp, j, GLP_FX, one[j], one[j]);
+  }
+  dw_printf(5, "Setting basis...\n");
+  glp_adv_basis(master_lp, 0);
+  return master_optimal(glp_simplex(master_lp, simplex_control_params),
+                        "with the answer of branch and price");
+}
+
+/* Branch and price runs when it can prove more than the root: the root's
+ * bound is proven, every block is priced with integer points, and the
+ * re-solve's answer (found: one exists) leaves a gap. */
+static int should_branch(const main_state* st, int found) {
+  const faux_globals* fg = st->globals;
+  if (!branching_may_follow(fg) || st->out_of_time) return 0;
+  if (!found) return 1;
+  return !gap_closed(glp_mip_obj_val(master_lp), root_bound(st),
+                     objective_is_integral(fg, st->md));
+}
+
+/* The search from the root with the re-solve's answer, when there is one.
+ * Returns 1 when master_lp then holds an integer answer. */
+static int branch_from_root(main_state* st, int found) {
+  branch_result result;
+  result.objective = 0.0;
+  if (found) note_mip_answer(&result);
+  dw_printf(5, "Branch and price from the bound %.12g%s.\n", root_bound(st),
+            found ? " and the integer re-solve's answer" : "");
+  if (!branch_and_price(st->sub_data, st->globals, root_bound(st), &result)) {
+    if (!found) return 0;
+    install_mip_values();
+    return 1;
+  }
+  st->branched = 1;
+  st->nodes = result.nodes;
+  st->branch_bound = result.bound;
+  if (result.out_of_time) st->out_of_time = 1;
+  dw_printf(5, "Branch and price took %ld nodes; %.3f s since the start.\n",
+            result.nodes, dw_seconds());
+  if (result.answer.empty()) {
+    if (result.infeasible)
+      dw_printf(0,
+                "Branch and price over %ld nodes proved that the problem "
+                "has no integer solution.\n",
+                result.nodes);
+    else
+      dw_printf(0,
+                "The time limit of %g s ran out after %ld nodes of branch "
+                "and price, before any integer answer was found.\n",
+                st->globals->time_limit, result.nodes);
+    return 0;
+  }
+  return install_answer(result);
 }
 
 /* When the integer re-solve found nothing, one column per block that
@@ -576,8 +689,13 @@ static void write_solution_files(main_state* st) {
      * relaxed values, and the file below holds those; the step still ends
      * as usual. */
     char why[dw_line_size];
-    if (!integerize_master(st, why, sizeof why))
-      complete_or_keep_relaxed(st, why);
+    const int found = resolve_master_integer(st, why, sizeof why);
+    int answered = found;
+    if (should_branch(st, found))
+      answered = branch_from_root(st, found);
+    else if (found)
+      install_mip_values();
+    if (!answered) complete_or_keep_relaxed(st, why);
     test_open_integerized(st);
     write_answer(st, integerized, DW_MODE_PRINT);
     dw_printf(5, "Done with solving the integer optimization...\n");
@@ -600,25 +718,38 @@ static void report_result(const main_state* st) {
   double bound = phase2_converged
                      ? st->relaxed_objective
                      : fmin(lagrangian_bound, st->relaxed_objective);
+  /* The search's bound holds for integer answers; a fractional answer is
+   * measured against the relaxation's. */
+  const int integer = st->completed || check_col_integrality() == 0;
+  if (st->branched && st->branch_bound != HUGE_VAL && integer)
+    bound = fmax(bound, st->branch_bound);
+  /* Integer answers of an integral objective are at least the next
+   * integer above the bound. */
+  if (integer && bound != -DBL_MAX &&
+      objective_is_integral(st->globals, st->md))
+    bound = fmax(bound, ceil(bound - 1e-6));
   /* An integer re-solve that found nothing and no completion leave the
    * relaxed weights. */
-  const char* kind =
-      st->completed || check_col_integrality() == 0 ? "integer" : "fractional";
+  const char* kind = integer ? "integer" : "fractional";
   if (bound == -DBL_MAX) {
-    dw_printf(0, "result objective %.12g bound -inf gap inf answer %s\n",
-              objective, kind);
+    dw_printf(0,
+              "result objective %.12g bound -inf gap inf answer %s nodes "
+              "%ld\n",
+              objective, kind, st->nodes);
     return;
   }
   double gap = (objective - bound) / fmax(1.0, fabs(objective));
   if (gap < 0) gap = 0; /* the bound is exact up to rounding */
-  dw_printf(0, "result objective %.12g bound %.12g gap %.3g answer %s\n",
-            objective, bound, gap, kind);
+  dw_printf(0,
+            "result objective %.12g bound %.12g gap %.3g answer %s nodes %ld\n",
+            objective, bound, gap, kind, st->nodes);
 }
 
 int main(int argc, char** argv) {
   dw_fit_arenas_to_address_space();
   main_state st;
   memset(&st, 0, sizeof st);
+  st.nodes = 1;
   dw_start_clock();
   st.t0 = time(NULL);
   st.c0 = clock();

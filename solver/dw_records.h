@@ -25,6 +25,8 @@ typedef struct faux_globals {
   int zero_start;        /* first offer x = 0 where that is feasible */
   int degree_branching;  /* pricing branches on the variable in most rows */
   int path_pricing;      /* path blocks priced by dynamic programming */
+  int knapsack_pricing;  /* knapsack blocks priced by dynamic programming */
+  int branching;         /* branch and price when the root is not proven */
   int own_dual_column;   /* in smoothed passes the last member of a group
                             also prices at the master's own duals */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */

@@ -15,6 +15,7 @@
 
 #include "dw_blas.h"
 #include "dw_constants.h"
+#include "dw_knapsack.h"
 #include "dw_pathdp.h"
 #include "dw_support.h"
 
@@ -44,9 +45,10 @@ typedef struct worker_scratch {
   int* col_ind;       /* [1..md->rows], one master column */
   double* col_val;
   path_block* paths; /* the block's dynamic program; NULL: branch and bound */
-  int paths_known;   /* the block was looked at for one (block_paths) */
-  double* path_x;    /* [1..num_cols], its latest point */
-  int path_solved;   /* the latest solve step was the dynamic program's */
+  knapsack_block* knapsack; /* or its knapsack program, when not a path */
+  int paths_known; /* the block was looked at for either (block_paths) */
+  double* path_x;  /* [1..num_cols], the latest point of either program */
+  int path_solved; /* the latest solve step was one of the programs' */
 } worker_scratch;
 
 /* The latest pricing solution of a group's leader, for its members. */
@@ -284,6 +286,28 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   return 1;
 }
 
+/* Tells whether the block is a knapsack block, once it is known to be no
+ * path block (not_path says why). */
+static void recognise_knapsack(subprob_struct* data, worker_scratch* ws,
+                               const std::string& not_path) {
+  std::string why = "--no-knapsack-pricing was given";
+  if (data->globals->knapsack_pricing)
+    ws->knapsack =
+        knapsack_block_recognise(data->lp, DW_KNAPSACK_MAX_WORK, &why);
+  if (ws->knapsack == NULL) {
+    dw_printf(DW_LEVEL_VERBOSE,
+              "Thread %d: prices by branch and bound: %s; %s.\n", data->my_id,
+              not_path.c_str(), why.c_str());
+    return;
+  }
+  ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
+                                 "the knapsack pricing's point");
+  dw_printf(DW_LEVEL_VERBOSE,
+            "Thread %d: prices by dynamic programming over its knapsack row "
+            "(%.3g cells a solve).\n",
+            data->my_id, knapsack_block_work(ws->knapsack));
+}
+
 /* Tells whether the block is a path block. Only integer pricing can use
  * the program: its optimum is integral. */
 static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
@@ -305,8 +329,7 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
               data->my_id, why.c_str());
   }
   if (ws->paths == NULL) {
-    dw_printf(DW_LEVEL_VERBOSE, "Thread %d: prices by branch and bound: %s.\n",
-              data->my_id, why.c_str());
+    recognise_knapsack(data, ws, why);
     return;
   }
   ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
@@ -326,6 +349,98 @@ static path_block* block_paths(subprob_struct* data, worker_scratch* ws) {
     recognise_paths(data, ws);
   ws->paths_known = 1;
   return ws->paths;
+}
+
+/* The bounds of the worker's columns, [1..n], as the knapsack program
+ * takes them. */
+static void column_bounds(glp_prob* lp, std::vector<double>* lo,
+                          std::vector<double>* up) {
+  const int n = glp_get_num_cols(lp);
+  lo->assign(n + 1, 0.0);
+  up->assign(n + 1, 0.0);
+  for (int j = 1; j <= n; j++) {
+    (*lo)[j] = glp_get_col_lb(lp, j);
+    (*up)[j] =
+        glp_get_col_type(lp, j) == GLP_FX ? (*lo)[j] : glp_get_col_ub(lp, j);
+  }
+}
+
+/* For the members of a leader's group of knapsack blocks, as for path
+ * blocks: the k-th member's column is the best one that takes no item of
+ * the optimum or of the k - 1 columns before it (the master's rows most
+ * often let an item go to one block only), kept where a search's
+ * incumbents go, worst first and the optimum last. */
+static void find_disjoint_knapsacks(worker_scratch* ws,
+                                    const std::vector<double>& cost,
+                                    std::vector<double> lo,
+                                    std::vector<double> up, double obj,
+                                    int me) {
+  const int members = shared[me].members;
+  pthread_mutex_lock(&shared[me].mutex);
+  const double member_r = shared[me].member_r;
+  pthread_mutex_unlock(&shared[me].mutex);
+  const int n = (int)cost.size() - 1;
+  std::vector<double> x(ws->path_x, ws->path_x + n + 1);
+  x[0] = 0.0;
+  const std::vector<double> optimum = x;
+  std::vector<std::vector<double>> chain;
+  std::vector<double> chain_obj;
+  for (int k = 1; k < members; k++) {
+    int banned = 0;
+    for (int j = 1; j <= n; j++)
+      if (x[j] > 0.5 && lo[j] < 0.5) {
+        up[j] = 0.0;
+        banned++;
+      }
+    double o = 0.0;
+    if (banned == 0 ||
+        knapsack_block_solve(ws->knapsack, cost.data(), lo.data(), up.data(),
+                             x.data(), &o) != 1)
+      break;
+    /* Each point costs at least as much as the one before it. */
+    if (member_r - o <= dw_zero_tolerance) break;
+    chain.push_back(x);
+    chain_obj.push_back(o);
+  }
+  for (int k = (int)chain.size() - 1; k >= 0; k--) {
+    watch.solutions.push_back(chain[k]);
+    watch.obj.push_back(chain_obj[k]);
+  }
+  watch.solutions.push_back(optimum);
+  watch.obj.push_back(obj);
+}
+
+/* A knapsack block's solve step, exact, at the worker's current bounds; 0
+ * when the program cannot give the point (no point meets the row: branch
+ * and bound then says so; or a point that disagrees with the program's
+ * value, a fault, after which branch and bound prices the block for
+ * good). */
+static int solve_by_knapsack(subprob_struct* data, worker_scratch* ws) {
+  const int n = glp_get_num_cols(data->lp);
+  std::vector<double> cost(n + 1), lo, up;
+  for (int j = 0; j <= n; j++) cost[j] = glp_get_obj_coef(data->lp, j);
+  column_bounds(data->lp, &lo, &up);
+  double obj = 0.0;
+  const int rc = knapsack_block_solve(ws->knapsack, cost.data(), lo.data(),
+                                      up.data(), ws->path_x, &obj);
+  if (rc < 0) {
+    dw_printf(0,
+              "Thread %d: the knapsack program's point does not have its "
+              "value; branch and bound prices this subproblem from now on.\n",
+              data->my_id);
+    knapsack_block_free(ws->knapsack);
+    ws->knapsack = NULL;
+  }
+  if (rc != 1) return 0;
+  ws->path_solved = 1;
+  watch.solutions.clear();
+  watch.obj.clear();
+  data->obj = obj;
+  data->obj_bound = obj;
+  const int me = data->my_id;
+  if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
+    find_disjoint_knapsacks(ws, cost, lo, up, obj, me);
+  return 1;
 }
 
 /* The latest solve step's point into sol[1..my_col - 1]. */
@@ -350,6 +465,7 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
     return GLP_ETMLIM;
   }
   if (block_paths(data, ws) != NULL && solve_by_paths(data, ws)) return 0;
+  if (ws->knapsack != NULL && solve_by_knapsack(data, ws)) return 0;
   data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
@@ -885,6 +1001,7 @@ static void save_names_and_leave(subprob_struct* data, worker_scratch* ws) {
   free(ws->col_val);
   free(ws->path_x);
   path_block_free(ws->paths);
+  knapsack_block_free(ws->knapsack);
   glp_free_env();
 }
 

@@ -230,6 +230,8 @@ void init_globals(faux_globals* fg) {
   fg->zero_start = 1;
   fg->degree_branching = 1;
   fg->path_pricing = 1;
+  fg->knapsack_pricing = 1;
+  fg->branching = 1;
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->path_max_work = DW_PATH_MAX_WORK;
@@ -342,6 +344,17 @@ static const char* const usage_pricing[] = {
     "                         it (by default, in a pass priced at smoothed",
     "                         duals, it prices at the master's own duals",
     "                         meanwhile and offers that path instead).",
+    " --no-knapsack-pricing   Price every subproblem that is one knapsack row",
+    "                         over 0..1 columns with non-negative integer",
+    "                         weights by branch and bound (by default such a",
+    "                         subproblem is priced exactly by dynamic",
+    "                         programming over the row's activity).",
+    " --no-branching          Keep the integer re-solve of the master's",
+    "                         columns as the answer (by default, when that",
+    "                         answer is not proven optimal, branch and price",
+    "                         on the subproblems' variables searches on,",
+    "                         within --time-limit, and the closing line gives",
+    "                         the nodes it took).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -471,6 +484,9 @@ static const flag_option flag_options[] = {
      0},
     {NULL, "--no-path-pricing", offsetof(faux_globals, path_pricing), 0},
     {NULL, "--no-own-dual-column", offsetof(faux_globals, own_dual_column), 0},
+    {NULL, "--no-knapsack-pricing", offsetof(faux_globals, knapsack_pricing),
+     0},
+    {NULL, "--no-branching", offsetof(faux_globals, branching), 0},
 };
 
 /* Parse state between arguments. */

@@ -90,6 +90,33 @@ TEST_F(MainTest, BuildsTheRestrictedMaster) {
   EXPECT_TRUE(Contains(pre, "sub2_convexity")) << pre;
 }
 
+// The relaxation takes x3 = 1.5 (objective 21); no column of the master
+// makes an integer answer, and branch and price on x3 (a variable of up to
+// 4) finds and proves x1 = 5, x2 = 0, x3 = 1 at 21.5. Without branching
+// the answer stays fractional.
+TEST_F(MainTest, BranchesOnGeneralIntegerVariables) {
+  const struct {
+    const char* option;
+    const char* line;    // start of the closing line
+    const char* answer;  // integerized_zeros
+  } kCases[] = {
+      {"", "result objective 21.5 bound 21.5 gap 0 answer integer nodes ",
+       "x1\t5.000000\nx2\t0.000000\nx3\t1.000000\n"},
+      {"--no-branching",
+       "result objective 21 bound 21 gap 0 answer fractional nodes 1\n",
+       "x1\t5.000000\nx2\t0.000000\nx3\t1.500000\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.option);
+    std::vector<std::string> args = {"-g", "guide_file"};
+    if (*c.option) args.push_back(c.option);
+    RunResult r = Tarnwell(args);
+    EXPECT_EQ(0, r.status);
+    EXPECT_TRUE(Contains(r.out, c.line)) << r.out;
+    EXPECT_EQ(c.answer, Read("integerized_zeros"));
+  }
+}
+
 // Quiet runs keep the timing block (unconditional) but no progress line.
 TEST_F(MainTest, QuietRunPrintsNoProgress) {
   RunResult r = Tarnwell({"-q", "-g", "guide_file"});
@@ -601,15 +628,19 @@ TEST(Tarnwell, QuietRunsPrintOnlyWarnings) {
   SolveRun clean =
       runTarnwell("single", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, clean.status);
-  EXPECT_EQ("result objective -6 bound -6 gap 0 answer integer\n", clean.out);
+  EXPECT_EQ("result objective -6 bound -6 gap 0 answer integer nodes 1\n",
+            clean.out);
   SolveRun warned =
       runTarnwell("no_integer", {"-g", "guide_file", "-q", "--no-timing"});
   EXPECT_EQ(0, warned.status);
+  // Branching on x proves both sides empty.
   EXPECT_EQ(
+      "Branch and price over 3 nodes proved that the problem has no integer "
+      "solution.\n"
       "The integer re-solve of the master found no integer solution "
       "(glp_intopt returned 0, MIP status 4); integerized_zeros holds the "
       "relaxed solution.\n"
-      "result objective -0.5 bound -0.5 gap 0 answer fractional\n",
+      "result objective -0.5 bound -0.5 gap 0 answer fractional nodes 3\n",
       warned.out);
 }
 
@@ -951,9 +982,10 @@ TEST(Tarnwell, SolvesADegenerateTrackerWindowEveryTime) {
 }
 
 // Generalized assignment problems (five agents' knapsacks, fifteen jobs that
-// each go to one agent): the relaxed master reaches the Dantzig-Wolfe bound
-// of integer knapsacks, the integer answer is feasible and no better than
-// the known optimum, and every run writes the same files.
+// each go to one agent), without branching: the relaxed master reaches the
+// Dantzig-Wolfe bound of integer knapsacks, the integer answer is feasible
+// and no better than the known optimum, and every run writes the same
+// files.
 TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
   const struct {
     const char* fixture;
@@ -968,7 +1000,8 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
     std::string first_relaxed, first_integer;
     for (int attempt = 0; attempt < 3; attempt++) {
       SCOPED_TRACE(attempt);
-      SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file"});
+      SolveRun run =
+          runTarnwell(c.fixture, {"-g", "guide_file", "--no-branching"});
       ASSERT_EQ(0, run.status) << run.out;
       // The file's six decimals leave up to about 1e-5 on the objective.
       EXPECT_NEAR(c.bound, relaxedObjectiveLine(run.out), kTol);
@@ -1002,6 +1035,52 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
         EXPECT_EQ(first_relaxed, relaxed);
         EXPECT_EQ(first_integer, integerized);
       }
+    }
+  }
+}
+
+// The same problems with branch and price, the default: every answer is
+// the known optimum, proven (bound equal, gap 0), feasible for the whole
+// problem, whether the blocks are priced by the knapsack program or by
+// branch and bound; the closing line ends with the nodes searched.
+TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
+  const struct {
+    const char* fixture;
+    double optimum;
+  } kCases[] = {{"gap1_1", 261},
+                {"gap1_2", 269},
+                {"gap1_3", 256},
+                {"gap1_4", 274},
+                {"gap1_5", 251}};
+  for (const auto& c : kCases) {
+    for (const char* pricing : {"", "--no-knapsack-pricing"}) {
+      SCOPED_TRACE(std::string(c.fixture) + " " + pricing);
+      std::vector<std::string> args = {"-g", "guide_file"};
+      if (*pricing) args.push_back(pricing);
+      SolveRun run = runTarnwell(c.fixture, args);
+      ASSERT_EQ(0, run.status) << run.out;
+      double objective = NAN, bound = NAN, gap = NAN;
+      long nodes = -1;
+      char kind[32] = "";
+      const size_t at = run.out.find("result objective ");
+      ASSERT_NE(std::string::npos, at) << run.out;
+      ASSERT_EQ(5, std::sscanf(run.out.c_str() + at,
+                               "result objective %lf bound %lf gap %lf "
+                               "answer %31s nodes %ld",
+                               &objective, &bound, &gap, kind, &nodes));
+      EXPECT_STREQ("integer", kind);
+      EXPECT_NEAR(c.optimum, objective, 1e-6);
+      EXPECT_NEAR(c.optimum, bound, 1e-6);
+      EXPECT_EQ(0.0, gap);
+      EXPECT_GE(nodes, 1);
+      EXPECT_NEAR(c.optimum,
+                  objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0),
+                  1e-4);
+      Monolithic mono;
+      buildMonolithic(run.dir, 5, &mono);
+      ASSERT_FALSE(HasFatalFailure());
+      expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+      if (!HasFailure()) fs::remove_all(run.dir);
     }
   }
 }
@@ -1059,7 +1138,8 @@ TEST(Tarnwell, MembersOfferTheirLeadersRunnersUp) {
     EXPECT_NEAR(objectiveOf(alone.dir, alone.dir / "integerized_zeros", 0.0),
                 objectiveOf(shared.dir, shared.dir / "integerized_zeros", 0.0),
                 1e-4);
-    EXPECT_NE(std::string::npos, shared.out.find(" gap 0 answer integer\n"));
+    EXPECT_NE(std::string::npos,
+              shared.out.find(" gap 0 answer integer nodes 1\n"));
     Monolithic mono;
     buildMonolithic(shared.dir, 3, &mono);
     ASSERT_FALSE(HasFatalFailure());
@@ -1094,9 +1174,14 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
   const std::vector<std::string> bnb = {"--no-path-pricing"};
   const MethodCase cases[] = {
       {"gap1_3",
-       {},
-       {"--no-degree-branching"},
+       {"--no-knapsack-pricing"},
+       {"--no-knapsack-pricing", "--no-degree-branching"},
        "prices by branch and bound",
+       false},
+      {"gap1_3",
+       {},
+       {"--no-knapsack-pricing"},
+       "prices by dynamic programming over its knapsack row",
        false},
       {"identical_blocks",
        bnb,
@@ -1483,7 +1568,8 @@ TEST(Tarnwell, DescentPricingProvesNoBound) {
 namespace {
 
 // An integer re-solve of the master that ends without an integer solution
-// (held to 1 ms here, which stops it before its first node) leaves an answer
+// (held to 1 ms here, which stops it before its first node, and with no
+// branch and price to search on after it) leaves an answer
 // completed from the master's columns where one column per block satisfies
 // every linking row: the files hold it, it satisfies every row of the
 // problem, and the closing line gives its objective as an integer answer.
@@ -1507,8 +1593,9 @@ TEST(Tarnwell, CompletesAnAnswerThatTheIntegerResolveLeavesFractional) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.fixture);
-    SolveRun run = runTarnwell(c.fixture, {"-g", "guide_file", "--no-timing",
-                                           "--integer-time-limit", "0.001"});
+    SolveRun run = runTarnwell(
+        c.fixture, {"-g", "guide_file", "--no-timing", "--integer-time-limit",
+                    "0.001", "--no-branching"});
     ASSERT_EQ(0, run.status) << run.out;
     EXPECT_FALSE(Contains(run.out, "Replacing LP relaxed solution")) << run.out;
     EXPECT_EQ(c.completed,
@@ -1523,7 +1610,7 @@ TEST(Tarnwell, CompletesAnAnswerThatTheIntegerResolveLeavesFractional) {
                        "integerized_zeros holds the relaxed solution.\n"))
         << run.out;
     char line[160];
-    std::snprintf(line, sizeof line, "gap %s answer %s\n",
+    std::snprintf(line, sizeof line, "gap %s answer %s nodes 1\n",
                   c.completed ? "0.333" : "0",
                   c.completed ? "integer" : "fractional");
     EXPECT_TRUE(Contains(run.out, line)) << run.out;
