@@ -118,10 +118,6 @@ const char kUsage[] =
     "Exit status: 0 when scored, 1 when a file is missing or does not match\n"
     "the truth, 2 for a bad command line.\n";
 
-// Rectangle centres are written with two decimals in the detection files and
-// with six significant digits in the result files.
-const double kCentreTolerance = 0.05;
-
 class TruthDetection {
  public:
   int frame, camera, index, person;
@@ -148,8 +144,7 @@ class Tally {
 bool readTruthHeader(const std::string& path, std::ifstream& in, Scene* s) {
   std::string line;
   if (!std::getline(in, line) ||
-      std::sscanf(line.c_str(), "# cameras %d frames %d people %d", &s->cameras,
-                  &s->frames, &s->people) != 3 ||
+      !runfiles::parseTruthHeader(line, &s->cameras, &s->frames, &s->people) ||
       s->cameras < 1 || s->frames < 0 || s->people < 0) {
     std::printf("%s:1: expected '# cameras C frames F people P'\n",
                 path.c_str());
@@ -168,11 +163,16 @@ bool readTruth(const std::string& path, Scene* s) {
   std::string line;
   for (int lineno = 2; std::getline(in, line); lineno++) {
     if (line.empty() || line[0] == '#') continue;
+    runfiles::TruthEntry t;
+    const std::string what = runfiles::parseTruthLine(line, &t);
     TruthDetection d;
-    char rest = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %d %lf %lf %c", &d.frame, &d.camera,
-                    &d.index, &d.person, &d.x, &d.y, &rest) != 6 ||
-        d.frame < 0 || d.frame >= s->frames || d.camera < 1 ||
+    d.frame = t.frame;
+    d.camera = t.camera;
+    d.index = t.index;
+    d.person = t.person;
+    d.x = t.x;
+    d.y = t.y;
+    if (!what.empty() || d.frame < 0 || d.frame >= s->frames || d.camera < 1 ||
         d.camera > s->cameras || d.index < 0 || d.person < -1 ||
         d.person >= s->people) {
       std::printf("%s:%d: bad truth line '%s'\n", path.c_str(), lineno,
@@ -212,8 +212,8 @@ bool attachLabels(const std::string& path, int camera,
   for (TruthDetection& d : s->dets) {
     if (d.camera != camera) continue;
     if (d.index >= counts[d.frame] ||
-        std::fabs(res[d.frame][d.index].x - d.x) > kCentreTolerance ||
-        std::fabs(res[d.frame][d.index].y - d.y) > kCentreTolerance) {
+        !runfiles::sameCentre(res[d.frame][d.index].x, res[d.frame][d.index].y,
+                              d.x, d.y)) {
       std::printf(
           "%s: frame %d detection %d is not the one of the truth file\n",
           path.c_str(), d.frame, d.index);
@@ -700,13 +700,14 @@ class MotBox {
   int lineno;
 };
 
-// Splits "a,b, c" into numbers; false if a field is not a number.
+// Splits "a,b, c" into numbers; false if a field is not a finite number.
 bool splitNumbers(const std::string& line, std::vector<double>* out) {
+  if (line.find('\0') != std::string::npos) return false;
   const char* p = line.c_str();
   while (true) {
     char* end = nullptr;
     const double v = std::strtod(p, &end);
-    if (end == p) return false;
+    if (end == p || !std::isfinite(v)) return false;
     out->push_back(v);
     while (*end == ' ' || *end == '\t' || *end == '\r') end++;
     if (*end == '\0') return true;
