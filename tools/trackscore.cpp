@@ -181,6 +181,13 @@ bool readTruth(const std::string& path, Scene* s) {
     }
     s->dets.push_back(d);
   }
+  // Each person is a row of the matching, so a count far beyond the
+  // persons the lines can show only costs memory.
+  if (s->people > static_cast<long>(s->dets.size())) {
+    std::printf("%s:1: %d people, but only %zu detection lines\n", path.c_str(),
+                s->people, s->dets.size());
+    return false;
+  }
   return true;
 }
 
@@ -224,13 +231,26 @@ bool attachLabels(const std::string& path, int camera,
   return true;
 }
 
-bool readResults(const std::string& dir, const std::string& name, Scene* s) {
-  const std::vector<std::vector<int>> counts = truthCounts(*s);
+// The result files are read before the truth's counts are laid out: the
+// truth's frames must be frames of the run, which also bounds what its
+// header can make this program allocate.
+bool readResults(const std::string& dir, const std::string& name,
+                 const std::string& truth, Scene* s) {
+  std::vector<runfiles::CameraRun> runs(1);  // entry n: camera n
   for (int n = 1; n <= s->cameras; n++) {
     const std::string path = runfiles::resultPath(dir, name, n);
-    runfiles::CameraRun res;
-    if (!runfiles::readResultFile(path, &res) ||
-        !attachLabels(path, n, res, counts[n], s)) {
+    runs.emplace_back();
+    if (!runfiles::readResultFile(path, &runs[n])) return false;
+    if (static_cast<int>(runs[n].size()) < s->frames) {
+      std::printf("%s: %zu frames, but the truth file %s has %d\n",
+                  path.c_str(), runs[n].size(), truth.c_str(), s->frames);
+      return false;
+    }
+  }
+  const std::vector<std::vector<int>> counts = truthCounts(*s);
+  for (int n = 1; n <= s->cameras; n++) {
+    if (!attachLabels(runfiles::resultPath(dir, name, n), n, runs[n], counts[n],
+                      s)) {
       return false;
     }
   }
@@ -934,7 +954,7 @@ int scoreAgainstScenegen(const Options& o) {
       o.truth.empty() ? runfiles::joinPath(o.dir, o.name + "_truth.txt")
                       : o.truth;
   Scene s;
-  if (!readTruth(truth, &s) || !readResults(o.dir, o.name, &s)) return 1;
+  if (!readTruth(truth, &s) || !readResults(o.dir, o.name, truth, &s)) return 1;
   const std::vector<int> matched = matchPersonsToLabels(s);
   int false_dets = 0;
   for (const TruthDetection& d : s.dets) false_dets += d.person < 0;

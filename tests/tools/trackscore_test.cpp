@@ -168,6 +168,13 @@ TEST(TrackScore, RefusesFilesThatDoNotMatch) {
       // Person 5 in a scene of 2 persons.
       {"perfect", "bad_person_truth.txt",
        "bad_person_truth.txt:2: bad truth line '0 1 0 5 100.00 200.00'"},
+      // Frame 4 is no frame of the run's four.
+      {"perfect", "long_truth.txt",
+       "result_MV_perfect_1.txt: 4 frames, but the truth file "},
+      // A count of persons that only an allocation would notice.
+      {"perfect", "long_truth.txt", "/long_truth.txt has 5"},
+      {"perfect", "crowd_truth.txt",
+       "crowd_truth.txt:1: 2000000000 people, but only 1 detection lines"},
       {"perfect", "no_such_truth.txt",
        "no_such_truth.txt: cannot open the truth file"},
   };
