@@ -1313,8 +1313,12 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
   int fr_ini_old = -1;
   int last_end = -1;  // last frame of the window before, -1 before the first
   bool told = false;
+  ResultFiles results;
   while (fr_end < F - 1) {
     if (stopRequested()) return RunEnd::kStopped;
+    // Frames after fr_ini up to here are reset below, so the result files
+    // change from fr_ini to the later of this end and the new one.
+    const int reset_end = fr_end;
     // Every window starts after the previous one, even with RecoverFrames
     // below 2 or a window cut down to a single frame.
     if (fr_ini_old >= fr_ini) {
@@ -1360,7 +1364,7 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     fr_ini_old = fr_ini;
     last_end = fr_end;
     clearCreated(SET, fr_ini, fr_end);
-    if (!writeFileWithRectangle(SET)) {
+    if (!results.write(SET, fr_ini, std::max(fr_end, reset_end))) {
       std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
                 << ": the result files cannot be written" << std::endl;
       return RunEnd::kResultsUnwritable;
