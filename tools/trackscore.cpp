@@ -809,6 +809,16 @@ bool readMotRun(const std::string& pattern, const std::string& dir,
         !readMotTruthFile(cameraTruthPath(pattern, n), &truth)) {
       return false;
     }
+    // A box must lie in a frame of the run; this also bounds the frames
+    // the scoring lays out.
+    for (const MotBox& b : truth) {
+      if (b.frame >= static_cast<int>(cam.size())) {
+        std::printf("%s:%d: frame %d, but %s has %zu frames\n",
+                    cameraTruthPath(pattern, n).c_str(), b.lineno, b.frame + 1,
+                    runfiles::resultPath(dir, name, n).c_str(), cam.size());
+        return false;
+      }
+    }
     run->results.push_back(cam);
     run->truth.push_back(truth);
   }

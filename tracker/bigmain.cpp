@@ -458,7 +458,7 @@ int windowEnd(int fr_ini, int Nframes, int F) {
 int windowStep(int Nframes, int RecoverFrames) {
   if (Nframes > RecoverFrames) return Nframes - RecoverFrames;
   const int half = std::max(1, RecoverFrames / 2);
-  return half <= Nframes + 1 ? half : Nframes;
+  return half - 1 <= Nframes ? half : Nframes;  // half <= Nframes + 1
 }
 
 // Lowers fr_end until the window holds at most the cap, but not below
@@ -1455,8 +1455,8 @@ void printStart(const CSet& SET, const RunReport& report, int Nframes) {
   std::cerr << "mvtracker: " << counted(report.F, "frame") << " from "
             << counted(SET.nCam, "camera") << ", "
             << counted(SET.nObj, "person") << " per window; windows of up to "
-            << counted(Nframes + 1, "frame") << ", advancing by " << report.step
-            << " (about "
+            << counted(static_cast<long>(Nframes) + 1, "frame")
+            << ", advancing by " << report.step << " (about "
             << counted(report.aboutWindows(1, std::min(Nframes, report.F - 1)),
                        "window")
             << "); solver ";

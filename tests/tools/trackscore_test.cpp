@@ -342,6 +342,13 @@ TEST(TrackScore, RefusesOwnTruthThatIsBad) {
            "line 2)"},
       {"motkeep", "no_such_gt_{n}.txt",
        d + "no_such_gt_1.txt: cannot open the truth file"},
+      // A frame far beyond the run's two: refused, not laid out.
+      {"motkeep", "mot_lateframe_gt.txt",
+       d + "mot_lateframe_gt.txt:2: frame 999999999, but " + d +
+           "result_MV_motkeep_1.txt has 2 frames"},
+      // A box whose left edge is no number.
+      {"motkeep", "mot_nanbox_gt.txt",
+       d + "mot_nanbox_gt.txt:1: expected frame,id,bb_left"},
       // Two cameras of results, one truth file without {n}.
       {"switch", "motswitch_gt.txt",
        d + "motswitch_gt.txt: the truth pattern has no {n}, but there are "

@@ -1673,6 +1673,19 @@ TEST_F(TrackerRun, AnnouncesTheStepItsWindowsTake) {
   }
 }
 
+// Counts beyond int are taken as the largest int; the start line and the
+// step must not overflow on them (the sanitizer build stops on that).
+TEST_F(TrackerRun, TakesAWindowLengthBeyondTheIntRange) {
+  writeCounts(repeat(1, 30));
+  const RunResult r = run(answeringSolver(), "1", "1", "4", "7555555555555");
+  ASSERT_EQ(0, r.status) << r.out << r.err;
+  ASSERT_FALSE(r.err_lines.empty());
+  EXPECT_NE(std::string::npos,
+            r.err_lines[0].find("windows of up to 2147483648 frames"))
+      << r.err_lines[0];
+  EXPECT_EQ("0-29 ", describe(windowsOf(r)));
+}
+
 TEST_F(TrackerRun, ExplainsItselfOnHelp) {
   const std::vector<std::vector<std::string>> kArgs = {
       {"-h"},
