@@ -811,7 +811,13 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
     *reason = "stopped";
     return false;
   }
-  const pid_t pid = fork();
+  // vfork, not fork: the child shares this process's memory until it
+  // execs, so a start does not copy the page tables of the whole set (with
+  // a million frames, fork took a good part of every window, and each
+  // later write to the set faulted in a page of its own). The child only
+  // sets its own signal actions and descriptors, writes to the pipe, and
+  // execs or _exits.
+  const pid_t pid = vfork();
   if (pid == 0) becomeSolver(SET, args, fds[1], log_fd, mask);
   const int fork_error = errno;
   if (pid > 0) g_solver_pid = pid;
@@ -1564,6 +1570,12 @@ int main(int argc, char** argv) {
   const RunEnd end = runWindows(SET, Nframes, options, &report);
   const int status = finishRun(SET, report, end);
   SET.costs.close();
+  if (end == RunEnd::kStopped) {
+    // A stopped run ends at once: freeing every detection of a long
+    // sequence one by one took seconds, and the kernel takes the memory
+    // back in one go. std::exit flushes the streams.
+    std::exit(status);
+  }
   SET.eraseSet();
   return status;
 }
