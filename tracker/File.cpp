@@ -587,8 +587,8 @@ bool writeFileWithRectangle(CSet& SET) {
 namespace {
 
 // Copies bytes from..from + count of in to the end of out: in the kernel
-// where it can (and on file systems that share extents, without copying
-// the data at all), else through a buffer. False with errno set.
+// where it can (a file system that shares extents may then not copy the
+// data at all), else through a buffer. False with errno set.
 bool copyRange(int in, off_t from, off_t count, int out) {
   bool kernel = true;
   char buffer[1 << 16];
