@@ -676,16 +676,6 @@ bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
   }
   last = std::clamp(last, -1, F - 1);
   first = std::clamp(first, 0, last + 1);  // first = last + 1: none changed
-  // The frames before first and after last are the same bytes as in the
-  // kept file; frames first..last are formatted anew.
-  std::ostringstream out;
-  std::vector<uint32_t> fresh;
-  for (int f = first; f <= last; f++) {
-    const std::streamoff before = out.tellp();
-    writeFrameBlock(out, SET, ncam, static_cast<size_t>(f));
-    fresh.push_back(static_cast<uint32_t>(out.tellp() - before));
-  }
-  const std::string middle = out.str();
   off_t head = 0, tail = 0, tail_bytes = 0;
   if (c.fd >= 0 && static_cast<int>(c.bytes.size()) == F) {
     head = c.offsetOf(first);
@@ -693,13 +683,34 @@ bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
     tail_bytes = c.total - tail;
   }
   assert(keptFramesAgree(SET, ncam, first, last));
+  // The frames before first and after last are the same bytes as in the
+  // kept file; frames first..last are formatted anew, a few at a time, so
+  // that the first call does not hold a copy of the whole file in memory.
+  std::vector<uint32_t> fresh;
+  off_t middle = 0;
+  const auto writeChanged = [&](int fd) {
+    constexpr std::streamoff kChunk = 1 << 20;
+    std::ostringstream out;
+    for (int f = first; f <= last; f++) {
+      const std::streamoff before = out.tellp();
+      writeFrameBlock(out, SET, ncam, static_cast<size_t>(f));
+      const std::streamoff after = out.tellp();
+      fresh.push_back(static_cast<uint32_t>(after - before));
+      if (after >= kChunk || f == last) {
+        if (!writeAll(fd, out.str())) return false;
+        middle += static_cast<off_t>(after);
+        out.str("");
+      }
+    }
+    return true;
+  };
   const int old_fd = c.fd;
   int kept = -1;
   const bool ok = replaceFile(
       path, target,
       [&](int fd) {
         return (head == 0 || copyRange(old_fd, 0, head, fd)) &&
-               writeAll(fd, middle) &&
+               writeChanged(fd) &&
                (tail_bytes == 0 || copyRange(old_fd, tail, tail_bytes, fd));
       },
       &kept);
@@ -713,7 +724,7 @@ bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
   c.fd = kept;
   c.bytes.resize(static_cast<size_t>(F));
   std::copy(fresh.begin(), fresh.end(), c.bytes.begin() + first);
-  c.total = head + static_cast<off_t>(middle.size()) + tail_bytes;
+  c.total = head + middle + tail_bytes;
   // The frames before first kept their bytes, so frame first is where it
   // was.
   c.cursor = first;
