@@ -605,13 +605,16 @@ TEST_F(WriteFileWithRectangleTest, KeptFilesMatchTheWholeWriterWindowByWindow) {
       d.x = 1e6;
       addDetection(call.last, 0, d, CData());
     }
-    struct stat before;
-    const bool existed = stat(resultFile(1).c_str(), &before) == 0;
+    // A reader that holds the file of the call before (here through a
+    // second link to it) goes on seeing that file as it was.
+    const std::string held = dir_.file("held");
+    const std::string old_text = readFile(resultFile(1));
+    unlink(held.c_str());
+    const bool existed = link(resultFile(1).c_str(), held.c_str()) == 0;
     ASSERT_TRUE(results.write(SET, call.first, call.last));
-    struct stat after;
-    ASSERT_EQ(0, stat(resultFile(1).c_str(), &after));
     if (existed) {
-      EXPECT_NE(before.st_ino, after.st_ino);  // replaced whole
+      EXPECT_EQ(old_text, readFile(held));
+      ASSERT_EQ(0, unlink(held.c_str()));
     }
     SET.MAIN_DIR = &whole_dir[0];
     ASSERT_TRUE(writeFileWithRectangle(SET));
