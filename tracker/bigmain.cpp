@@ -1347,9 +1347,11 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     const int full_end = fr_end;
     // A track must be able to bridge RecoverFrames frames within a window;
     // only a strict cap cuts below that.
-    const int shortest = options.strict_cap
-                             ? fr_ini - 1
-                             : std::min(fr_end, fr_ini + SET.RecoverFrames);
+    const int shortest =
+        options.strict_cap
+            ? fr_ini - 1
+            : static_cast<int>(std::min<long>(
+                  fr_end, static_cast<long>(fr_ini) + SET.RecoverFrames));
     fr_end = capWindow(SET, fr_ini, fr_end, options.cap, shortest);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
@@ -1381,7 +1383,9 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     // up to its own last frame, rather than by a frame or two: otherwise
     // every frame of a crowded stretch is solved about Nframes times.
     if (!options.strict_cap && fr_end < full_end) {
-      fr_ini = std::max(fr_ini, std::min(fr_ini_old + report->step, fr_end));
+      fr_ini = std::max(
+          fr_ini, static_cast<int>(std::min<long>(
+                      static_cast<long>(fr_ini_old) + report->step, fr_end)));
     }
   }
   return stopRequested() ? RunEnd::kStopped : RunEnd::kFinished;
