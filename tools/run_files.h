@@ -11,8 +11,13 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -109,9 +114,132 @@ inline bool readDetectionBlocks(const std::string& path,
   return true;
 }
 
+/// The columns of a result line, as the tracker's detection reader names
+/// those of a detection line; column 1 holds the tracker's label.
+inline const char* const* resultColumnNames() {
+  static const char* const kNames[13] = {
+      "label", "x_pix", "y_pix", "_x",     "_y",      "_z",   "vx",
+      "vy",    "vz",    "width", "height", "groupid", "timet"};
+  return kNames;
+}
+
+/// A token of a line as a message shows it: at most 20 characters, bytes
+/// other than printable ASCII as \xNN.
+inline std::string shownToken(const char* from, const char* to) {
+  constexpr long kShown = 20;
+  std::string out = "\"";
+  for (const char* p = from; p < to && p < from + kShown; p++) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    if (c >= 0x20 && c < 0x7f && c != '"' && c != '\\') {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
+  }
+  if (to - from > kShown) out += "...";
+  return out + "\"";
+}
+
+inline const char* skipBlanks(const char* p) {
+  while (*p != '\0' && std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+inline const char* tokenEnd(const char* p) {
+  while (*p != '\0' && !std::isspace(static_cast<unsigned char>(*p))) p++;
+  return p;
+}
+
+/// Reads the whole number that opens *p, in int range, and moves *p past
+/// it. Returns "" or what is wrong with the token.
+inline std::string scanWhole(const char** p, int* v) {
+  const char* at = skipBlanks(*p);
+  const char* end = tokenEnd(at);
+  char* stop = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(at, &stop, 10);
+  if (stop == at || stop != end) {
+    return shownToken(at, end) + " is not a whole number";
+  }
+  if (errno == ERANGE || n < INT_MIN || n > INT_MAX) {
+    return shownToken(at, end) + " is out of range (" +
+           std::to_string(INT_MIN) + " to " + std::to_string(INT_MAX) + ")";
+  }
+  *v = static_cast<int>(n);
+  *p = end;
+  return "";
+}
+
+/// Reads the finite number that opens *p and moves *p past it. Returns ""
+/// or what is wrong with the token: no number, or NaN, an infinity or a
+/// value beyond the range of a double.
+inline std::string scanFinite(const char** p, double* v) {
+  const char* at = skipBlanks(*p);
+  const char* end = tokenEnd(at);
+  char* stop = nullptr;
+  errno = 0;
+  const double x = std::strtod(at, &stop);
+  if (stop == at || stop != end)
+    return shownToken(at, end) + " is not a number";
+  if (!std::isfinite(x) || (errno == ERANGE && std::fabs(x) > 1)) {
+    return shownToken(at, end) + " is not a finite number";
+  }
+  *v = x;
+  *p = end;
+  return "";
+}
+
+/// Whether nothing but blanks is left at p.
+inline bool atLineEnd(const char* p) { return *skipBlanks(p) == '\0'; }
+
+/// Parses one detection line of a result file by the rules the tracker
+/// reads detection lines with: exactly thirteen numbers, the label a whole
+/// number in int range, the other twelve finite. Returns "" after filling
+/// *r (label, centre, ground position, size, time stamp), else what is
+/// wrong, naming the column.
+inline std::string parseResultLine(const std::string& line, ResultLine* r) {
+  if (line.find('\0') != std::string::npos) return "the line holds a NUL byte";
+  const char* const* names = resultColumnNames();
+  const char* p = line.c_str();
+  ResultLine got;
+  std::string what = scanWhole(&p, &got.label);
+  if (!what.empty()) return what + "; column 1 (label) needs one";
+  double v[12];
+  for (int k = 1; k < 13; k++) {
+    if (atLineEnd(p)) {
+      return "the line ends after " + std::to_string(k) +
+             (k == 1 ? " number" : " numbers") + "; " + names[k] + " (column " +
+             std::to_string(k + 1) + ") is missing";
+    }
+    what = scanFinite(&p, &v[k - 1]);
+    if (!what.empty()) {
+      return what + "; column " + std::to_string(k + 1) + " (" + names[k] +
+             ") needs one";
+    }
+  }
+  if (!atLineEnd(p)) {
+    const char* rest = skipBlanks(p);
+    return "the line goes on after its 13 numbers: " +
+           shownToken(rest, rest + std::strlen(rest));
+  }
+  got.x = v[0];
+  got.y = v[1];
+  got.gx = v[2];
+  got.gy = v[3];
+  got.gz = v[4];
+  got.width = v[8];
+  got.height = v[9];
+  got.timet = v[11];
+  *r = got;
+  return "";
+}
+
 /// Reads a result file written by the tracker: "#F<f>" headers with f from
-/// 0 up, each followed by lines of thirteen numbers. Prints a message
-/// naming the file and line and returns false on anything else.
+/// 0 up, each followed by lines of thirteen numbers (see parseResultLine);
+/// empty lines are skipped. Prints a message naming the file and line and
+/// returns false on anything else.
 inline bool readResultFile(const std::string& path, CameraRun* out) {
   std::ifstream in(path);
   if (!in) {
@@ -124,10 +252,12 @@ inline bool readResultFile(const std::string& path, CameraRun* out) {
     if (line.empty() || line == "\r") continue;
     if (line[0] == '#') {
       int f = -1;
-      if (std::sscanf(line.c_str(), "#F%d", &f) != 1 ||
-          f != static_cast<int>(out->size())) {
-        std::printf("%s:%d: expected the frame header #F%zu, found '%s'\n",
-                    path.c_str(), lineno, out->size(), line.c_str());
+      const char* p = line.c_str() + 2;
+      if (line.compare(0, 2, "#F") != 0 || !scanWhole(&p, &f).empty() ||
+          !atLineEnd(p) || f != static_cast<int>(out->size())) {
+        std::printf("%s:%d: expected the frame header #F%zu, found %s\n",
+                    path.c_str(), lineno, out->size(),
+                    shownToken(line.data(), line.data() + line.size()).c_str());
         return false;
       }
       frame = f;
@@ -135,16 +265,16 @@ inline bool readResultFile(const std::string& path, CameraRun* out) {
       continue;
     }
     ResultLine r;
-    double vx, vy, vz, group;
-    if (frame < 0 ||
-        std::sscanf(line.c_str(),
-                    "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf",
-                    &r.label, &r.x, &r.y, &r.gx, &r.gy, &r.gz, &vx, &vy, &vz,
-                    &r.width, &r.height, &group, &r.timet) != 13) {
+    const std::string what =
+        frame < 0 ? "no frame header before it" : parseResultLine(line, &r);
+    if (!what.empty()) {
       std::printf(
           "%s:%d: expected a frame header or a detection of 13 "
-          "numbers, found '%s'\n",
-          path.c_str(), lineno, line.c_str());
+          "numbers, found '%s': %s\n",
+          path.c_str(), lineno,
+          line.size() > 80 ? (line.substr(0, 80) + "...").c_str()
+                           : line.c_str(),
+          what.c_str());
       return false;
     }
     r.lineno = lineno;
@@ -153,10 +283,59 @@ inline bool readResultFile(const std::string& path, CameraRun* out) {
   return true;
 }
 
+/// One detection line of the truth file scenegen writes.
+class TruthEntry {
+ public:
+  int frame = 0, camera = 0, index = 0, person = 0;
+  double x = 0, y = 0;  ///< rectangle centre, pixels
+};
+
+/// Parses the truth file's first line, "# cameras C frames F people P",
+/// each count a whole number in int range. False when it is not that line.
+inline bool parseTruthHeader(const std::string& line, int* cameras, int* frames,
+                             int* people) {
+  const char* p = line.c_str();
+  const char* const words[] = {"#", "cameras", "frames", "people"};
+  int* const counts[] = {nullptr, cameras, frames, people};
+  for (int k = 0; k < 4; k++) {
+    p = skipBlanks(p);
+    const size_t n = std::strlen(words[k]);
+    if (std::strncmp(p, words[k], n) != 0 || tokenEnd(p) != p + n) return false;
+    p += n;
+    if (counts[k] != nullptr && !scanWhole(&p, counts[k]).empty()) return false;
+  }
+  return atLineEnd(p) && line.find('\0') == std::string::npos;
+}
+
+/// Parses "frame camera index person x y": four whole numbers in int range
+/// and two finite ones, nothing after them. Returns "" or what is wrong.
+inline std::string parseTruthLine(const std::string& line, TruthEntry* t) {
+  if (line.find('\0') != std::string::npos) return "the line holds a NUL byte";
+  const char* const names[] = {"frame", "camera", "index", "person", "x", "y"};
+  int* const whole[] = {&t->frame, &t->camera, &t->index, &t->person};
+  double* const real[] = {&t->x, &t->y};
+  const char* p = line.c_str();
+  for (int k = 0; k < 6; k++) {
+    if (atLineEnd(p)) return std::string(names[k]) + " is missing";
+    const std::string what =
+        k < 4 ? scanWhole(&p, whole[k]) : scanFinite(&p, real[k - 4]);
+    if (!what.empty()) return what + " (" + names[k] + ")";
+  }
+  if (!atLineEnd(p)) return "the line goes on after its 6 numbers";
+  return "";
+}
+
 // Result files write centres with six significant digits, detection files
 // usually with two decimals: 0.05 pixel tells a rounding from another
 // rectangle.
 const double kCentreTolerance = 0.05;
+
+/// Whether two centres agree within kCentreTolerance; never when a
+/// coordinate is not a number.
+inline bool sameCentre(double x0, double y0, double x1, double y1) {
+  return std::fabs(x0 - x1) <= kCentreTolerance &&
+         std::fabs(y0 - y1) <= kCentreTolerance;
+}
 
 /// Marks the lines of `run` beyond each frame's count in the detection file
 /// as interpolated, after checking that the first ones are the detections
@@ -184,8 +363,7 @@ inline bool markInterpolated(const std::string& det_path,
         lines[k].interpolated = true;
         continue;
       }
-      if (std::fabs(lines[k].x - b.xs[k]) > kCentreTolerance ||
-          std::fabs(lines[k].y - b.ys[k]) > kCentreTolerance) {
+      if (!sameCentre(lines[k].x, lines[k].y, b.xs[k], b.ys[k])) {
         std::printf("%s:%d: centre (%g, %g), but %s:%d has (%g, %g)\n",
                     res_path.c_str(), lines[k].lineno, lines[k].x, lines[k].y,
                     det_path.c_str(), b.linenos[k], b.xs[k], b.ys[k]);

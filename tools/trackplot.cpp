@@ -76,21 +76,19 @@ bool readTruth(const std::string& path, const runfiles::Run& run,
   std::string line;
   int cameras = 0, frames = 0;
   if (!std::getline(in, line) ||
-      std::sscanf(line.c_str(), "# cameras %d frames %d people %d", &cameras,
-                  &frames, people) != 3) {
+      !runfiles::parseTruthHeader(line, &cameras, &frames, people)) {
     std::printf("%s:1: expected '# cameras C frames F people P'\n",
                 path.c_str());
     return false;
   }
   for (int lineno = 2; std::getline(in, line); lineno++) {
     if (line.empty() || line[0] == '#') continue;
-    TruthLine t;
-    double x, y;
-    char rest;
-    const int n = std::sscanf(line.c_str(), "%d %d %d %d %lf %lf %c", &t.frame,
-                              &t.camera, &t.index, &t.person, &x, &y, &rest);
+    runfiles::TruthEntry e;
+    const bool parsed = runfiles::parseTruthLine(line, &e).empty();
+    TruthLine t{e.frame, e.camera, e.index, e.person};
+    const double x = e.x, y = e.y;
     const bool in_run =
-        n == 6 && t.camera >= 1 &&
+        parsed && t.camera >= 1 &&
         t.camera <= static_cast<int>(run.cameras.size()) && t.frame >= 0 &&
         t.frame < static_cast<int>(run.cameras[t.camera - 1].size()) &&
         t.index >= 0 &&
@@ -102,8 +100,7 @@ bool readTruth(const std::string& path, const runfiles::Run& run,
       return false;
     }
     const runfiles::ResultLine& r = run.cameras[t.camera - 1][t.frame][t.index];
-    if (std::fabs(r.x - x) > runfiles::kCentreTolerance ||
-        std::fabs(r.y - y) > runfiles::kCentreTolerance) {
+    if (!runfiles::sameCentre(r.x, r.y, x, y)) {
       std::printf("%s:%d: centre (%g, %g), but %s:%d has (%g, %g)\n",
                   path.c_str(), lineno, x, y,
                   run.result_paths[t.camera - 1].c_str(), r.lineno, r.x, r.y);

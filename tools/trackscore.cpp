@@ -118,10 +118,6 @@ const char kUsage[] =
     "Exit status: 0 when scored, 1 when a file is missing or does not match\n"
     "the truth, 2 for a bad command line.\n";
 
-// Rectangle centres are written with two decimals in the detection files and
-// with six significant digits in the result files.
-const double kCentreTolerance = 0.05;
-
 class TruthDetection {
  public:
   int frame, camera, index, person;
@@ -148,8 +144,7 @@ class Tally {
 bool readTruthHeader(const std::string& path, std::ifstream& in, Scene* s) {
   std::string line;
   if (!std::getline(in, line) ||
-      std::sscanf(line.c_str(), "# cameras %d frames %d people %d", &s->cameras,
-                  &s->frames, &s->people) != 3 ||
+      !runfiles::parseTruthHeader(line, &s->cameras, &s->frames, &s->people) ||
       s->cameras < 1 || s->frames < 0 || s->people < 0) {
     std::printf("%s:1: expected '# cameras C frames F people P'\n",
                 path.c_str());
@@ -168,11 +163,16 @@ bool readTruth(const std::string& path, Scene* s) {
   std::string line;
   for (int lineno = 2; std::getline(in, line); lineno++) {
     if (line.empty() || line[0] == '#') continue;
+    runfiles::TruthEntry t;
+    const std::string what = runfiles::parseTruthLine(line, &t);
     TruthDetection d;
-    char rest = 0;
-    if (std::sscanf(line.c_str(), "%d %d %d %d %lf %lf %c", &d.frame, &d.camera,
-                    &d.index, &d.person, &d.x, &d.y, &rest) != 6 ||
-        d.frame < 0 || d.frame >= s->frames || d.camera < 1 ||
+    d.frame = t.frame;
+    d.camera = t.camera;
+    d.index = t.index;
+    d.person = t.person;
+    d.x = t.x;
+    d.y = t.y;
+    if (!what.empty() || d.frame < 0 || d.frame >= s->frames || d.camera < 1 ||
         d.camera > s->cameras || d.index < 0 || d.person < -1 ||
         d.person >= s->people) {
       std::printf("%s:%d: bad truth line '%s'\n", path.c_str(), lineno,
@@ -180,6 +180,13 @@ bool readTruth(const std::string& path, Scene* s) {
       return false;
     }
     s->dets.push_back(d);
+  }
+  // Each person is a row of the matching, so a count far beyond the
+  // persons the lines can show only costs memory.
+  if (s->people > static_cast<long>(s->dets.size())) {
+    std::printf("%s:1: %d people, but only %zu detection lines\n", path.c_str(),
+                s->people, s->dets.size());
+    return false;
   }
   return true;
 }
@@ -212,8 +219,8 @@ bool attachLabels(const std::string& path, int camera,
   for (TruthDetection& d : s->dets) {
     if (d.camera != camera) continue;
     if (d.index >= counts[d.frame] ||
-        std::fabs(res[d.frame][d.index].x - d.x) > kCentreTolerance ||
-        std::fabs(res[d.frame][d.index].y - d.y) > kCentreTolerance) {
+        !runfiles::sameCentre(res[d.frame][d.index].x, res[d.frame][d.index].y,
+                              d.x, d.y)) {
       std::printf(
           "%s: frame %d detection %d is not the one of the truth file\n",
           path.c_str(), d.frame, d.index);
@@ -224,13 +231,26 @@ bool attachLabels(const std::string& path, int camera,
   return true;
 }
 
-bool readResults(const std::string& dir, const std::string& name, Scene* s) {
-  const std::vector<std::vector<int>> counts = truthCounts(*s);
+// The result files are read before the truth's counts are laid out: the
+// truth's frames must be frames of the run, which also bounds what its
+// header can make this program allocate.
+bool readResults(const std::string& dir, const std::string& name,
+                 const std::string& truth, Scene* s) {
+  std::vector<runfiles::CameraRun> runs(1);  // entry n: camera n
   for (int n = 1; n <= s->cameras; n++) {
     const std::string path = runfiles::resultPath(dir, name, n);
-    runfiles::CameraRun res;
-    if (!runfiles::readResultFile(path, &res) ||
-        !attachLabels(path, n, res, counts[n], s)) {
+    runs.emplace_back();
+    if (!runfiles::readResultFile(path, &runs[n])) return false;
+    if (static_cast<int>(runs[n].size()) < s->frames) {
+      std::printf("%s: %zu frames, but the truth file %s has %d\n",
+                  path.c_str(), runs[n].size(), truth.c_str(), s->frames);
+      return false;
+    }
+  }
+  const std::vector<std::vector<int>> counts = truthCounts(*s);
+  for (int n = 1; n <= s->cameras; n++) {
+    if (!attachLabels(runfiles::resultPath(dir, name, n), n, runs[n], counts[n],
+                      s)) {
       return false;
     }
   }
@@ -700,13 +720,14 @@ class MotBox {
   int lineno;
 };
 
-// Splits "a,b, c" into numbers; false if a field is not a number.
+// Splits "a,b, c" into numbers; false if a field is not a finite number.
 bool splitNumbers(const std::string& line, std::vector<double>* out) {
+  if (line.find('\0') != std::string::npos) return false;
   const char* p = line.c_str();
   while (true) {
     char* end = nullptr;
     const double v = std::strtod(p, &end);
-    if (end == p) return false;
+    if (end == p || !std::isfinite(v)) return false;
     out->push_back(v);
     while (*end == ' ' || *end == '\t' || *end == '\r') end++;
     if (*end == '\0') return true;
@@ -787,6 +808,16 @@ bool readMotRun(const std::string& pattern, const std::string& dir,
     if (!runfiles::readResultFile(runfiles::resultPath(dir, name, n), &cam) ||
         !readMotTruthFile(cameraTruthPath(pattern, n), &truth)) {
       return false;
+    }
+    // A box must lie in a frame of the run; this also bounds the frames
+    // the scoring lays out.
+    for (const MotBox& b : truth) {
+      if (b.frame >= static_cast<int>(cam.size())) {
+        std::printf("%s:%d: frame %d, but %s has %zu frames\n",
+                    cameraTruthPath(pattern, n).c_str(), b.lineno, b.frame + 1,
+                    runfiles::resultPath(dir, name, n).c_str(), cam.size());
+        return false;
+      }
     }
     run->results.push_back(cam);
     run->truth.push_back(truth);
@@ -933,7 +964,7 @@ int scoreAgainstScenegen(const Options& o) {
       o.truth.empty() ? runfiles::joinPath(o.dir, o.name + "_truth.txt")
                       : o.truth;
   Scene s;
-  if (!readTruth(truth, &s) || !readResults(o.dir, o.name, &s)) return 1;
+  if (!readTruth(truth, &s) || !readResults(o.dir, o.name, truth, &s)) return 1;
   const std::vector<int> matched = matchPersonsToLabels(s);
   int false_dets = 0;
   for (const TruthDetection& d : s.dets) false_dets += d.person < 0;

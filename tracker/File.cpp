@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cassert>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <iomanip>
 #include <iostream>
 #include <sstream>
@@ -473,19 +476,25 @@ void writeDetection(std::ostream& out, const CData& d, const CData& world) {
       << ' ' << '\n';
 }
 
+// The block of frame f: its header with the 0-based frame index, its
+// detections, an empty line.
+void writeFrameBlock(std::ostream& out, const CSet& SET, int ncam, size_t f) {
+  out << "#F" << f << '\n';
+  const CFrame& frame = SET.frames[f];
+  if (ncam < static_cast<int>(frame.cam.size())) {
+    const CCamera& camera = frame.cam[ncam];
+    for (size_t p = 0; p < camera.objects2d.size(); p++) {
+      writeDetection(out, camera.objects2d[p], camera.objects3d[p]);
+    }
+  }
+  out << '\n';
+}
+
 // Every frame of the set gets its block, whether a window has reached it
-// or not; the header carries the 0-based frame index.
+// or not.
 void writeFrames(std::ostream& out, const CSet& SET, int ncam) {
   for (size_t f = 0; f < SET.frames.size(); f++) {
-    out << "#F" << f << '\n';
-    const CFrame& frame = SET.frames[f];
-    if (ncam < static_cast<int>(frame.cam.size())) {
-      const CCamera& camera = frame.cam[ncam];
-      for (size_t p = 0; p < camera.objects2d.size(); p++) {
-        writeDetection(out, camera.objects2d[p], camera.objects3d[p]);
-      }
-    }
-    out << '\n';
+    writeFrameBlock(out, SET, ncam, f);
   }
 }
 
@@ -538,12 +547,17 @@ mode_t modeFor(const std::string& target) {
   return 0666 & ~mask;
 }
 
-// Writes text to a new file beside target and renames it over target, so
-// that a reader, or a crash, finds either the old file or the new one,
+// Fills a new file (its descriptor); false with errno set on failure.
+using FillFile = std::function<bool(int fd)>;
+
+// Writes a new file beside target through fill and renames it over target,
+// so that a reader, or a crash, finds either the old file or the new one,
 // never a part. path is the name reported; target is path with symbolic
-// links resolved, so that a link stays a link.
+// links resolved, so that a link stays a link. With kept not null the new
+// file stays open (for reading and writing) in *kept instead of being
+// closed; *kept is left alone when the file is not replaced.
 bool replaceFile(const std::string& path, const std::string& target,
-                 const std::string& text) {
+                 const FillFile& fill, int* kept = nullptr) {
   std::string temp = target + ".XXXXXX";
   const int fd = mkostemp(&temp[0], O_CLOEXEC);
   if (fd < 0) {
@@ -554,10 +568,9 @@ bool replaceFile(const std::string& path, const std::string& target,
   }
   // fsync before the rename: otherwise a crash could leave the new name on
   // a file whose content never reached the disk.
-  bool ok =
-      fchmod(fd, modeFor(target)) == 0 && writeAll(fd, text) && fsync(fd) == 0;
+  bool ok = fchmod(fd, modeFor(target)) == 0 && fill(fd) && fsync(fd) == 0;
   int error = errno;
-  if (close(fd) != 0 && ok) {
+  if (kept == nullptr && close(fd) != 0 && ok) {
     ok = false;
     error = errno;
   }
@@ -566,15 +579,30 @@ bool replaceFile(const std::string& path, const std::string& target,
     error = errno;
   }
   if (!ok) {
+    if (kept != nullptr) close(fd);
     unlink(temp.c_str());
     std::cout << path << ": writing the result file failed ("
               << std::strerror(error) << "); " << path << " is left as it was"
               << std::endl;
+  } else if (kept != nullptr) {
+    *kept = fd;
   }
   return ok;
 }
 
-bool writeResultFile(CSet& SET, int ncam) {
+bool replaceFile(const std::string& path, const std::string& target,
+                 const std::string& text, int* kept = nullptr) {
+  return replaceFile(
+      path, target, [&](int fd) { return writeAll(fd, text); }, kept);
+}
+
+// How a camera's result file is to be written.
+enum class ResultTarget { kBadName, kReplace, kInPlace };
+
+// Composes camera ncam's result file name in SET.ofilename and *path, and
+// in *target the file a replacement is renamed onto.
+ResultTarget resultTarget(CSet& SET, int ncam, std::string* path,
+                          std::string* target) {
   const int n =
       std::snprintf(SET.ofilename, sizeof SET.ofilename,
                     "%sresult_MV_%s_%d.txt", SET.MAIN_DIR, SET.FILE, ncam + 1);
@@ -582,17 +610,26 @@ bool writeResultFile(CSet& SET, int ncam) {
     std::cout << "result file name of camera " << ncam + 1 << " has " << n
               << " characters; the limit is " << sizeof SET.ofilename - 1
               << std::endl;
-    return false;
+    return ResultTarget::kBadName;
   }
-  const std::string path = SET.ofilename;
+  *path = SET.ofilename;
+  *target = *path;
+  struct stat st;
+  if (stat(path->c_str(), &st) != 0) return ResultTarget::kReplace;
+  if (!S_ISREG(st.st_mode)) return ResultTarget::kInPlace;
+  char* resolved = realpath(path->c_str(), nullptr);
+  if (resolved != nullptr) *target = resolved;
+  std::free(resolved);
+  return ResultTarget::kReplace;
+}
+
+bool writeResultFile(CSet& SET, int ncam) {
+  std::string path, target;
+  const ResultTarget how = resultTarget(SET, ncam, &path, &target);
+  if (how == ResultTarget::kBadName) return false;
   std::ostringstream out;
   writeFrames(out, SET, ncam);
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return replaceFile(path, path, out.str());
-  if (!S_ISREG(st.st_mode)) return writeInPlace(path, out.str());
-  char* resolved = realpath(path.c_str(), nullptr);
-  const std::string target = resolved != nullptr ? resolved : path;
-  std::free(resolved);
+  if (how == ResultTarget::kInPlace) return writeInPlace(path, out.str());
   return replaceFile(path, target, out.str());
 }
 
@@ -603,4 +640,189 @@ bool writeFileWithRectangle(CSet& SET) {
     if (!writeResultFile(SET, ncam)) return false;
   }
   return true;
+}
+
+// ---------------------------------------------------------------------------
+// Result files kept from window to window.
+// ---------------------------------------------------------------------------
+
+namespace {
+
+// Copies bytes from..from + count of in to the end of out: in the kernel
+// where it can (a file system that shares extents may then not copy the
+// data at all), else through a buffer. False with errno set.
+bool copyRange(int in, off_t from, off_t count, int out) {
+  bool kernel = true;
+  char buffer[1 << 16];
+  while (count > 0) {
+    ssize_t n = -1;
+    if (kernel) {
+      n = copy_file_range(in, &from, out, nullptr, static_cast<size_t>(count),
+                          0);
+      if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                    errno == EOPNOTSUPP)) {
+        kernel = false;
+        continue;
+      }
+    } else {
+      n = pread(in, buffer,
+                static_cast<size_t>(
+                    std::min<off_t>(count, static_cast<off_t>(sizeof buffer))),
+                from);
+      if (n > 0 && !writeAll(out, std::string(buffer, n))) return false;
+      if (n > 0) from += n;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = EIO;  // the kept file is shorter than it was
+      return false;
+    }
+    count -= n;
+  }
+  return true;
+}
+
+}  // namespace
+
+ResultFiles::~ResultFiles() {
+  for (Camera& c : cameras_) {
+    if (c.fd >= 0) close(c.fd);
+  }
+}
+
+off_t ResultFiles::Camera::offsetOf(int f) {
+  while (cursor < f) cursor_offset += bytes[cursor++];
+  while (cursor > f) cursor_offset -= bytes[--cursor];
+  return cursor_offset;
+}
+
+bool ResultFiles::Camera::unchanged() const {
+  struct stat st;
+  return fstat(fd, &st) == 0 && st.st_size == total &&
+         st.st_mtim.tv_sec == written.tv_sec &&
+         st.st_mtim.tv_nsec == written.tv_nsec;
+}
+
+void ResultFiles::forget(Camera* c) {
+  if (c->fd >= 0) close(c->fd);
+  *c = Camera();
+}
+
+bool ResultFiles::write(CSet& SET, int first, int last) {
+  cameras_.resize(static_cast<size_t>(std::max(SET.nCam, 0)));
+  for (int ncam = 0; ncam < SET.nCam; ncam++) {
+    if (!writeCamera(SET, ncam, first, last)) return false;
+  }
+  return true;
+}
+
+bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
+  Camera& c = cameras_[ncam];
+  std::string path, target;
+  const ResultTarget how = resultTarget(SET, ncam, &path, &target);
+  if (how == ResultTarget::kBadName) return false;
+  const int F = static_cast<int>(SET.frames.size());
+  if (how == ResultTarget::kInPlace) {
+    forget(&c);
+    std::ostringstream out;
+    writeFrames(out, SET, ncam);
+    return writeInPlace(path, out.str());
+  }
+  // A kept file that was written to meanwhile (through another name, or
+  // in place by another program) no longer holds the last call's frames.
+  if (c.fd >= 0 && !c.unchanged()) forget(&c);
+  // Without the file of the last call, every frame is written.
+  if (c.fd < 0 || static_cast<int>(c.bytes.size()) != F) {
+    first = 0;
+    last = F - 1;
+  }
+  last = std::clamp(last, -1, F - 1);
+  first = std::clamp(first, 0, last + 1);  // first = last + 1: none changed
+  off_t head = 0, tail = 0, tail_bytes = 0;
+  if (c.fd >= 0 && static_cast<int>(c.bytes.size()) == F) {
+    head = c.offsetOf(first);
+    tail = c.offsetOf(last + 1);
+    tail_bytes = c.total - tail;
+  }
+  assert(keptFramesAgree(SET, ncam, first, last));
+  // The frames before first and after last are the same bytes as in the
+  // kept file; frames first..last are formatted anew, a few at a time, so
+  // that the first call does not hold a copy of the whole file in memory.
+  std::vector<uint32_t> fresh;
+  off_t middle = 0;
+  const auto writeChanged = [&](int fd) {
+    constexpr std::streamoff kChunk = 1 << 20;
+    std::ostringstream out;
+    for (int f = first; f <= last; f++) {
+      const std::streamoff before = out.tellp();
+      writeFrameBlock(out, SET, ncam, static_cast<size_t>(f));
+      const std::streamoff after = out.tellp();
+      fresh.push_back(static_cast<uint32_t>(after - before));
+      if (after >= kChunk || f == last) {
+        if (!writeAll(fd, out.str())) return false;
+        middle += static_cast<off_t>(after);
+        out.str("");
+      }
+    }
+    return true;
+  };
+  const int old_fd = c.fd;
+  int kept = -1;
+  const bool ok = replaceFile(
+      path, target,
+      [&](int fd) {
+        return (head == 0 || copyRange(old_fd, 0, head, fd)) &&
+               writeChanged(fd) &&
+               (tail_bytes == 0 || copyRange(old_fd, tail, tail_bytes, fd));
+      },
+      &kept);
+  if (!ok) {
+    // The frames of this call may have changed in the set, but not in the
+    // kept file: the next call writes every frame.
+    forget(&c);
+    return false;
+  }
+  if (old_fd >= 0) close(old_fd);
+  c.fd = kept;
+  c.bytes.resize(static_cast<size_t>(F));
+  std::copy(fresh.begin(), fresh.end(), c.bytes.begin() + first);
+  c.total = head + middle + tail_bytes;
+  // The frames before first kept their bytes, so frame first is where it
+  // was.
+  c.cursor = first;
+  c.cursor_offset = head;
+  struct stat st;
+  if (fstat(c.fd, &st) != 0) {
+    forget(&c);
+  } else {
+    c.written = st.st_mtim;
+  }
+  return true;
+}
+
+// Whether the frames outside first..last are written in the kept file as
+// they would be written now: the caller's promise that nothing else
+// changed. Reads the whole file, so only asserted.
+bool ResultFiles::keptFramesAgree(const CSet& SET, int ncam, int first,
+                                  int last) {
+  Camera& c = cameras_[ncam];
+  if (c.fd < 0 ||
+      static_cast<int>(c.bytes.size()) != static_cast<int>(SET.frames.size()))
+    return true;
+  std::string file(static_cast<size_t>(c.total), '\0');
+  if (pread(c.fd, &file[0], file.size(), 0) !=
+      static_cast<ssize_t>(file.size()))
+    return false;
+  off_t at = 0;
+  for (size_t f = 0; f < SET.frames.size(); f++) {
+    const int frame = static_cast<int>(f);
+    if (frame < first || frame > last) {
+      std::ostringstream out;
+      writeFrameBlock(out, SET, ncam, f);
+      if (file.compare(static_cast<size_t>(at), c.bytes[f], out.str()) != 0)
+        return false;
+    }
+    at += c.bytes[f];
+  }
+  return at == c.total;
 }

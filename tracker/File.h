@@ -3,6 +3,12 @@
 #ifndef TRACKER_FILE_H
 #define TRACKER_FILE_H
 
+#include <sys/types.h>
+
+#include <cstdint>
+#include <ctime>
+#include <vector>
+
 #include "Set.h"
 
 /// Longest line of a detection file, without its line end.
@@ -22,5 +28,50 @@ bool readFileWithRectangle(CSet& SET, int ncam);
 /// file that cannot be opened or written; that file is left as it was, and
 /// later cameras are not written.
 bool writeFileWithRectangle(CSet& SET);
+
+/// The result files of a run, rewritten after every window at a cost that
+/// does not grow with the length of the sequence: each file is still
+/// replaced whole (a new file renamed over the old one, as by
+/// writeFileWithRectangle, so that a reader never sees a part of one),
+/// but only the frames a window may have changed are formatted; the
+/// bytes of all other frames are copied from the file of the last call,
+/// which stays open for it.
+class ResultFiles {
+ public:
+  ResultFiles() = default;
+  ~ResultFiles();
+  ResultFiles(const ResultFiles&) = delete;
+  ResultFiles& operator=(const ResultFiles&) = delete;
+
+  /// Rewrites every camera's result file with the content
+  /// writeFileWithRectangle would give it. Frames first..last (0-based,
+  /// inclusive) are those that may have changed since the last call; every
+  /// other frame must be as it was then (all frames are written at the
+  /// first call, and when the number of frames changed). Returns false as
+  /// writeFileWithRectangle does.
+  bool write(CSet& SET, int first, int last);
+
+ private:
+  class Camera {
+   public:
+    int fd = -1;  ///< the file the last call renamed into place; -1: none
+    std::vector<uint32_t> bytes;  ///< [frame]: length of its block there
+    off_t total = 0;              ///< the file's length
+    int cursor = 0;               ///< a frame whose offset is known
+    off_t cursor_offset = 0;      ///< that offset
+    timespec written = {};        ///< the file's modification time then
+    /// Whether the file still has the length and modification time it was
+    /// left with.
+    bool unchanged() const;
+    /// The offset of frame f's block (f up to the frame count), counted
+    /// from the cursor, which then stays at f: windows move forward, so
+    /// this costs what a window spans.
+    off_t offsetOf(int f);
+  };
+  void forget(Camera* c);
+  bool writeCamera(CSet& SET, int ncam, int first, int last);
+  bool keptFramesAgree(const CSet& SET, int ncam, int first, int last);
+  std::vector<Camera> cameras_;  ///< [camera index]
+};
 
 #endif  // TRACKER_FILE_H

@@ -673,7 +673,7 @@ int windowEnd(int fr_ini, int Nframes, int F) {
 int windowStep(int Nframes, int RecoverFrames) {
   if (Nframes > RecoverFrames) return Nframes - RecoverFrames;
   const int half = std::max(1, RecoverFrames / 2);
-  return half <= Nframes + 1 ? half : Nframes;
+  return half - 1 <= Nframes ? half : Nframes;  // half <= Nframes + 1
 }
 
 // Lowers fr_end until the window holds at most the cap, but not below
@@ -1026,7 +1026,13 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
     *reason = "stopped";
     return false;
   }
-  const pid_t pid = fork();
+  // vfork, not fork: the child shares this process's memory until it
+  // execs, so a start does not copy the page tables of the whole set (with
+  // a million frames, fork took a good part of every window, and each
+  // later write to the set faulted in a page of its own). The child only
+  // sets its own signal actions and descriptors, writes to the pipe, and
+  // execs or _exits.
+  const pid_t pid = vfork();
   if (pid == 0) becomeSolver(SET, args, fds[1], log_fd, mask);
   const int fork_error = errno;
   if (pid > 0) g_solver_pid = pid;
@@ -1541,8 +1547,12 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
   int fr_ini_old = -1;
   int last_end = -1;  // last frame of the window before, -1 before the first
   bool told = false;
+  ResultFiles results;
   while (fr_end < F - 1) {
     if (stopRequested()) return RunEnd::kStopped;
+    // Frames after fr_ini up to here are reset below, so the result files
+    // change from fr_ini to the later of this end and the new one.
+    const int reset_end = fr_end;
     // Every window starts after the previous one, even with RecoverFrames
     // below 2 or a window cut down to a single frame.
     if (fr_ini_old >= fr_ini) {
@@ -1566,9 +1576,11 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     const int full_end = fr_end;
     // A track must be able to bridge RecoverFrames frames within a window;
     // only a strict cap cuts below that.
-    const int shortest = options.strict_cap
-                             ? fr_ini - 1
-                             : std::min(fr_end, fr_ini + SET.RecoverFrames);
+    const int shortest =
+        options.strict_cap
+            ? fr_ini - 1
+            : static_cast<int>(std::min<long>(
+                  fr_end, static_cast<long>(fr_ini) + SET.RecoverFrames));
     fr_end = capWindow(SET, fr_ini, fr_end, options.cap, shortest);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
@@ -1592,7 +1604,7 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     bool written = false;
     {
       CoutCopy refusal;
-      written = writeFileWithRectangle(SET);
+      written = results.write(SET, fr_ini, std::max(fr_end, reset_end));
       if (!written) {
         std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
                   << ": the result files cannot be written" << std::endl;
@@ -1606,7 +1618,9 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     // up to its own last frame, rather than by a frame or two: otherwise
     // every frame of a crowded stretch is solved about Nframes times.
     if (!options.strict_cap && fr_end < full_end) {
-      fr_ini = std::max(fr_ini, std::min(fr_ini_old + report->step, fr_end));
+      fr_ini = std::max(
+          fr_ini, static_cast<int>(std::min<long>(
+                      static_cast<long>(fr_ini_old) + report->step, fr_end)));
     }
   }
   return stopRequested() ? RunEnd::kStopped : RunEnd::kFinished;
@@ -1686,8 +1700,8 @@ void printStart(const CSet& SET, const RunReport& report, int Nframes) {
   std::cerr << "mvtracker: " << counted(report.F, "frame") << " from "
             << counted(SET.nCam, "camera") << ", "
             << counted(SET.nObj, "person") << " per window; windows of up to "
-            << counted(Nframes + 1, "frame") << ", advancing by " << report.step
-            << " (about "
+            << counted(static_cast<long>(Nframes) + 1, "frame")
+            << ", advancing by " << report.step << " (about "
             << counted(report.aboutWindows(1, std::min(Nframes, report.F - 1)),
                        "window")
             << "); solver ";
@@ -1813,6 +1827,12 @@ int main(int argc, char** argv) {
   const RunEnd end = runWindows(SET, Nframes, options, &report);
   const int status = finishRun(SET, report, end);
   SET.costs.close();
+  if (end == RunEnd::kStopped) {
+    // A stopped run ends at once: freeing every detection of a long
+    // sequence one by one took seconds, and the kernel takes the memory
+    // back in one go. std::exit flushes the streams.
+    std::exit(status);
+  }
   SET.eraseSet();
   return status;
 }

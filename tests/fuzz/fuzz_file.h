@@ -5,20 +5,23 @@
 #define TESTS_FUZZ_FUZZ_FILE_H
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace fuzz {
 
 // A directory of its own, made once per process in /dev/shm where there is
 // one (a file rewritten for every run costs far less in memory), else under
 // TMPDIR or /tmp;
-// every file a harness writes lives in it, and it is removed with them at
-// exit (the harnesses make no subdirectories). The names live on the heap
+// every file a harness writes lives in it or in a subdirectory made with
+// dir(), and it is removed with them at exit. The names live on the heap
 // and are never freed: the clean-up runs from atexit, after static
 // objects may already have been destroyed.
 class Scratch {
@@ -33,6 +36,19 @@ class Scratch {
     const std::string p = dir_ + name;
     if (names_.find(p + "\n") == std::string::npos) names_ += p + "\n";
     return p;
+  }
+  // Makes the subdirectory name (once) and returns its full path with a
+  // trailing separator; removed at exit after the files in it.
+  std::string makeDir(const std::string& name) {
+    const std::string p = dir_ + name;
+    if (dirs_.find(p + "\n") == std::string::npos) {
+      if (mkdir(p.c_str(), 0700) != 0 && errno != EEXIST) {
+        std::perror(p.c_str());
+        std::abort();
+      }
+      dirs_ = p + "\n" + dirs_;  // innermost first
+    }
+    return p + "/";
   }
 
  private:
@@ -58,13 +74,71 @@ class Scratch {
          from = at + 1) {
       unlink(s.names_.substr(from, at - from).c_str());
     }
+    from = 0;
+    for (size_t at; (at = s.dirs_.find('\n', from)) != std::string::npos;
+         from = at + 1) {
+      rmdir(s.dirs_.substr(from, at - from).c_str());
+    }
     rmdir(s.dir_.c_str());
   }
   std::string dir_;
   std::string names_;  // '\n'-separated full paths
+  std::string dirs_;   // the same, of the subdirectories
 };
 
 inline const std::string& scratchDir() { return Scratch::get().dir(); }
+
+// A subdirectory of the scratch directory, with a trailing separator.
+inline std::string scratchSubdir(const std::string& name) {
+  return Scratch::get().makeDir(name);
+}
+
+// Runs body in the scratch directory and comes back to where libFuzzer
+// started, so that its crash and corpus files go where it was told.
+template <typename Body>
+void inScratchDir(Body body) {
+  const int here = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (here < 0 || chdir(scratchDir().c_str()) != 0) {
+    std::perror("scratch directory");
+    std::abort();
+  }
+  body();
+  if (fchdir(here) != 0) {
+    std::perror("fchdir");
+    std::abort();
+  }
+  close(here);
+}
+
+// Splits data at its NUL bytes into at most max_args arguments, as a
+// command line; the last one need not end in NUL.
+inline std::vector<std::string> splitArguments(const uint8_t* data, size_t size,
+                                               size_t max_args) {
+  std::vector<std::string> args;
+  std::string arg;
+  for (size_t i = 0; i < size && args.size() < max_args; i++) {
+    if (data[i] == 0) {
+      args.push_back(arg);
+      arg.clear();
+    } else {
+      arg += static_cast<char>(data[i]);
+    }
+  }
+  if (!arg.empty() && args.size() < max_args) args.push_back(arg);
+  return args;
+}
+
+// argv for a program named program: pointers into args, ending in NULL.
+// args must outlive the result and not change meanwhile.
+inline std::vector<char*> argvOf(const char* program,
+                                 std::vector<std::string>& args,
+                                 std::string* name) {
+  *name = program;
+  std::vector<char*> argv = {&(*name)[0]};
+  for (std::string& a : args) argv.push_back(&a[0]);
+  argv.push_back(nullptr);
+  return argv;
+}
 
 // Writes size bytes of data to the scratch file name (replacing what it
 // held) and returns its full path. Aborts when it cannot: a harness that

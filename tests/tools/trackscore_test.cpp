@@ -168,6 +168,13 @@ TEST(TrackScore, RefusesFilesThatDoNotMatch) {
       // Person 5 in a scene of 2 persons.
       {"perfect", "bad_person_truth.txt",
        "bad_person_truth.txt:2: bad truth line '0 1 0 5 100.00 200.00'"},
+      // Frame 4 is no frame of the run's four.
+      {"perfect", "long_truth.txt",
+       "result_MV_perfect_1.txt: 4 frames, but the truth file "},
+      // A count of persons that only an allocation would notice.
+      {"perfect", "long_truth.txt", "/long_truth.txt has 5"},
+      {"perfect", "crowd_truth.txt",
+       "crowd_truth.txt:1: 2000000000 people, but only 1 detection lines"},
       {"perfect", "no_such_truth.txt",
        "no_such_truth.txt: cannot open the truth file"},
   };
@@ -335,6 +342,13 @@ TEST(TrackScore, RefusesOwnTruthThatIsBad) {
            "line 2)"},
       {"motkeep", "no_such_gt_{n}.txt",
        d + "no_such_gt_1.txt: cannot open the truth file"},
+      // A frame far beyond the run's two: refused, not laid out.
+      {"motkeep", "mot_lateframe_gt.txt",
+       d + "mot_lateframe_gt.txt:2: frame 999999999, but " + d +
+           "result_MV_motkeep_1.txt has 2 frames"},
+      // A box whose left edge is no number.
+      {"motkeep", "mot_nanbox_gt.txt",
+       d + "mot_nanbox_gt.txt:1: expected frame,id,bb_left"},
       // Two cameras of results, one truth file without {n}.
       {"switch", "motswitch_gt.txt",
        d + "motswitch_gt.txt: the truth pattern has no {n}, but there are "

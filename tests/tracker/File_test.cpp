@@ -655,4 +655,113 @@ TEST_F(WriteFileWithRectangleTest, KeepsTheOldFileWhenAWriteFails) {
             entriesOf(dir_.path()));
 }
 
+// The writer kept from window to window gives every file the content the
+// whole writer gives it. A run of windows over twelve frames of two
+// cameras changes labels, appends interpolated detections and changes
+// digit counts (so that blocks grow and shrink) only inside the frames
+// each call names; after every call both cameras' files must equal what
+// writeFileWithRectangle writes from the same set.
+TEST_F(WriteFileWithRectangleTest, KeptFilesMatchTheWholeWriterWindowByWindow) {
+  SET.frames.assign(12, CFrame());
+  for (CFrame& frame : SET.frames) frame.cam.assign(2, CCamera());
+  for (int f = 0; f < 12; f++) {
+    for (int c = 0; c < 2; c++) {
+      CData d;
+      d.autoclass = -1;
+      d.x = 10 * f + c;
+      d.y = 5;
+      d.timet = 0.2 * f;
+      if ((f + c) % 3 != 0) addDetection(f, c, d, CData());
+    }
+  }
+  const struct {
+    int first, last;   // frames the call names
+    int label;         // given to every detection of those frames
+    bool interpolate;  // append one detection to camera 0 of frame last
+  } kCalls[] = {
+      {0, 4, 7, false},      // the first call writes everything
+      {2, 6, 123456, true},  // longer labels, a longer block at the end
+      {4, 8, -1, false},     // shorter again
+      {6, 11, 9, true},      // up to the last frame
+      {11, 11, 2147483647, false},
+      {5, 4, 0, false},  // names no frame: a copy of the last file
+  };
+  ResultFiles results;
+  ScratchDir whole("file_test_whole");
+  ASSERT_FALSE(whole.path().empty());
+  std::string whole_dir = whole.path() + "/";
+  for (const auto& call : kCalls) {
+    SCOPED_TRACE("frames " + std::to_string(call.first) + " to " +
+                 std::to_string(call.last));
+    for (int f = call.first; f <= call.last; f++) {
+      for (CCamera& camera : SET.frames[f].cam) {
+        for (CData& d : camera.objects2d) d.autoclass = call.label;
+      }
+    }
+    if (call.interpolate) {
+      CData d;
+      d.autoclass = call.label;
+      d.x = 1e6;
+      addDetection(call.last, 0, d, CData());
+    }
+    // A reader that holds the file of the call before (here through a
+    // second link to it) goes on seeing that file as it was.
+    const std::string held = dir_.file("held");
+    const std::string old_text = readFile(resultFile(1));
+    unlink(held.c_str());
+    const bool existed = link(resultFile(1).c_str(), held.c_str()) == 0;
+    ASSERT_TRUE(results.write(SET, call.first, call.last));
+    if (existed) {
+      EXPECT_EQ(old_text, readFile(held));
+      ASSERT_EQ(0, unlink(held.c_str()));
+    }
+    SET.MAIN_DIR = &whole_dir[0];
+    ASSERT_TRUE(writeFileWithRectangle(SET));
+    SET.MAIN_DIR = &main_dir_[0];
+    for (int n = 1; n <= 2; n++) {
+      SCOPED_TRACE("camera " + std::to_string(n));
+      const std::string want =
+          readFile(whole.file("result_MV_small_" + std::to_string(n) + ".txt"));
+      ASSERT_FALSE(want.empty());
+      EXPECT_EQ(want, readFile(resultFile(n)));
+    }
+  }
+  EXPECT_EQ((std::vector<std::string>{"result_MV_small_1.txt",
+                                      "result_MV_small_2.txt"}),
+            entriesOf(dir_.path()));
+}
+
+// The frames a call does not name are copied from the file the last call
+// wrote, which the writer holds open: a file renamed into its place
+// meanwhile is replaced, one written over in place (the same file the
+// writer holds) is noticed and written anew, and so is every frame after a
+// change of the frame count.
+TEST_F(WriteFileWithRectangleTest, KeptFilesOutliveWhatIsPutInTheirPlace) {
+  CData d;
+  d.autoclass = 3;
+  d.x = 1;
+  addDetection(0, 0, d, CData());
+  ResultFiles results;
+  ASSERT_TRUE(results.write(SET, 0, 2));
+  const std::string first = readFile(resultFile(1));
+  ASSERT_TRUE(writeFile(dir_.file("other"), "something else\n"));
+  ASSERT_EQ(0, rename(dir_.file("other").c_str(), resultFile(1).c_str()));
+  ASSERT_TRUE(results.write(SET, 2, 2));
+  EXPECT_EQ(first, readFile(resultFile(1)));
+  ASSERT_TRUE(writeFile(resultFile(1), "something else\n"));  // same length
+  ASSERT_TRUE(results.write(SET, 2, 2));
+  EXPECT_EQ(first, readFile(resultFile(1)));
+  ASSERT_TRUE(writeFile(resultFile(2), std::string(first.size(), 'x')));
+  ASSERT_TRUE(results.write(SET, 2, 2));
+  EXPECT_EQ("#F0\n\n#F1\n\n#F2\n\n", readFile(resultFile(2)));
+  SET.frames.emplace_back();
+  SET.frames.back().cam.assign(2, CCamera());
+  SET.frames[0].cam[0].objects2d[0].autoclass = 5;  // outside 3..3: a new
+  ASSERT_TRUE(results.write(SET, 3, 3));            // count rewrites it
+  EXPECT_EQ(
+      "#F0\n5 1 100000 100000 100000 100000 -1 -1 -1 -1 -1  0 -1 \n\n"
+      "#F1\n\n#F2\n\n#F3\n\n",
+      readFile(resultFile(1)));
+}
+
 }  // namespace

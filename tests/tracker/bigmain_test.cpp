@@ -1709,6 +1709,36 @@ TEST_F(TrackerRun, AnnouncesTheStepItsWindowsTake) {
   }
 }
 
+// Counts beyond int are taken as the largest int; the start line, the
+// step and the window loop must not overflow on them (the sanitizer build
+// stops on that).
+TEST_F(TrackerRun, TakesCountsBeyondTheIntRange) {
+  const struct {
+    const char* RecoverFrames;
+    const char* Nframes;
+    const char* start;    // part of the start line
+    const char* windows;  // as describe() gives them
+  } kCases[] = {
+      {"4", "7555555555555", "windows of up to 2147483648 frames", "0-29 "},
+      // Each start would lie far beyond the window before: it is moved to
+      // that window's last frame.
+      {"2222222229", "2", "windows of up to 3 frames, advancing by 2",
+       "0-2 2-4 4-6 6-8 8-10 10-12 12-14 14-16 16-18 18-20 20-22 22-24 "
+       "24-26 26-28 28-29 "},
+  };
+  writeCounts(repeat(1, 30));
+  const std::string solver = answeringSolver();
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.RecoverFrames) + " " + c.Nframes);
+    const RunResult r = run(solver, "1", "1", c.RecoverFrames, c.Nframes);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    ASSERT_FALSE(r.err_lines.empty());
+    EXPECT_NE(std::string::npos, r.err_lines[0].find(c.start))
+        << r.err_lines[0];
+    EXPECT_EQ(c.windows, describe(windowsOf(r)));
+  }
+}
+
 TEST_F(TrackerRun, ExplainsItselfOnHelp) {
   const std::vector<std::vector<std::string>> kArgs = {
       {"-h"},
