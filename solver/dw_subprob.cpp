@@ -112,6 +112,19 @@ typedef struct search_watch {
 
 static thread_local search_watch watch;
 
+/* Leaves the points of an exact pricer as branch and bound's search would:
+ * the runners-up, worst first, then the optimum last. */
+static void keep_points(const std::vector<std::vector<double>>& chain,
+                        const std::vector<double>& chain_obj,
+                        const std::vector<double>& optimum, double obj) {
+  for (int k = (int)chain.size() - 1; k >= 0; k--) {
+    watch.solutions.push_back(chain[k]);
+    watch.obj.push_back(chain_obj[k]);
+  }
+  watch.solutions.push_back(optimum);
+  watch.obj.push_back(obj);
+}
+
 /* The best bound of the open nodes: what the block's pricing optimum is
  * known to be at least, should the search be stopped before its end. */
 static void note_bound(glp_tree* tree, search_watch* p) {
@@ -235,12 +248,7 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
     chain.push_back(x);
     chain_obj.push_back(o);
   }
-  for (int k = (int)chain.size() - 1; k >= 0; k--) {
-    watch.solutions.push_back(chain[k]);
-    watch.obj.push_back(chain_obj[k]);
-  }
-  watch.solutions.push_back(optimum);
-  watch.obj.push_back(obj);
+  keep_points(chain, chain_obj, optimum, obj);
 }
 
 /* A path block's solve step, exact and in one sweep over its layers; 0
@@ -402,12 +410,7 @@ static void find_disjoint_knapsacks(worker_scratch* ws,
     chain.push_back(x);
     chain_obj.push_back(o);
   }
-  for (int k = (int)chain.size() - 1; k >= 0; k--) {
-    watch.solutions.push_back(chain[k]);
-    watch.obj.push_back(chain_obj[k]);
-  }
-  watch.solutions.push_back(optimum);
-  watch.obj.push_back(obj);
+  keep_points(chain, chain_obj, optimum, obj);
 }
 
 /* A knapsack block's solve step, exact, at the worker's current bounds; 0
