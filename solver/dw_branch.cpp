@@ -507,6 +507,18 @@ static std::vector<std::vector<int>> used_columns(const bp_state* st) {
   return used;
 }
 
+/* The values x_1 .. x_n of a block's variables in the master's answer:
+ * each used column's point weighted by its value. */
+static std::vector<double> variable_sums(const bp_state* st,
+                                         const std::vector<int>& used, int n) {
+  std::vector<double> sum(n + 1, 0.0);
+  for (int j : used) {
+    const double w = glp_get_col_prim(master_lp, j);
+    for (int v = 1; v <= n; v++) sum[v] += w * st->col_x[j][v];
+  }
+  return sum;
+}
+
 /* The variable to branch on at a solved node: the block variable whose
  * value x_j, summed over the block's columns, is the most fractional (in a
  * dive: the nearest to its ceiling), held at most floor(x_j) in one child
@@ -522,11 +534,7 @@ static int choose_branch(const bp_state* st, int diving, branch_fix* down,
   int found = 0;
   for (int s = 0; s < st->blocks; s++) {
     const int n = st->block[s].n;
-    std::vector<double> sum(n + 1, 0.0);
-    for (int j : used[s]) {
-      const double w = glp_get_col_prim(master_lp, j);
-      for (int v = 1; v <= n; v++) sum[v] += w * st->col_x[j][v];
-    }
+    const std::vector<double> sum = variable_sums(st, used[s], n);
     for (int v = 1; v <= n; v++) {
       const double f = sum[v] - floor(sum[v]);
       if (std::min(f, 1.0 - f) <= kIntegral) continue;
@@ -754,11 +762,7 @@ static std::vector<fractional_var> fractional_vars(const bp_state* st) {
   std::vector<fractional_var> out;
   for (int s = 0; s < st->blocks; s++) {
     const int n = st->block[s].n;
-    std::vector<double> sum(n + 1, 0.0);
-    for (int j : used[s]) {
-      const double w = glp_get_col_prim(master_lp, j);
-      for (int v = 1; v <= n; v++) sum[v] += w * st->col_x[j][v];
-    }
+    const std::vector<double> sum = variable_sums(st, used[s], n);
     for (int v = 1; v <= n; v++) {
       const double f = sum[v] - floor(sum[v]);
       if (std::min(f, 1.0 - f) > kIntegral) out.push_back({s, v, sum[v]});
