@@ -1216,6 +1216,12 @@ class RunReport {
   SolverLocation solver;
   SolverOutput output;
   std::vector<std::vector<int>> read_counts;  // [frame][camera]: as read
+  // Detections read in each frame and all later ones ([F] is 0), and
+  // whether any came with a label: frames after `reached`, the last frame
+  // of any window begun, are as read, so a summary counts them from these.
+  std::vector<long> read_from;
+  bool read_labelled = false;
+  int reached = -1;
 
   // How many windows the run will have, window k (1-based) ending at
   // last: from how far the ends have moved on so far, or the step before
@@ -1282,10 +1288,42 @@ class LabelCounts {
   long read = 0;    // detections read from the detection files
 };
 
+// The distinct labels of a run, counted as they come. Labels are handed out
+// from 0 upwards, so a table indexed by label counts them in one step each;
+// the summary of a stopped run over millions of detections must be quick.
+// A label beyond the table's reach (none the tracker gives) goes to a set.
+class LabelSet {
+ public:
+  void insert(int label) {
+    if (label >= 0 && label < kTableLimit) {
+      const size_t at = static_cast<size_t>(label);
+      if (at >= seen_.size()) seen_.resize(std::max(at + 1, 2 * seen_.size()));
+      count_ += !seen_[at];
+      seen_[at] = 1;
+    } else {
+      count_ += far_.insert(label).second;
+    }
+  }
+  long size() const { return count_; }
+
+ private:
+  static constexpr int kTableLimit = 1 << 26;
+  std::vector<char> seen_;
+  std::set<int> far_;
+  long count_ = 0;
+};
+
 LabelCounts countLabels(const CSet& SET, const RunReport& report) {
   LabelCounts counts;
-  std::set<int> labels;
-  for (size_t f = 0; f < SET.frames.size(); f++) {
+  LabelSet labels;
+  // A run stopped early on a long sequence ends quickly: only the frames
+  // that windows reached are gone over, unless the files came labelled.
+  size_t frames = SET.frames.size();
+  if (!report.read_labelled && report.reached + 1 < static_cast<int>(frames)) {
+    frames = static_cast<size_t>(report.reached + 1);
+    counts.read = counts.lines = report.read_from[frames];
+  }
+  for (size_t f = 0; f < frames; f++) {
     for (size_t c = 0; c < SET.frames[f].cam.size(); c++) {
       const std::vector<CData>& list = SET.frames[f].cam[c].objects2d;
       const size_t read = static_cast<size_t>(report.read_counts[f][c]);
@@ -1299,7 +1337,7 @@ LabelCounts countLabels(const CSet& SET, const RunReport& report) {
       }
     }
   }
-  counts.labels = static_cast<long>(labels.size());
+  counts.labels = labels.size();
   return counts;
 }
 
@@ -1484,6 +1522,7 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
                         std::vector<int>* Ncols, RunReport* report) {
   WindowRecord w;
   w.first = fr_ini;
+  report->reached = std::max(report->reached, fr_end);
   w.last = fr_end;
   w.detections = windowDetections(SET, fr_ini, fr_end);
   const int k = static_cast<int>(report->windows.size()) + 1;
@@ -1723,6 +1762,15 @@ RunReport prepareReport(const CSet& SET, const RunOptions& options,
   report.F = static_cast<int>(SET.frames.size());
   report.step = windowStep(Nframes, SET.RecoverFrames);
   report.read_counts = readCounts(SET);
+  report.read_from.assign(SET.frames.size() + 1, 0);
+  for (size_t f = SET.frames.size(); f-- > 0;) {
+    report.read_from[f] = report.read_from[f + 1];
+    for (const CCamera& camera : SET.frames[f].cam) {
+      report.read_from[f] += static_cast<long>(camera.objects2d.size());
+      for (const CData& d : camera.objects2d)
+        report.read_labelled |= d.autoclass >= 0;
+    }
+  }
   report.output.live = options.show_solver_output;
   report.output.log = std::string(SET.MAIN_DIR) + kSolverLog;
   // Only where nothing else writes to the same terminal meanwhile.

@@ -1971,6 +1971,62 @@ TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
   }
 }
 
+// The summary of a run stopped early still counts every frame: those no
+// window reached as they were read, labels that came with them included.
+TEST_F(TrackerRun, StoppedRunSumsUpFramesNoWindowReached) {
+  const struct {
+    const char* last_label;  // the first detection of the last frame
+    const char* labelled;
+    const char* labels;
+  } kCases[] = {
+      {"-1", "4 of 18", "1"},
+      {"7", "5 of 18", "2"},
+  };
+  int n = 0;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.last_label);
+    useMainDir("case" + std::to_string(n++));
+    std::string text;
+    for (int f = 0; f < 9; f++) {
+      const std::string t = std::to_string(100 + 0.1 * f);
+      const std::string x = std::to_string(100 + 8 * f);
+      text += "#F" + std::to_string(f) + "\n";
+      text += std::string(f == 8 ? c.last_label : "-1") + " " + x +
+              " 300 1 2 0 0 0 0 40 90 0 " + t + "\n";
+      text += "-1 " + std::to_string(400 - 8 * f) +
+              " 300 5 5 0 0 0 0 40 90 0 " + t + "\n";
+    }
+    ASSERT_TRUE(writeFile(inMain("seq_1.txt"), text));
+    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
+                         inMain("answer.txt")));
+    ASSERT_TRUE(writeFile(inMain("run_2.sh"),
+                          "echo $$ > solver.pid.new\n"
+                          "mv solver.pid.new solver.pid\n"
+                          "exec sleep 300\n"));
+    installSolver("scripted.sh", inMain("tw.sh"));
+    const Started started = startTracker(
+        {main_, "seq", inMain("tw.sh"), "1", "1", "2", "50", "2", "3"}, cwd());
+    ASSERT_GT(started.pid, 0);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+    while (!pathExists(inMain("solver.pid")) &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    kill(started.pid, SIGTERM);
+    const RunResult r = finishTracker(started);
+    EXPECT_EQ(128 + SIGTERM, r.status) << r.out << r.err;
+    EXPECT_TRUE(hasLine(r.err_lines, std::string("  detections labelled: ") +
+                                         c.labelled +
+                                         " (18 read, 0 interpolated by the "
+                                         "tracker)"))
+        << r.err;
+    EXPECT_TRUE(
+        hasLine(r.err_lines, std::string("  labels in use:       ") + c.labels))
+        << r.err;
+  }
+}
+
 }  // namespace
 
 namespace {
