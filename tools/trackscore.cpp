@@ -1129,8 +1129,8 @@ int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
     return 1;
   }
   run.hyps.resize(t.cameras);
-  const std::string bound =
-      "the truth file " + truth + " has " + std::to_string(t.frames);
+  const std::string bound = "the truth file " + truth + " has " +
+                            std::to_string(t.frames) + " frames";
   for (int n = 1; n <= t.cameras; n++) {
     if (!readTrackerHyps(motfiles::cameraPath(o.mot_tracks, n), t.frames, bound,
                          &run.hyps[n - 1])) {
