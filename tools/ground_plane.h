@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -182,6 +184,42 @@ inline Score score(const std::vector<GroundPoint>& truth,
   s.false_pos = s.hyps - s.matches;
   s.idtp = identityTruePositives(t_by, h_by, threshold);
   return s;
+}
+
+/// The fused tracks of the result files DIR/result_MV_NAME_<n>.txt of
+/// cameras 1 .. cameras, or of as many as exist in a row when cameras is 0.
+/// False with the reader's message when one cannot be read.
+inline bool readFusedTracks(const std::string& dir, const std::string& name,
+                            int cameras, std::vector<GroundPoint>* out) {
+  runfiles::Run run;
+  for (int n = 1;
+       cameras > 0 ? n <= cameras
+                   : (n == 1 ||
+                      runfiles::fileExists(runfiles::resultPath(dir, name, n)));
+       n++) {
+    run.cameras.emplace_back();
+    if (!runfiles::readResultFile(runfiles::resultPath(dir, name, n),
+                                  &run.cameras.back())) {
+      return false;
+    }
+  }
+  *out = fuseTracks(run);
+  return true;
+}
+
+/// Prints the ground-plane table of a score: a line on the threshold, the
+/// heading and one row, "all".
+inline void printTable(const Score& g) {
+  std::printf(
+      "\nground plane: a position closer than %g (world units) to a true one "
+      "can match it\n",
+      g.threshold);
+  std::printf(
+      "ground      truth  matches   misses false_pos  id_sw   mota   moda"
+      "   modp   idf1\n");
+  std::printf("%-8s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f\n", "all",
+              g.truth, g.matches, g.misses, g.false_pos, g.switches, g.mota(),
+              g.moda(), g.modp(), g.idf1());
 }
 
 }  // namespace groundplane

@@ -147,8 +147,9 @@ const char kUsage[] =
     "  true points  --ground-truth FILE (the same layout, id the person),\n"
     "               else per person and frame the mean ground position\n"
     "               (detection columns 4, 5) of the detection lines the scene\n"
-    "               truth file gives the person. --mot-truth needs\n"
-    "               --ground-truth.\n"
+    "               truth file gives the person (for a scenegen scene the\n"
+    "               reported positions, with the noise of its --noise).\n"
+    "               --mot-truth needs --ground-truth.\n"
     "  match        in each frame, true points and tracks closer than the\n"
     "               threshold M (--ground-threshold, world units; metres for\n"
     "               scenegen scenes) [1] are paired one to one by the\n"
@@ -922,53 +923,6 @@ void sceneFromMatches(const Samples& samples, Scene* s) {
   }
 }
 
-// ---- ground plane ----
-
-// The fused ground tracks of the result files of cameras 1 .. cameras, or
-// of as many as exist in a row when cameras is 0.
-bool resultGroundTracks(const std::string& dir, const std::string& name,
-                        int cameras,
-                        std::vector<groundplane::GroundPoint>* out) {
-  runfiles::Run run;
-  for (int n = 1;
-       cameras > 0 ? n <= cameras
-                   : (n == 1 ||
-                      runfiles::fileExists(runfiles::resultPath(dir, name, n)));
-       n++) {
-    run.cameras.emplace_back();
-    if (!runfiles::readResultFile(runfiles::resultPath(dir, name, n),
-                                  &run.cameras.back())) {
-      return false;
-    }
-  }
-  *out = groundplane::fuseTracks(run);
-  return true;
-}
-
-// The true positions from a scene truth file and its detection files.
-bool sceneGroundTruth(const std::string& truth_path, const std::string& dir,
-                      const std::string& name,
-                      std::vector<groundplane::GroundPoint>* out) {
-  truthfiles::SceneTruth t;
-  truthfiles::SceneDetections dets;
-  return truthfiles::readSceneTruth(truth_path, &t) &&
-         truthfiles::readSceneDetections(dir, name, t.cameras, &dets) &&
-         truthfiles::truthGround(truth_path, t, dets, out);
-}
-
-void printGroundTable(const groundplane::Score& g) {
-  std::printf(
-      "\nground plane: a position closer than %g (world units) to a true one "
-      "can match it\n",
-      g.threshold);
-  std::printf(
-      "ground      truth  matches   misses false_pos  id_sw   mota   moda"
-      "   modp   idf1\n");
-  std::printf("%-8s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f\n", "all",
-              g.truth, g.matches, g.misses, g.false_pos, g.switches, g.mota(),
-              g.moda(), g.modp(), g.idf1());
-}
-
 // ---- command line ----
 
 class Options {
@@ -1073,15 +1027,17 @@ int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
   std::vector<groundplane::GroundPoint> truth, tracks;
   const bool truth_read =
       o.ground_truth.empty()
-          ? sceneGroundTruth(scene_truth, o.dir, o.name, &truth)
+          ? truthfiles::readSceneGround(scene_truth, o.dir, o.name, &truth)
           : motfiles::readGroundFile(o.ground_truth, "ground truth", &truth);
-  if (!truth_read || !(o.ground_tracks.empty()
-                           ? resultGroundTracks(o.dir, o.name, cameras, &tracks)
-                           : motfiles::readGroundFile(
-                                 o.ground_tracks, "ground-track", &tracks))) {
+  if (!truth_read ||
+      !(o.ground_tracks.empty()
+            ? groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)
+            : motfiles::readGroundFile(o.ground_tracks, "ground-track",
+                                       &tracks))) {
     return 1;
   }
-  printGroundTable(groundplane::score(truth, tracks, o.ground_threshold));
+  groundplane::printTable(
+      groundplane::score(truth, tracks, o.ground_threshold));
   return 0;
 }
 

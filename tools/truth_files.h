@@ -161,6 +161,19 @@ inline bool truthGround(const std::string& truth_path, const SceneTruth& s,
   return true;
 }
 
+/// The true ground positions of truthGround from the truth file at
+/// truth_path and the detection files DIR/NAME_<n>.txt of its cameras.
+/// False with a message when a file cannot be read or does not fit.
+inline bool readSceneGround(const std::string& truth_path,
+                            const std::string& dir, const std::string& name,
+                            std::vector<motfiles::GroundPoint>* out) {
+  SceneTruth t;
+  SceneDetections dets;
+  return readSceneTruth(truth_path, &t) &&
+         readSceneDetections(dir, name, t.cameras, &dets) &&
+         truthGround(truth_path, t, dets, out);
+}
+
 }  // namespace truthfiles
 
 #endif  // TOOLS_TRUTH_FILES_H
