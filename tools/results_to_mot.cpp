@@ -44,7 +44,7 @@ const char kUsage[] =
     "  NAME_ground_truth.txt      with --truth, the true ground positions:\n"
     "      frame,id,x,y\n"
     "\n"
-    "and, as before, the per-detection files of all lines:\n"
+    "and the per-detection files, every line of the result files:\n"
     "\n"
     "  NAME_mot_<n>.txt   one per camera, a line per detection:\n"
     "      frame,id,bb_left,bb_top,bb_width,bb_height,conf,x,y,z,interpolated\n"

@@ -118,7 +118,7 @@ TEST(ResultsToMot, WritesTheBenchmarkLayout) {
     EXPECT_EQ(readFile(kDataDir + "/expected/layout/" + file),
               readFile(out.withSlash() + file));
   }
-  // The per-detection files are written as without the new options.
+  // The per-detection files are those written without these options.
   EXPECT_EQ(readFile(kDataDir + "/expected/two_mot_1.txt"),
             readFile(out.withSlash() + "two_mot_1.txt"));
 }
