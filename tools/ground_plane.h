@@ -129,12 +129,12 @@ inline long identityTruePositives(const ByFrame& truth, const ByFrame& hyps,
     }
     auto fh = hyps.find(ft.first);
     if (fh == hyps.end()) continue;
-    for (const GroundPoint* h : fh->second) {
-      col_of.emplace(h->id, static_cast<int>(col_of.size()));
-    }
+    // Only ids ever close to a person become columns: a tracker's many
+    // short fragments would otherwise widen the assignment for nothing.
     for (const GroundPoint* t : ft.second) {
       for (const GroundPoint* h : fh->second) {
         if (distance(*t, *h) < threshold) {
+          col_of.emplace(h->id, static_cast<int>(col_of.size()));
           close[{row_of[t->id], col_of[h->id]}]++;
         }
       }
