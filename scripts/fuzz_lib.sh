@@ -4,8 +4,8 @@
 # committed corpus never changes.
 
 fuzz_harnesses=(detection_file guide_file solution_file path_block lp_file
-                result_file scene_truth mot_truth import_json import_xml
-                mvtracker_args tarnwell_args)
+                result_file scene_truth mot_truth track_files import_json
+                import_xml mvtracker_args tarnwell_args)
 
 # fuzz_build DIR: configures and builds the harnesses in DIR.
 fuzz_build() {

@@ -862,7 +862,7 @@ bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v,
     const double t = fr.number / o.fps;
     for (const Detection& d : fr.views[v]) {
       const double w = d.xmax - d.xmin, h = d.ymax - d.ymin;
-      std::fprintf(det.f, "-1 %.2f %.2f %.3f %.3f 0 0 0 0 %.1f %.1f 0 %.3f\n",
+      std::fprintf(det.f, "-1 %.2f %.2f %.3f %.3f 0 0 0 0 %.2f %.2f 0 %.3f\n",
                    centreX(d), centreY(d), d.ground.x(), d.ground.y(), w, h, t);
       if (gt) {
         std::fprintf(gt->f, "%zu,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,0\n", k + 1,

@@ -31,9 +31,13 @@ class ResultLine {
   double x = 0, y = 0;            ///< rectangle centre, pixels
   double gx = 0, gy = 0, gz = 0;  ///< ground position, world units
   double width = 0, height = 0;   ///< rectangle size, pixels
-  double timet = 0;               ///< time stamp, seconds
-  bool interpolated = false;      ///< added by the tracker, not read
-  int lineno = 0;                 ///< line in the result file
+  /// The rectangle to report, centre and size: the detection file's for a
+  /// line read from it (markInterpolated sets it), else the result file's,
+  /// whose sizes the tracker writes in whole pixels.
+  double box_x = 0, box_y = 0, box_width = 0, box_height = 0;
+  double timet = 0;           ///< time stamp, seconds
+  bool interpolated = false;  ///< added by the tracker, not read
+  int lineno = 0;             ///< line in the result file
 };
 
 /// One camera's result file: frame index (the 0-based "#F" number), then
@@ -67,10 +71,13 @@ inline std::string detectionPath(const std::string& dir,
   return joinPath(dir, name + "_" + std::to_string(n) + ".txt");
 }
 
-/// The centres of one frame block of a detection file, and their lines.
+/// The detections of one frame block of a detection file, a column per
+/// vector, and their lines.
 class DetectionBlock {
  public:
-  std::vector<double> xs, ys;
+  std::vector<double> xs, ys;           ///< rectangle centres, pixels
+  std::vector<double> gxs, gys;         ///< ground positions, world units
+  std::vector<double> widths, heights;  ///< rectangle sizes, pixels
   std::vector<int> linenos;
 };
 
@@ -78,8 +85,10 @@ class DetectionBlock {
 /// or opening with '/', ' ', '?' or a carriage return) are skipped, every
 /// '#' line opens a block, detection lines count only once a header number
 /// has parsed, and a column a line leaves out keeps the previous line's
-/// value. Centres pass through single precision as in the tracker. Prints
-/// a message and returns false when the file cannot be opened.
+/// value. Every column passes through single precision as in the tracker,
+/// but sizes keep their fractions: the tracker cuts them to whole pixels
+/// for its own use, and the result files show them so. Prints a message
+/// and returns false when the file cannot be opened.
 inline bool readDetectionBlocks(const std::string& path,
                                 std::vector<DetectionBlock>* blocks) {
   std::ifstream in(path);
@@ -90,7 +99,8 @@ inline bool readDetectionBlocks(const std::string& path,
   std::string line;
   int frame_number = -1;
   int id = -1;
-  float x = -1, y = -1;
+  float x = -1, y = -1, gx = 0, gy = 0, gz = 0, vx = 0, vy = 0, vz = 0;
+  float width = 0, height = 0;
   for (int lineno = 1; std::getline(in, line); lineno++) {
     if (line.empty() || line[0] == '/' || line[0] == ' ' || line[0] == '?' ||
         line[0] == '\r') {
@@ -106,10 +116,16 @@ inline bool readDetectionBlocks(const std::string& path,
       continue;
     }
     if (frame_number < 0 || blocks->empty()) continue;
-    std::sscanf(line.c_str(), "%d %f %f", &id, &x, &y);
-    blocks->back().xs.push_back(x);
-    blocks->back().ys.push_back(y);
-    blocks->back().linenos.push_back(lineno);
+    std::sscanf(line.c_str(), "%d %f %f %f %f %f %f %f %f %f %f", &id, &x, &y,
+                &gx, &gy, &gz, &vx, &vy, &vz, &width, &height);
+    DetectionBlock& b = blocks->back();
+    b.xs.push_back(x);
+    b.ys.push_back(y);
+    b.gxs.push_back(gx);
+    b.gys.push_back(gy);
+    b.widths.push_back(width);
+    b.heights.push_back(height);
+    b.linenos.push_back(lineno);
   }
   return true;
 }
@@ -231,6 +247,10 @@ inline std::string parseResultLine(const std::string& line, ResultLine* r) {
   got.gz = v[4];
   got.width = v[8];
   got.height = v[9];
+  got.box_x = v[0];
+  got.box_y = v[1];
+  got.box_width = v[8];
+  got.box_height = v[9];
   got.timet = v[11];
   *r = got;
   return "";
@@ -339,8 +359,9 @@ inline bool sameCentre(double x0, double y0, double x1, double y1) {
 
 /// Marks the lines of `run` beyond each frame's count in the detection file
 /// as interpolated, after checking that the first ones are the detections
-/// that were read. Prints a message naming both files and returns false when
-/// the two do not belong together.
+/// that were read, and gives those the detection file's rectangle. Prints a
+/// message naming both files and returns false when the two do not belong
+/// together.
 inline bool markInterpolated(const std::string& det_path,
                              const std::vector<DetectionBlock>& blocks,
                              const std::string& res_path, CameraRun* run) {
@@ -369,6 +390,10 @@ inline bool markInterpolated(const std::string& det_path,
                     det_path.c_str(), b.linenos[k], b.xs[k], b.ys[k]);
         return false;
       }
+      lines[k].box_x = b.xs[k];
+      lines[k].box_y = b.ys[k];
+      lines[k].box_width = b.widths[k];
+      lines[k].box_height = b.heights[k];
     }
   }
   return true;

@@ -39,6 +39,8 @@ const char kUsage[] =
     "  --miss X          probability that a visible person is missed [0.05]\n"
     "  --false-rate X    probability of one false detection per camera\n"
     "                    and frame [0.02]\n"
+    "  --true-ground     also write DIR/NAME_true_ground.txt, the true\n"
+    "                    ground positions (see below)\n"
     "  --help            this text\n"
     "\n"
     "The world: a square of side --area on the plane z = 0, corner at the\n"
@@ -63,7 +65,13 @@ const char kUsage[] =
     "is the 0-based frame, camera the file number (1-based), index the\n"
     "0-based position of the detection in its frame, person the 0-based\n"
     "person number or -1 for a false detection, and x y the rectangle centre\n"
-    "as written in the detection file.\n";
+    "as written in the detection file.\n"
+    "\n"
+    "True ground positions (--true-ground): a line frame,id,x,y per frame\n"
+    "and person whose rectangle is visible in at least one camera, detected\n"
+    "or missed: frame 1-based (frame 1 is #F0), id the person number of the\n"
+    "truth file, x y the position before noise in metres, six decimals. The\n"
+    "layout of ground-track files: trackscore --ground-truth reads it.\n";
 
 // Camera and person geometry; see the help text.
 const int kImageWidth = 640;
@@ -127,6 +135,7 @@ class SceneParams {
   double pixel_noise = 2.0;
   double miss = 0.05;
   double false_rate = 0.02;
+  bool true_ground = false;
 };
 
 class Vec3 {
@@ -240,6 +249,10 @@ int parseCommandLine(int argc, char** argv, SceneParams* p) {
     if (opt == "--help" || opt == "-h") {
       std::fputs(kUsage, stdout);
       return 1;
+    }
+    if (opt == "--true-ground") {
+      p->true_ground = true;
+      continue;
     }
     if (i + 1 >= argc) {
       std::printf("scenegen: %s needs a value\n", opt.c_str());
@@ -500,6 +513,47 @@ void writeFrame(int f, int n, double timet, const std::vector<Detection>& dets,
   }
 }
 
+std::string trueGroundPath(const SceneParams& p) {
+  return joinPath(p.out_dir, p.name + "_true_ground.txt");
+}
+
+// The true positions of frame f of the persons that some camera sees
+// whole, whether or not they were detected.
+bool writeTrueGround(FILE* out, const std::vector<PinholeCamera>& cams,
+                     const std::vector<Walker>& walkers, int f) {
+  for (size_t i = 0; i < walkers.size(); i++) {
+    const Walker& w = walkers[i];
+    if (f < w.enter || f >= w.leave) continue;
+    const int k = f - w.enter;
+    bool seen = false;
+    for (const PinholeCamera& c : cams)
+      seen = seen || boxOf(c, w.gx[k], w.gy[k]).visible;
+    if (seen)
+      std::fprintf(out, "%d,%zu,%.6f,%.6f\n", f + 1, i, w.gx[k], w.gy[k]);
+  }
+  return !std::ferror(out);
+}
+
+bool writeTrueGroundFile(const SceneParams& p,
+                         const std::vector<PinholeCamera>& cams,
+                         const std::vector<Walker>& walkers) {
+  const std::string path = trueGroundPath(p);
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::printf("scenegen: cannot write %s: %s\n", path.c_str(),
+                std::strerror(errno));
+    return false;
+  }
+  bool ok = true;
+  for (int f = 0; f < p.frames && ok; f++)
+    ok = writeTrueGround(out, cams, walkers, f);
+  if (std::fclose(out) != 0 || !ok) {
+    std::printf("scenegen: writing %s failed\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -548,11 +602,16 @@ int main(int argc, char** argv) {
     seen.insert(inFrame.begin(), inFrame.end());
   }
   if (!closeFiles(&files)) return 1;
+  if (p.true_ground && !writeTrueGroundFile(p, cams, walkers)) return 1;
   std::printf(
       "scenegen: %s_<n>.txt for cameras 1 to %d and %s_truth.txt in %s: %d "
       "frames at %g fps, %zu persons seen, at most %zu in view at once "
       "(nObj)\n",
       p.name.c_str(), p.cameras, p.name.c_str(), p.out_dir.c_str(), p.frames,
       p.fps, seen.size(), most);
+  if (p.true_ground) {
+    std::printf("scenegen: true ground positions in %s\n",
+                trueGroundPath(p).c_str());
+  }
   return 0;
 }

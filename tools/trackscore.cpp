@@ -15,13 +15,19 @@
 #include <utility>
 #include <vector>
 
+#include "ground_plane.h"
+#include "matching.h"
+#include "mot_files.h"
 #include "run_files.h"
+#include "truth_files.h"
 
 namespace {
 
 const char kUsage[] =
-    "Usage: trackscore [--truth FILE | --mot-truth PATTERN] [--iou X] DIR "
-    "NAME\n"
+    "Usage: trackscore [--truth FILE | --mot-truth PATTERN] [--iou X]\n"
+    "                  [--mot-tracks PATTERN] [--ground] [--ground-threshold "
+    "M]\n"
+    "                  [--ground-tracks FILE] [--ground-truth FILE] DIR NAME\n"
     "Reads the truth file DIR/NAME_truth.txt (written by scenegen), or the\n"
     "one --truth names, and the tracker's result files\n"
     "DIR/result_MV_NAME_<n>.txt, n = 1 .. cameras, and prints how well the\n"
@@ -109,11 +115,60 @@ const char kUsage[] =
     "gt/cam{n}.txt; without {n} it serves camera 1 only). The cameras are\n"
     "result files 1, 2, ... as many as exist in a row. A result line's box is\n"
     "its centre (columns 2, 3) minus half its width and height (columns 10,\n"
-    "11); interpolated lines are hypotheses like the others. The first\n"
-    "table then counts each truth box as labelled with the label of the\n"
-    "hypothesis matched to it, and each unmatched hypothesis as a labelled\n"
-    "false detection.\n"
+    "11), except that a line read from the detection file DIR/NAME_<n>.txt,\n"
+    "when that file is there, takes the file's rectangle (the tracker writes\n"
+    "sizes cut to whole pixels); interpolated lines are hypotheses like the\n"
+    "others. The first table then counts each truth box as labelled with\n"
+    "the label of the hypothesis matched to it, and each unmatched\n"
+    "hypothesis as a labelled false detection.\n"
     "--iou X sets the CLEAR-MOT match threshold, 0 < X <= 1 [0.5].\n"
+    "\n"
+    "--mot-tracks PATTERN scores another program's tracker files instead of\n"
+    "the result files, one per camera with {n} standing for the camera\n"
+    "number from 1: lines frame,id,bb_left,bb_top,bb_width,bb_height[,conf,\n"
+    "x,y,z], frame 1-based, ids whole numbers (a negative id is an\n"
+    "unlabelled box and is left out), each id once a frame. Every box is a\n"
+    "hypothesis. Against a scene truth file the true persons' boxes are the\n"
+    "rectangles of the detection lines DIR/NAME_<n>.txt they own, and the\n"
+    "tracker files must hold one camera each of the truth's; with\n"
+    "--mot-truth the cameras are the tracker files 1, 2, ... as many as\n"
+    "exist in a row. Both are then scored as --mot-truth scores result\n"
+    "boxes: by overlap, the first table from the matches.\n"
+    "\n"
+    "Ground plane (--ground, or any of the options below): one more table,\n"
+    "over all cameras at once, of tracks given as one position (x, y) per\n"
+    "identity and frame.\n"
+    "  tracks       --ground-tracks FILE (frame,id,x,y lines, frame 1-based,\n"
+    "               id 0 or more, once a frame), else the result files fused:\n"
+    "               per label and frame the mean ground position (columns 4,\n"
+    "               5) of the label's lines over all cameras, interpolated\n"
+    "               lines included. --ground-tracks without --mot-tracks\n"
+    "               prints the ground table alone, reading no result files.\n"
+    "  true points  --ground-truth FILE (the same layout, id the person;\n"
+    "               scenegen --true-ground writes one of the positions before\n"
+    "               noise), else per person and frame the mean ground "
+    "position\n"
+    "               (detection columns 4, 5) of the detection lines the scene\n"
+    "               truth file gives the person (for a scenegen scene the\n"
+    "               reported positions, with the noise of its --noise).\n"
+    "               --mot-truth needs --ground-truth.\n"
+    "  match        in each frame, true points and tracks closer than the\n"
+    "               threshold M (--ground-threshold, world units; metres for\n"
+    "               scenegen scenes) [1] are paired one to one by the\n"
+    "               Hungarian method: most pairs first, smallest summed\n"
+    "               distance next; a distance of M or more never matches\n"
+    "  truth, matches, misses (FN), false_pos (FP)  counts of true points,\n"
+    "               pairs, unpaired true points and unpaired track points\n"
+    "  id_sw        matches whose track id differs from the id of the same\n"
+    "               person's previous match (IDSW)\n"
+    "  mota         1 - (FN + FP + IDSW) / truth\n"
+    "  moda         1 - (FN + FP) / truth\n"
+    "  modp         mean over the matches of 1 - distance / M\n"
+    "  idf1         2 IDTP / (truth + track points), where IDTP is the\n"
+    "               number of frames in which a person and a track id are\n"
+    "               closer than M, summed over the pairs of a one-to-one\n"
+    "               matching of persons to track ids over the whole sequence\n"
+    "               that makes it as large as possible\n"
     "\n"
     "Exit status: 0 when scored, 1 when a file is missing or does not match\n"
     "the truth, 2 for a bad command line.\n";
@@ -141,52 +196,21 @@ class Tally {
 
 // ---- truth file ----
 
-bool readTruthHeader(const std::string& path, std::ifstream& in, Scene* s) {
-  std::string line;
-  if (!std::getline(in, line) ||
-      !runfiles::parseTruthHeader(line, &s->cameras, &s->frames, &s->people) ||
-      s->cameras < 1 || s->frames < 0 || s->people < 0) {
-    std::printf("%s:1: expected '# cameras C frames F people P'\n",
-                path.c_str());
-    return false;
-  }
-  return true;
-}
-
 bool readTruth(const std::string& path, Scene* s) {
-  std::ifstream in(path);
-  if (!in) {
-    std::printf("%s: cannot open the truth file\n", path.c_str());
-    return false;
-  }
-  if (!readTruthHeader(path, in, s)) return false;
-  std::string line;
-  for (int lineno = 2; std::getline(in, line); lineno++) {
-    if (line.empty() || line[0] == '#') continue;
-    runfiles::TruthEntry t;
-    const std::string what = runfiles::parseTruthLine(line, &t);
+  truthfiles::SceneTruth t;
+  if (!truthfiles::readSceneTruth(path, &t)) return false;
+  s->cameras = t.cameras;
+  s->frames = t.frames;
+  s->people = t.people;
+  for (const runfiles::TruthEntry& e : t.entries) {
     TruthDetection d;
-    d.frame = t.frame;
-    d.camera = t.camera;
-    d.index = t.index;
-    d.person = t.person;
-    d.x = t.x;
-    d.y = t.y;
-    if (!what.empty() || d.frame < 0 || d.frame >= s->frames || d.camera < 1 ||
-        d.camera > s->cameras || d.index < 0 || d.person < -1 ||
-        d.person >= s->people) {
-      std::printf("%s:%d: bad truth line '%s'\n", path.c_str(), lineno,
-                  line.c_str());
-      return false;
-    }
+    d.frame = e.frame;
+    d.camera = e.camera;
+    d.index = e.index;
+    d.person = e.person;
+    d.x = e.x;
+    d.y = e.y;
     s->dets.push_back(d);
-  }
-  // Each person is a row of the matching, so a count far beyond the
-  // persons the lines can show only costs memory.
-  if (s->people > static_cast<long>(s->dets.size())) {
-    std::printf("%s:1: %d people, but only %zu detection lines\n", path.c_str(),
-                s->people, s->dets.size());
-    return false;
   }
   return true;
 }
@@ -259,62 +283,6 @@ bool readResults(const std::string& dir, const std::string& name,
 
 // ---- matching ----
 
-// Assignment of rows to distinct columns of maximal total weight, by the
-// Hungarian method on costs -weight; needs rows <= columns. Returns the
-// column of every row.
-template <typename W>
-std::vector<int> maxWeightMatching(const std::vector<std::vector<W>>& w,
-                                   int cols) {
-  const int n = static_cast<int>(w.size());
-  const W inf = std::numeric_limits<W>::max() / 4;
-  // 1-based potentials and the row matched to each column (0 = none).
-  std::vector<W> u(n + 1, 0), v(cols + 1, 0);
-  std::vector<int> match(cols + 1, 0), way(cols + 1, 0);
-  for (int i = 1; i <= n; i++) {
-    match[0] = i;
-    int j0 = 0;
-    std::vector<W> minv(cols + 1, inf);
-    std::vector<bool> used(cols + 1, false);
-    do {
-      used[j0] = true;
-      const int i0 = match[j0];
-      W delta = inf;
-      int j1 = 0;
-      for (int j = 1; j <= cols; j++) {
-        if (used[j]) continue;
-        const W cur = -w[i0 - 1][j - 1] - u[i0] - v[j];
-        if (cur < minv[j]) {
-          minv[j] = cur;
-          way[j] = j0;
-        }
-        if (minv[j] < delta) {
-          delta = minv[j];
-          j1 = j;
-        }
-      }
-      for (int j = 0; j <= cols; j++) {
-        if (used[j]) {
-          u[match[j]] += delta;
-          v[j] -= delta;
-        } else {
-          minv[j] -= delta;
-        }
-      }
-      j0 = j1;
-    } while (match[j0] != 0);
-    do {
-      const int j1 = way[j0];
-      match[j0] = match[j1];
-      j0 = j1;
-    } while (j0 != 0);
-  }
-  std::vector<int> col_of(n, -1);
-  for (int j = 1; j <= cols; j++) {
-    if (match[j] != 0) col_of[match[j] - 1] = j - 1;
-  }
-  return col_of;
-}
-
 // The label matched to every person (-1 for none), maximising the number of
 // detections whose label is their person's.
 std::vector<int> matchPersonsToLabels(const Scene& s) {
@@ -331,7 +299,7 @@ std::vector<int> matchPersonsToLabels(const Scene& s) {
   for (const TruthDetection& d : s.dets) {
     if (d.person >= 0 && d.label >= 0) w[d.person][column_of_label[d.label]]++;
   }
-  const std::vector<int> col = maxWeightMatching(w, cols);
+  const std::vector<int> col = matching::maxWeightMatching(w, cols);
   std::vector<int> label(s.people, -1);
   for (int p = 0; p < s.people; p++) {
     const int c = col[p];
@@ -420,10 +388,7 @@ void printPersonTable(const Scene& s, const std::vector<int>& matched) {
 
 // ---- CLEAR-MOT and HOTA ----
 
-class Box {
- public:
-  double left = 0, top = 0, width = 0, height = 0;
-};
+using Box = motfiles::Box;
 
 double intersectionOverUnion(const Box& a, const Box& b) {
   const double w =
@@ -526,7 +491,7 @@ void clearMatchFrame(FrameSample* f, double threshold,
       w[r][c] = pairWeight(*f, rows[r], cols[c], threshold);
     }
   }
-  const std::vector<int> col = maxWeightMatching(w, width);
+  const std::vector<int> col = matching::maxWeightMatching(w, width);
   for (size_t r = 0; r < rows.size(); r++) {
     const int c = col[r];
     if (c >= 0 && c < static_cast<int>(cols.size()) && w[r][c] > 0) {
@@ -641,7 +606,7 @@ HotaScore hotaOf(const std::vector<const FrameSample*>& frames) {
         if (it != align.end()) w[o][h] = it->second * f->sim[o][h];
       }
     }
-    const std::vector<int> col = maxWeightMatching(w, width);
+    const std::vector<int> col = matching::maxWeightMatching(w, width);
     for (size_t o = 0; o < f->persons.size(); o++) {
       const int h = col[o];
       if (h < 0 || h >= static_cast<int>(f->labels.size()) || w[o][h] <= 0) {
@@ -713,30 +678,9 @@ void printScoreTable(const Samples& samples,
 
 // ---- ground truth of one's own ----
 
-class MotBox {
- public:
-  int frame, id;  // frame 0-based here
-  Box box;
-  int lineno;
-};
-
-// Splits "a,b, c" into numbers; false if a field is not a finite number.
-bool splitNumbers(const std::string& line, std::vector<double>* out) {
-  if (line.find('\0') != std::string::npos) return false;
-  const char* p = line.c_str();
-  while (true) {
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    if (end == p || !std::isfinite(v)) return false;
-    out->push_back(v);
-    while (*end == ' ' || *end == '\t' || *end == '\r') end++;
-    if (*end == '\0') return true;
-    if (*end != ',') return false;
-    p = end + 1;
-  }
-}
-
-bool isWhole(double v) { return v == std::floor(v) && std::fabs(v) < 1e9; }
+using MotBox = motfiles::BoxLine;
+using motfiles::isWhole;
+using motfiles::splitNumbers;
 
 bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
   std::ifstream in(path);
@@ -776,57 +720,128 @@ bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
 }
 
 std::string cameraTruthPath(const std::string& pattern, int n) {
-  std::string path = pattern;
-  const std::string key = "{n}";
-  for (size_t at = path.find(key); at != std::string::npos;
-       at = path.find(key, at)) {
-    path.replace(at, key.size(), std::to_string(n));
-  }
-  return path;
+  return motfiles::cameraPath(pattern, n);
 }
+
+// A labelled box of one camera and frame.
+class Hypothesis {
+ public:
+  int label = 0;
+  Box box;
+};
+
+// Per frame (0-based), a camera's hypotheses.
+using CameraHyps = std::vector<std::vector<Hypothesis>>;
 
 class MotRun {
  public:
-  std::vector<std::vector<MotBox>> truth;    // per camera
-  std::vector<runfiles::CameraRun> results;  // per camera
+  std::vector<std::vector<MotBox>> truth;  // per camera
+  std::vector<CameraHyps> hyps;            // per camera
 };
 
-bool readMotRun(const std::string& pattern, const std::string& dir,
-                const std::string& name, MotRun* run) {
+// A result line's box: the detection file's rectangle for a line read from
+// it, else the result file's, centre minus half the size.
+Box resultBox(const runfiles::ResultLine& r) {
+  return {r.box_x - r.box_width / 2, r.box_y - r.box_height / 2, r.box_width,
+          r.box_height};
+}
+
+// Camera n's labelled result lines. When the detection file the tracker
+// read is beside the result file, the lines read from it take its
+// rectangles: the tracker writes sizes cut to whole pixels.
+bool readResultHyps(const std::string& dir, const std::string& name, int n,
+                    CameraHyps* out) {
+  const std::string res = runfiles::resultPath(dir, name, n);
+  const std::string det = runfiles::detectionPath(dir, name, n);
+  runfiles::CameraRun cam;
+  if (!runfiles::readResultFile(res, &cam)) return false;
+  if (runfiles::fileExists(det)) {
+    std::vector<runfiles::DetectionBlock> blocks;
+    if (!runfiles::readDetectionBlocks(det, &blocks) ||
+        !runfiles::markInterpolated(det, blocks, res, &cam)) {
+      return false;
+    }
+  }
+  out->assign(cam.size(), {});
+  for (size_t fr = 0; fr < cam.size(); fr++) {
+    for (const runfiles::ResultLine& r : cam[fr]) {
+      if (r.label >= 0) (*out)[fr].push_back({r.label, resultBox(r)});
+    }
+  }
+  return true;
+}
+
+// Tracker files name frames freely; the scoring lays frames out one by one,
+// so a frame beyond this is refused rather than allocated.
+const int kMaxTrackerFrames = 1000000;
+
+// A tracker file of one camera; its frames must lie below `frames`, which
+// `bound` describes in the message.
+bool readTrackerHyps(const std::string& path, int frames,
+                     const std::string& bound, CameraHyps* out) {
+  std::vector<MotBox> lines;
+  if (!motfiles::readTrackerFile(path, &lines)) return false;
+  out->clear();
+  for (const MotBox& b : lines) {
+    if (b.frame >= frames) {
+      std::printf("%s:%d: frame %d, but %s\n", path.c_str(), b.lineno,
+                  b.frame + 1, bound.c_str());
+      return false;
+    }
+    if (b.frame >= static_cast<int>(out->size())) out->resize(b.frame + 1);
+    (*out)[b.frame].push_back({b.id, b.box});
+  }
+  return true;
+}
+
+// Cameras 1, 2, ... as long as their hypothesis files exist in a row (the
+// result files, or the tracker files of `tracks` when given), each with the
+// truth file `pattern` names for it.
+bool readMotRun(const std::string& pattern, const std::string& tracks,
+                const std::string& dir, const std::string& name, MotRun* run) {
+  const bool own = tracks.empty();
   for (int n = 1;
-       n == 1 || runfiles::fileExists(runfiles::resultPath(dir, name, n));
+       n == 1 ||
+       (own ? runfiles::fileExists(runfiles::resultPath(dir, name, n))
+            : tracks.find("{n}") != std::string::npos &&
+                  runfiles::fileExists(motfiles::cameraPath(tracks, n)));
        n++) {
     if (n == 2 && pattern.find("{n}") == std::string::npos) {
       std::printf(
-          "%s: the truth pattern has no {n}, but there are result files of "
-          "camera 2 and more\n",
-          pattern.c_str());
+          "%s: the truth pattern has no {n}, but there are %s of camera 2 and "
+          "more\n",
+          pattern.c_str(), own ? "result files" : "tracker files");
       return false;
     }
-    runfiles::CameraRun cam;
+    CameraHyps hyps;
     std::vector<MotBox> truth;
-    if (!runfiles::readResultFile(runfiles::resultPath(dir, name, n), &cam) ||
+    const std::string hyp_path = own ? runfiles::resultPath(dir, name, n)
+                                     : motfiles::cameraPath(tracks, n);
+    if (!(own ? readResultHyps(dir, name, n, &hyps)
+              : readTrackerHyps(hyp_path, kMaxTrackerFrames,
+                                "frames go up to " +
+                                    std::to_string(kMaxTrackerFrames) +
+                                    " frames",
+                                &hyps)) ||
         !readMotTruthFile(cameraTruthPath(pattern, n), &truth)) {
       return false;
     }
     // A box must lie in a frame of the run; this also bounds the frames
     // the scoring lays out.
+    const int frames = own ? static_cast<int>(hyps.size()) : kMaxTrackerFrames;
     for (const MotBox& b : truth) {
-      if (b.frame >= static_cast<int>(cam.size())) {
-        std::printf("%s:%d: frame %d, but %s has %zu frames\n",
+      if (b.frame >= frames) {
+        std::printf("%s:%d: frame %d, but %s %d frames\n",
                     cameraTruthPath(pattern, n).c_str(), b.lineno, b.frame + 1,
-                    runfiles::resultPath(dir, name, n).c_str(), cam.size());
+                    own ? (hyp_path + " has").c_str() : "frames go up to",
+                    frames);
         return false;
       }
     }
-    run->results.push_back(cam);
+    run->hyps.push_back(hyps);
     run->truth.push_back(truth);
   }
   return true;
-}
-
-Box resultBox(const runfiles::ResultLine& r) {
-  return {r.x - r.width / 2, r.y - r.height / 2, r.width, r.height};
 }
 
 // Persons get dense numbers in the order of their ids.
@@ -838,7 +853,7 @@ Samples samplesFromMotRun(const MotRun& run, Scene* s) {
       person_of[b.id] = 0;
       frames = std::max(frames, b.frame + 1);
     }
-    frames = std::max(frames, static_cast<int>(run.results[c].size()));
+    frames = std::max(frames, static_cast<int>(run.hyps[c].size()));
   }
   for (auto& pi : person_of) {
     pi.second = static_cast<int>(s->person_ids.size());
@@ -854,11 +869,10 @@ Samples samplesFromMotRun(const MotRun& run, Scene* s) {
       f.persons.push_back(person_of[b.id]);
       f.object_boxes.push_back(b.box);
     }
-    for (size_t fr = 0; fr < run.results[c].size(); fr++) {
-      for (const runfiles::ResultLine& r : run.results[c][fr]) {
-        if (r.label < 0) continue;
-        out[c][fr].labels.push_back(r.label);
-        out[c][fr].hyp_boxes.push_back(resultBox(r));
+    for (size_t fr = 0; fr < run.hyps[c].size(); fr++) {
+      for (const Hypothesis& h : run.hyps[c][fr]) {
+        out[c][fr].labels.push_back(h.label);
+        out[c][fr].hyp_boxes.push_back(h.box);
       }
     }
     for (FrameSample& f : out[c]) {
@@ -915,9 +929,60 @@ void sceneFromMatches(const Samples& samples, Scene* s) {
 
 class Options {
  public:
-  std::string truth, mot_truth, dir, name;
+  std::string truth, mot_truth, mot_tracks, ground_tracks, ground_truth;
+  std::string dir, name;
   double iou = 0.5;
+  bool ground = false;
+  double ground_threshold = 1.0;
 };
+
+// Reads a number of the range (lo, hi] into *v; false with a message.
+bool readOption(const std::string& option, const std::string& v, double hi,
+                const char* range, double* out) {
+  char* end = nullptr;
+  const double x = std::strtod(v.c_str(), &end);
+  if (end == v.c_str() || *end != '\0' || !(x > 0 && x <= hi)) {
+    std::printf("trackscore: %s takes a number in %s, not '%s'\n",
+                option.c_str(), range, v.c_str());
+    return false;
+  }
+  *out = x;
+  return true;
+}
+
+// The options that take a value, and where it goes; false for a bad one.
+bool takeValue(const std::string& a, const std::string& v, Options* o) {
+  if (a == "--iou") return readOption(a, v, 1, "(0, 1]", &o->iou);
+  if (a == "--ground-threshold") {
+    o->ground = true;
+    return readOption(a, v, std::numeric_limits<double>::max(), "(0, infinity)",
+                      &o->ground_threshold);
+  }
+  if (a == "--truth") o->truth = v;
+  if (a == "--mot-truth") o->mot_truth = v;
+  if (a == "--mot-tracks") o->mot_tracks = v;
+  if (a == "--ground-tracks") o->ground_tracks = v;
+  if (a == "--ground-truth") o->ground_truth = v;
+  if (a == "--ground-tracks" || a == "--ground-truth") o->ground = true;
+  return true;
+}
+
+// The pairs of options that need each other; false with a message.
+bool checkCombinations(const Options& o) {
+  if (o.ground && !o.mot_tracks.empty() && o.ground_tracks.empty()) {
+    std::printf(
+        "trackscore: with --mot-tracks the ground plane is scored from "
+        "--ground-tracks FILE, which is missing\n");
+    return false;
+  }
+  if (o.ground && !o.mot_truth.empty() && o.ground_truth.empty()) {
+    std::printf(
+        "trackscore: with --mot-truth the ground plane is scored against "
+        "--ground-truth FILE, which is missing\n");
+    return false;
+  }
+  return true;
+}
 
 // 0 to go on, 1 after --help, 2 for a bad command line.
 int parseCommandLine(const std::vector<std::string>& args, Options* o) {
@@ -925,23 +990,19 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
     std::fputs(kUsage, stdout);
     return 1;
   }
+  const std::vector<std::string> with_value = {
+      "--truth",           "--mot-truth",     "--iou",
+      "--mot-tracks",      "--ground-tracks", "--ground-truth",
+      "--ground-threshold"};
   std::vector<std::string> pos;
   for (size_t i = 0; i < args.size(); i++) {
     const std::string& a = args[i];
-    if ((a == "--truth" || a == "--mot-truth" || a == "--iou") &&
+    if (std::find(with_value.begin(), with_value.end(), a) !=
+            with_value.end() &&
         i + 1 < args.size()) {
-      const std::string& v = args[++i];
-      if (a == "--truth") o->truth = v;
-      if (a == "--mot-truth") o->mot_truth = v;
-      if (a == "--iou") {
-        char* end = nullptr;
-        o->iou = std::strtod(v.c_str(), &end);
-        if (end == v.c_str() || *end != '\0' || !(o->iou > 0 && o->iou <= 1)) {
-          std::printf("trackscore: --iou takes a number in (0, 1], not '%s'\n",
-                      v.c_str());
-          return 2;
-        }
-      }
+      if (!takeValue(a, args[++i], o)) return 2;
+    } else if (a == "--ground") {
+      o->ground = true;
     } else if (!a.empty() && a[0] == '-') {
       std::printf("trackscore: unknown option or missing value '%s'\n",
                   a.c_str());
@@ -954,15 +1015,98 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
     std::fputs(kUsage, stdout);
     return 2;
   }
+  if (!checkCombinations(*o)) return 2;
   o->dir = pos[0];
   o->name = pos[1];
   return 0;
+}
+
+// The ground table, when asked for: the truth from --ground-truth or from
+// the scene truth file `scene_truth` (empty with --mot-truth), the tracks
+// from --ground-tracks or fused from the result files of `cameras`.
+int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
+  if (!o.ground) return 0;
+  std::vector<groundplane::GroundPoint> truth, tracks;
+  const bool truth_read =
+      o.ground_truth.empty()
+          ? truthfiles::readSceneGround(scene_truth, o.dir, o.name, &truth)
+          : motfiles::readGroundFile(o.ground_truth, "ground truth", &truth);
+  if (!truth_read ||
+      !(o.ground_tracks.empty()
+            ? groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)
+            : motfiles::readGroundFile(o.ground_tracks, "ground-track",
+                                       &tracks))) {
+    return 1;
+  }
+  groundplane::printTable(
+      groundplane::score(truth, tracks, o.ground_threshold));
+  return 0;
+}
+
+// The tables of a run of boxes against truth boxes.
+void printMotRun(const Options& o, const MotRun& run,
+                 const std::string& truth_line) {
+  Scene s;
+  Samples samples = samplesFromMotRun(run, &s);
+  const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
+  sceneFromMatches(samples, &s);
+  long boxes = 0;
+  for (const auto& t : run.truth) boxes += t.size();
+  std::printf("%s: %d cameras, %d frames, %d persons, %ld boxes\n",
+              truth_line.c_str(), s.cameras, s.frames, s.people, boxes);
+  if (o.mot_tracks.empty()) {
+    std::printf(
+        "Result boxes matched to truth boxes at IoU >= %g; interpolated "
+        "lines are scored\n\n",
+        o.iou);
+  } else {
+    std::printf("Tracker boxes of %s matched to truth boxes at IoU >= %g\n\n",
+                o.mot_tracks.c_str(), o.iou);
+  }
+  const std::vector<int> matched = matchPersonsToLabels(s);
+  printCameraTable(s, matched);
+  printPersonTable(s, matched);
+  printScoreTable(samples, tally);
+}
+
+// --mot-tracks against a scene truth file: the true persons' boxes are
+// their detection lines' rectangles.
+int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
+  truthfiles::SceneTruth t;
+  truthfiles::SceneDetections dets;
+  MotRun run;
+  if (!truthfiles::readSceneTruth(truth, &t) ||
+      !truthfiles::readSceneDetections(o.dir, o.name, t.cameras, &dets) ||
+      !truthfiles::truthBoxes(truth, t, dets, &run.truth)) {
+    return 1;
+  }
+  if (t.cameras > 1 && o.mot_tracks.find("{n}") == std::string::npos) {
+    std::printf(
+        "%s: the tracker file pattern has no {n}, but %s has %d cameras\n",
+        o.mot_tracks.c_str(), truth.c_str(), t.cameras);
+    return 1;
+  }
+  run.hyps.resize(t.cameras);
+  const std::string bound = "the truth file " + truth + " has " +
+                            std::to_string(t.frames) + " frames";
+  for (int n = 1; n <= t.cameras; n++) {
+    if (!readTrackerHyps(motfiles::cameraPath(o.mot_tracks, n), t.frames, bound,
+                         &run.hyps[n - 1])) {
+      return 1;
+    }
+  }
+  printMotRun(o, run, "Truth " + truth + " (boxes of its detection lines)");
+  return scoreGround(o, truth, t.cameras);
 }
 
 int scoreAgainstScenegen(const Options& o) {
   const std::string truth =
       o.truth.empty() ? runfiles::joinPath(o.dir, o.name + "_truth.txt")
                       : o.truth;
+  if (!o.ground_tracks.empty() && o.mot_tracks.empty()) {
+    return scoreGround(o, truth, 0);
+  }
+  if (!o.mot_tracks.empty()) return scoreTracksAgainstScene(o, truth);
   Scene s;
   if (!readTruth(truth, &s) || !readResults(o.dir, o.name, truth, &s)) return 1;
   const std::vector<int> matched = matchPersonsToLabels(s);
@@ -979,29 +1123,17 @@ int scoreAgainstScenegen(const Options& o) {
   Samples samples = samplesFromScene(s);
   const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
   printScoreTable(samples, tally);
-  return 0;
+  return scoreGround(o, truth, s.cameras);
 }
 
 int scoreAgainstMot(const Options& o) {
+  if (!o.ground_tracks.empty() && o.mot_tracks.empty()) {
+    return scoreGround(o, "", 0);
+  }
   MotRun run;
-  if (!readMotRun(o.mot_truth, o.dir, o.name, &run)) return 1;
-  Scene s;
-  Samples samples = samplesFromMotRun(run, &s);
-  const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
-  sceneFromMatches(samples, &s);
-  long boxes = 0;
-  for (const auto& t : run.truth) boxes += t.size();
-  std::printf("Truth %s: %d cameras, %d frames, %d persons, %ld boxes\n",
-              o.mot_truth.c_str(), s.cameras, s.frames, s.people, boxes);
-  std::printf(
-      "Result boxes matched to truth boxes at IoU >= %g; interpolated "
-      "lines are scored\n\n",
-      o.iou);
-  const std::vector<int> matched = matchPersonsToLabels(s);
-  printCameraTable(s, matched);
-  printPersonTable(s, matched);
-  printScoreTable(samples, tally);
-  return 0;
+  if (!readMotRun(o.mot_truth, o.mot_tracks, o.dir, o.name, &run)) return 1;
+  printMotRun(o, run, "Truth " + o.mot_truth);
+  return scoreGround(o, "", static_cast<int>(run.truth.size()));
 }
 
 }  // namespace

@@ -98,6 +98,41 @@ TEST(MultiviewImport, GroundPositionsOfTheBundledExample) {
   EXPECT_EQ("1,3,1041.25,508.75,87.50,218.75,1,2.000,1.000,0", gt[0]);
 }
 
+// A detection line's box (centre minus half the size) is the gt file's box
+// of the same annotation, to the rounding of two decimals in each: a scorer
+// that takes the detection files' boxes for the tracker's finds the gt
+// boxes again, overlap 1.
+TEST(MultiviewImport, DetectionBoxesAreTheGtBoxes) {
+  ScratchDir out("multiview_import_boxes");
+  ASSERT_FALSE(out.path().empty());
+  const CommandResult r = runCommand(kTool + " --out " + out.withSlash() +
+                                     " --name mv " + kExample);
+  ASSERT_EQ(0, r.status) << r.output;
+  for (int view = 1; view <= 2; view++) {
+    SCOPED_TRACE(view);
+    const std::string n = std::to_string(view);
+    std::vector<Line> dets;
+    for (const auto& block : readBlocks(out.withSlash() + "mv_" + n + ".txt")) {
+      dets.insert(dets.end(), block.begin(), block.end());
+    }
+    const std::vector<std::string> gt =
+        splitLines(readFile(out.withSlash() + "mv_gt_" + n + ".txt"));
+    ASSERT_EQ(gt.size(), dets.size());
+    for (size_t k = 0; k < gt.size(); k++) {
+      SCOPED_TRACE(gt[k]);
+      int frame, id;
+      double left, top, w, h;
+      ASSERT_EQ(6, std::sscanf(gt[k].c_str(), "%d,%d,%lf,%lf,%lf,%lf", &frame,
+                               &id, &left, &top, &w, &h));
+      const Line& d = dets[k];
+      EXPECT_NEAR(w, d.v[8], 1e-9);
+      EXPECT_NEAR(h, d.v[9], 1e-9);
+      EXPECT_NEAR(left, d.v[0] - d.v[8] / 2, 0.0101);
+      EXPECT_NEAR(top, d.v[1] - d.v[9] / 2, 0.0101);
+    }
+  }
+}
+
 // Copies the example into a scratch directory and replaces one file.
 bool breakCopy(const std::string& dir, const std::string& file,
                const std::string& content) {

@@ -281,6 +281,69 @@ TEST(SceneGen, MissesAndFalseDetections) {
   for (const TruthLine& t : s.truth) EXPECT_GE(t.person, 0);
 }
 
+// --true-ground writes, per frame, the true position of every person some
+// camera sees, detected or not. Without ground noise the detections report
+// exactly those positions (to their three decimals); without misses every
+// seen person is detected, so the two list the same persons, and with
+// misses the file lists more. The other files do not change.
+TEST(SceneGen, TrueGroundPositions) {
+  const struct {
+    const char* options;
+    bool same_persons;  // else a strict superset of the detected
+  } kCases[] = {
+      {"--noise 0 --miss 0", true},
+      {"--noise 0 --miss 0.5", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const ScratchDir with("true_ground"), without("no_true_ground");
+    const std::string options =
+        std::string("--frames 60 --seed 4 ") + c.options;
+    CommandResult r =
+        runCommand(generate(with.withSlash(), options + " --true-ground"));
+    ASSERT_EQ(0, r.status) << r.output;
+    ASSERT_EQ(0, runCommand(generate(without.withSlash(), options)).status);
+    EXPECT_FALSE(pathExists(without.file("scene_true_ground.txt")));
+    for (const char* file :
+         {"scene_1.txt", "scene_2.txt", "scene_3.txt", "scene_truth.txt"}) {
+      EXPECT_EQ(readFile(without.file(file)), readFile(with.file(file)))
+          << file;
+    }
+    std::map<std::pair<int, int>, std::pair<double, double>> truth;
+    for (const std::string& line :
+         splitLines(readFile(with.file("scene_true_ground.txt")))) {
+      int f, id;
+      double x, y;
+      ASSERT_EQ(4, std::sscanf(line.c_str(), "%d,%d,%lf,%lf", &f, &id, &x, &y))
+          << line;
+      EXPECT_TRUE(truth.insert({{f - 1, id}, {x, y}}).second) << line;
+    }
+    std::vector<CameraFrame> cams[3];
+    for (int n = 1; n <= 3; n++) {
+      ASSERT_TRUE(parseCameraFile(
+          with.file("scene_" + std::to_string(n) + ".txt"), &cams[n - 1]));
+    }
+    int people = 0;
+    std::set<std::pair<int, int>> detected;
+    for (const TruthLine& t :
+         parseTruth(with.file("scene_truth.txt"), &people)) {
+      if (t.person < 0) continue;
+      detected.insert({t.frame, t.person});
+      const auto it = truth.find({t.frame, t.person});
+      ASSERT_NE(truth.end(), it) << t.frame << " " << t.person;
+      const Line& l = cams[t.camera - 1][t.frame].lines[t.index];
+      EXPECT_NEAR(it->second.first, l.v[2], 0.0006);
+      EXPECT_NEAR(it->second.second, l.v[3], 0.0006);
+    }
+    ASSERT_FALSE(detected.empty());
+    if (c.same_persons) {
+      EXPECT_EQ(detected.size(), truth.size());
+    } else {
+      EXPECT_LT(detected.size(), truth.size());
+    }
+  }
+}
+
 TEST(SceneGen, RefusesBadCommandLines) {
   const ScratchDir scratch("bad");
   const std::string dir = scratch.withSlash();

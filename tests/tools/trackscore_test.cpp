@@ -382,4 +382,219 @@ TEST(TrackScore, CommandLineOfTheNewOptions) {
   EXPECT_NE(std::string::npos, r.output.find("Usage: trackscore"));
 }
 
+// The run "two" of the converter's tests: two cameras, two frames, its
+// detection files beside the result files.
+const std::string kTwoDir = std::string(TEST_DATA_DIR) + "/results_to_mot";
+const std::string kTwoTruth = kTwoDir + "/two_truth.txt";
+
+class GroundRow {
+ public:
+  long truth, matches, misses, false_pos, switches;
+  double mota, moda, modp, idf1;
+};
+
+// The row of the ground-plane table; false if there is none.
+bool findGroundRow(const std::string& output, GroundRow* r) {
+  bool in_table = false;
+  for (const std::string& line : splitLines(output)) {
+    if (line.compare(0, 7, "ground ") == 0) in_table = true;
+    if (in_table && line.compare(0, 4, "all ") == 0) {
+      return std::sscanf(line.c_str() + 4,
+                         "%ld %ld %ld %ld %ld %lf %lf %lf %lf", &r->truth,
+                         &r->matches, &r->misses, &r->false_pos, &r->switches,
+                         &r->mota, &r->moda, &r->modp, &r->idf1) == 9;
+    }
+  }
+  return false;
+}
+
+// True positions of "two": person 0 at (1.01, 1.99) in frame 1 (the mean
+// of its two cameras' lines) and (1.1, 2.05) in frame 2, person 1 at
+// (4, 5) in frame 1. ground_switch_tracks.txt has id 3 on person 0 in frame
+// 1, id 4 1.2 away from person 1 in frame 1 and id 4 0.5 away from person
+// 0 in frame 2.
+TEST(TrackScore, GroundPlaneFigures) {
+  const std::string tracks = " --ground-tracks " + kDataDir +
+                             "/ground_switch_tracks.txt --truth " + kTwoTruth;
+  const struct {
+    const char* name;
+    std::string options;
+    GroundRow want;
+  } kCases[] = {
+      // The result files fused: label 4 on person 0, 7 on person 1 in
+      // frame 1, and 7 interpolated in frame 2 far from anyone: one false
+      // positive. IDTP 3: 6 / (3 + 4).
+      {"results",
+       "--ground --truth " + kTwoTruth,
+       {3, 3, 0, 1, 0, 2.0 / 3, 2.0 / 3, 1, 6.0 / 7}},
+      // At 1: person 1 is missed (1.2 away) and id 4 is a false positive
+      // there; person 0 changes from 3 to 4 (a switch, MODP (1 + 0.5) / 2).
+      // IDTP 1: 2 / 6.
+      {"threshold 1", tracks, {3, 2, 1, 1, 1, 0, 1.0 / 3, 0.75, 1.0 / 3}},
+      // At 2 all three match: MODP (1 + (1 - 1.2/2) + (1 - 0.5/2)) / 3;
+      // IDTP 2 (0 with 3, 1 with 4).
+      {"threshold 2",
+       tracks + " --ground-threshold 2",
+       {3, 3, 0, 0, 1, 2.0 / 3, 1, 2.15 / 3, 4.0 / 6}},
+      // At 0.4 only frame 1's exact position matches.
+      {"threshold 0.4",
+       tracks + " --ground-threshold 0.4",
+       {3, 1, 2, 2, 0, -1.0 / 3, -1.0 / 3, 1, 1.0 / 3}},
+      // The same truth from a file of one's own, ids 11 and 12: the same
+      // figures as at threshold 1. No result file is read.
+      {"own truth",
+       "--ground-truth " + kDataDir + "/ground_own_truth.txt --ground-tracks " +
+           kDataDir + "/ground_switch_tracks.txt --mot-truth none",
+       {3, 2, 1, 1, 1, 0, 1.0 / 3, 0.75, 1.0 / 3}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r = runCommand(std::string(TOOLS_DIR) + "/trackscore " +
+                                       c.options + " " + kTwoDir + " two");
+    ASSERT_EQ(0, r.status) << r.output;
+    GroundRow got;
+    ASSERT_TRUE(findGroundRow(r.output, &got)) << r.output;
+    EXPECT_EQ(c.want.truth, got.truth);
+    EXPECT_EQ(c.want.matches, got.matches);
+    EXPECT_EQ(c.want.misses, got.misses);
+    EXPECT_EQ(c.want.false_pos, got.false_pos);
+    EXPECT_EQ(c.want.switches, got.switches);
+    EXPECT_NEAR(c.want.mota, got.mota, 0.0005);
+    EXPECT_NEAR(c.want.moda, got.moda, 0.0005);
+    EXPECT_NEAR(c.want.modp, got.modp, 0.0005);
+    EXPECT_NEAR(c.want.idf1, got.idf1, 0.0005);
+    // --ground-tracks alone scores the ground plane only.
+    const bool boxes = c.options.find("--ground-tracks") == std::string::npos;
+    EXPECT_EQ(boxes, r.output.find("\nscores ") != std::string::npos);
+  }
+}
+
+// The box of a line read from the detection file is that file's: camera 1
+// frame 0 of "two" holds a box 31.9 wide that the result file cuts to 31,
+// so scored against the very boxes its MOTP is 1, not 31 / 31.9 on that
+// match. Without the detection files the result file's box is all there
+// is (the other --mot-truth cases of this file).
+TEST(TrackScore, ResultBoxesAreTheDetectionFilesBoxes) {
+  const CommandResult r = runCommand(
+      std::string(TOOLS_DIR) + "/trackscore --mot-truth " + TEST_DATA_DIR +
+      "/results_to_mot/expected/layout/two-{n}/gt/gt.txt " + kTwoDir + " two");
+  ASSERT_EQ(0, r.status) << r.output;
+  ScoreRow got;
+  ASSERT_TRUE(findScoreRow(r.output, "c1", &got)) << r.output;
+  EXPECT_EQ(3, got.matches);
+  EXPECT_NEAR(1.0, got.motp, 0.0005);
+}
+
+// Another program's tracker files, here the converter's hand-checked
+// layout of "two", are scored as the result files are: against a scene
+// truth through its detection lines' boxes, and against box files.
+TEST(TrackScore, TrackerFilesOfAnotherProgram) {
+  const std::string layout =
+      std::string(TEST_DATA_DIR) + "/results_to_mot/expected/layout/";
+  const std::string tracks = " --mot-tracks " + layout + "two-{n}/two-{n}.txt";
+  const struct {
+    const char* name;
+    std::string truth;
+  } kCases[] = {
+      {"scene truth", "--truth " + kTwoTruth},
+      {"box files", "--mot-truth " + layout + "two-{n}/gt/gt.txt"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore " + c.truth + tracks +
+                   " " + kTwoDir + " two");
+    ASSERT_EQ(0, r.status) << r.output;
+    // Camera 1: three persons' boxes matched exactly, the interpolated line
+    // of id 8 in frame 2 a false positive: MOTA 2/3. Camera 2: one box.
+    ScoreRow got;
+    ASSERT_TRUE(findScoreRow(r.output, "c1", &got)) << r.output;
+    EXPECT_EQ(3, got.truth);
+    EXPECT_EQ(3, got.matches);
+    EXPECT_EQ(1, got.false_pos);
+    EXPECT_NEAR(2.0 / 3, got.mota, 0.0005);
+    EXPECT_NEAR(1.0, got.motp, 0.0005);
+    ASSERT_TRUE(findScoreRow(r.output, "all", &got)) << r.output;
+    EXPECT_EQ(4, got.truth);
+    EXPECT_EQ(4, got.matches);
+    EXPECT_EQ(0, got.switches);
+    // Person 1 (the second) carries id 8 of the tracker file.
+    PersonRow p;
+    ASSERT_TRUE(findPerson(r.output, c.name[0] == 's' ? 1 : 2, &p)) << r.output;
+    EXPECT_EQ(8, p.label);
+  }
+}
+
+TEST(TrackScore, RefusesOtherProgramsFilesThatAreBad) {
+  const std::string d = kDataDir + "/";
+  const std::string truth = " --truth " + kTwoTruth;
+  const struct {
+    std::string options;
+    int status;
+    std::string message;
+  } kCases[] = {
+      {"--ground-threshold 0", 2,
+       "--ground-threshold takes a number in (0, infinity), not '0'"},
+      {"--ground-threshold -1", 2, "--ground-threshold takes a number"},
+      {"--mot-tracks x --ground", 2,
+       "with --mot-tracks the ground plane is scored from --ground-tracks "
+       "FILE, which is missing"},
+      {"--mot-truth x --ground", 2,
+       "with --mot-truth the ground plane is scored against --ground-truth "
+       "FILE, which is missing"},
+      {truth + " --ground-tracks " + d + "no_such.txt", 1,
+       d + "no_such.txt: cannot open the ground-track file"},
+      {truth + " --ground-tracks " + d + "ground_twice_tracks.txt", 1,
+       d + "ground_twice_tracks.txt:2: id 4 appears again in frame 1 (first "
+           "at line 1)"},
+      {truth + " --ground-tracks " + d + "ground_short_tracks.txt", 1,
+       d + "ground_short_tracks.txt:1: expected frame,id,x,y with frame 1 or "
+           "more and a whole id of 0 or more, found '1,4,1'"},
+      {truth + " --ground-tracks " + d + "ground_frame0_tracks.txt", 1,
+       d + "ground_frame0_tracks.txt:1: expected frame,id,x,y"},
+      {"--mot-truth x --ground-truth " + d + "no_such.txt --ground-tracks " +
+           d + "ground_switch_tracks.txt",
+       1, d + "no_such.txt: cannot open the ground truth file"},
+      {truth + " --mot-tracks " + d + "no_such_{n}.txt", 1,
+       d + "no_such_1.txt: cannot open the tracker file"},
+      {truth + " --mot-tracks " + d + "tracks_flat_{n}.txt", 1,
+       d + "tracks_flat_1.txt:1: expected frame,id,bb_left,bb_top,bb_width,"
+           "bb_height[,conf,x,y,z] with frame 1 or more, a whole id and a "
+           "positive size, found '1,5,85.00,170.00,0,60.00,1,-1,-1,-1'"},
+      // Frame 3 of a scene of two frames.
+      {truth + " --mot-tracks " + d + "tracks_late_{n}.txt", 1,
+       d + "tracks_late_1.txt:2: frame 3, but the truth file " + kTwoTruth +
+           " has 2 frames"},
+      {truth + " --mot-tracks " + d + "tracks_late_1.txt", 1,
+       d + "tracks_late_1.txt: the tracker file pattern has no {n}, but " +
+           kTwoTruth + " has 2 cameras"},
+      // The ground truth of a scene needs its detection files.
+      {"--ground --truth " + d + "scene_truth.txt", 1,
+       "switch_1.txt: cannot open the detection file"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const CommandResult r =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore " + c.options + " " +
+                   (c.options.find("scene_truth") == std::string::npos
+                        ? kTwoDir + " two"
+                        : kDataDir + " switch"));
+    EXPECT_EQ(c.status, r.status);
+    EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
+  }
+}
+
+TEST(TrackScore, HelpSaysHowTheGroundFiguresAreComputed) {
+  const CommandResult r =
+      runCommand(std::string(TOOLS_DIR) + "/trackscore --help");
+  EXPECT_EQ(0, r.status);
+  for (const char* term :
+       {"--mot-tracks PATTERN", "--ground-threshold M", "[1]",
+        "moda         1 - (FN + FP) / truth",
+        "modp         mean over the matches of 1 - distance / M",
+        "idf1         2 IDTP / (truth + track points)", "Hungarian"}) {
+    EXPECT_NE(std::string::npos, r.output.find(term)) << term;
+  }
+}
+
 }  // namespace
