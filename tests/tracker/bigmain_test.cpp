@@ -2255,7 +2255,9 @@ TEST_F(TrackerRun, PutsTheWindowFilesInTheWorkDirectory) {
     }
     const std::string solver = root + "/" + c.solver_at;
     const std::string solver_dir = solver.substr(0, solver.rfind('/'));
-    if (solver_dir != root) ASSERT_EQ(0, mkdir(solver_dir.c_str(), 0755));
+    if (solver_dir != root) {
+      ASSERT_EQ(0, mkdir(solver_dir.c_str(), 0755));
+    }
     installSolver("integer.sh", solver);
     ASSERT_TRUE(
         copyFile(fixture("runs/walk/seq_1.txt"), main_dir + "seq_1.txt"));
