@@ -33,7 +33,8 @@ Options:
                     of the project)
   --name NAME       base name of the detection files, SEQ_DIR/NAME_<n>.txt.
                     Without it each directory must hold exactly one set of
-                    files X_1.txt (result_MV_ files aside), which gives NAME.
+                    files X_1.txt (result_MV_X_1.txt and results_to_mot's
+                    X_mot_1.txt aside), which gives NAME.
   --work-root DIR   give each run --work-dir DIR/<k>_<sequence> (k its place
                     on the command line), e.g. on a local disk, so that the
                     window files stay out of the sequence directories
@@ -115,6 +116,10 @@ seq_name() {
     [ -e "$f" ] || continue
     base=$(basename "$f" _1.txt)
     case "$base" in result_MV_*) continue ;; esac
+    # results_to_mot's NAME_mot_<n>.txt beside NAME_<n>.txt
+    if [ "${base%_mot}" != "$base" ] && [ -e "$dir/${base%_mot}_1.txt" ]; then
+      continue
+    fi
     found+=("$base")
   done
   if [ ${#found[@]} -ne 1 ]; then
@@ -129,7 +134,10 @@ seq_name() {
 run_one() {
   local k=$1 dir=$2 base work_opt=() start end status=0
   dir=$(readlink -f "$dir")
-  if ! base=$(seq_name "$dir"); then
+  # An earlier run's output must not pass for this one's in the table.
+  : > "$dir/mvtracker.out"
+  if ! base=$(seq_name "$dir" 2> "$dir/mvtracker.err"); then
+    cat "$dir/mvtracker.err" >&2
     printf 'status 1\nseconds 0\nname -\n' > "$dir/run_many.record"
     return 1
   fi

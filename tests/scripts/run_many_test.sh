@@ -39,6 +39,8 @@ for s in a:1 b:2 c:3 broken:4; do
     --frames 20 --seed "${s##*:}" >/dev/null || fail "scenegen ${s%%:*}"
 done
 rm "$seqs/c/scene_truth.txt"
+# What results_to_mot leaves does not make a second set of detection files.
+echo "1,0,10,10,5,5,1,0,0,0,0" > "$seqs/b/scene_mot_1.txt"
 sed -i '0,/^[-0-9]/s/^\([-0-9][^ ]*\) /\1/' "$seqs/broken/scene_2.txt"
 cp -r "$seqs/a" "$scratch/by_hand"
 
@@ -141,6 +143,20 @@ task beyond the list|--task 3 $seqs/a $seqs/b -- 3 3 3 400 5 6|--task is 3, but 
 jobs not a number|-j x $seqs/a -- 3 3 3 400 5 6|--jobs is 'x'
 missing directory|$seqs/none -- 3 3 3 400 5 6|$seqs/none: no such directory
 EOF
+
+# Two sets of detection files in one directory need --name: the run of that
+# sequence fails, and the table says so.
+cp "$seqs/a/scene_1.txt" "$seqs/a/other_1.txt"
+two=$("$script" --build "$build" --task 1 "$seqs/a" -- "${params[@]}" 2>&1)
+expect_eq "two sets status" 1 $?
+case "$two" in *"2 sets of detection files X_1.txt; give --name"*) ;;
+  *) fail "two sets: $two" ;; esac
+# Not the windows of the run before.
+expect_eq "two sets solved" - "$(field "$(row_of "$two" a)" 3)"
+named=$("$script" --build "$build" --name scene --task 1 "$seqs/a" \
+  -- "${params[@]}")
+expect_eq "--name status" 0 $?
+expect_eq "--name row" 0 "$(field "$(row_of "$named" a)" 2)"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures check(s) failed"
