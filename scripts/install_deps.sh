@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev pkg-config
           libglpk-dev glpk-utils nlohmann-json3-dev libtinyxml2-dev
           libeigen3-dev libcairo2-dev libfontconfig-dev
-          clang clang-format libclang-rt-dev)
+          clang clang-format libclang-rt-dev parallel)
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")

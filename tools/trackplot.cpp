@@ -10,11 +10,13 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "plot_style.h"
 #include "run_files.h"
 #include "tool_args.h"
 
@@ -34,10 +36,14 @@ const char kUsage[] =
     "            metres): one polyline per label through the mean ground\n"
     "            position of the label's detections over all cameras, frame\n"
     "            by frame, in the label's colour, its number at the start.\n"
+    "            Every label of the run has a colour of its own.\n"
     "  truth     with --truth FILE (the truth file scenegen or\n"
     "            multiview_import writes): the same for every true person,\n"
-    "            on the same scale, beside it, in the colour of the label\n"
-    "            most of the person's detections got (grey: none).\n"
+    "            on the same scale, beside it, in a colour per person that\n"
+    "            is no label's, with a dot per frame in the colour of the\n"
+    "            label most of the person's detections got in that frame\n"
+    "            (grey: none), so that a change of dot colour along a line\n"
+    "            is an identity switch.\n"
     "  strips    per camera, frames from left to right: one row per true\n"
     "            person (with --truth; then also a row for false detections\n"
     "            and one for interpolated lines, which the truth does not\n"
@@ -45,7 +51,9 @@ const char kUsage[] =
     "            detections). Each detection is a mark in its row and frame,\n"
     "            in the colour of the label it got (grey: none); hollow\n"
     "            marks are interpolated. A person's row changing colour is\n"
-    "            an identity switch.\n"
+    "            an identity switch. Ticks below a strip mark the frames;\n"
+    "            with more than three cameras the strips stand in two\n"
+    "            columns.\n"
     "\n"
     "Exit status: 0 when both files are written, 1 when a file cannot be\n"
     "read, does not match the run or cannot be written, 2 for a bad command\n"
@@ -121,8 +129,10 @@ class Point {
 class Track {
  public:
   int key;
-  int colour = -1;            // label whose colour the track is drawn in
   std::vector<Point> points;  // one per frame in which the key is present
+  // Per point, the label most of the key's lines of that frame got (-1
+  // none); filled for the persons' tracks only.
+  std::vector<int> labels;
 };
 
 // Key of every result line: its label, or with a truth file its person
@@ -157,40 +167,32 @@ Keys personKeys(const runfiles::Run& run, const std::vector<TruthLine>& t) {
   return k;
 }
 
-// Colours every person's track in the label most of its detections got, so
-// that a correct run draws the two panels alike.
-void colourByCommonestLabel(const Keys& persons, const Keys& labels,
-                            std::vector<Track>* tracks) {
-  std::map<int, std::map<int, int>> counts;  // person -> label -> lines
-  for (size_t c = 0; c < persons.size(); c++) {
-    for (size_t f = 0; f < persons[c].size(); f++) {
-      for (size_t i = 0; i < persons[c][f].size(); i++) {
-        if (labels[c][f][i] >= 0) counts[persons[c][f][i]][labels[c][f][i]]++;
-      }
-    }
-  }
-  for (Track& t : *tracks) {
-    int best = 0;
-    t.colour = -1;
-    for (const auto& lc : counts[t.key]) {
-      if (lc.second > best) best = lc.second, t.colour = lc.first;
-    }
-  }
-}
-
 size_t frameCount(const runfiles::Run& run) {
   size_t n = 0;
   for (const auto& cam : run.cameras) n = std::max(n, cam.size());
   return n;
 }
 
+// The label most of counts' lines got (the smaller among equals), -1 when
+// none got one.
+int commonestLabel(const std::map<int, int>& counts) {
+  int best = -1, most = 0;
+  for (const auto& lc : counts) {
+    if (lc.first >= 0 && lc.second > most) best = lc.first, most = lc.second;
+  }
+  return best;
+}
+
 // Mean ground position per key and frame over all cameras; keys below 0
-// make no track.
-std::vector<Track> tracksOf(const runfiles::Run& run, const Keys& keys) {
+// make no track. With labels, each point also gets its frame's commonest
+// label of the key's lines.
+std::vector<Track> tracksOf(const runfiles::Run& run, const Keys& keys,
+                            const Keys* labels = nullptr) {
   std::map<int, Track> tracks;
   for (size_t f = 0; f < frameCount(run); f++) {
     std::map<int, Point> sum;
     std::map<int, int> count;
+    std::map<int, std::map<int, int>> label_count;  // key -> label -> lines
     for (size_t c = 0; c < run.cameras.size(); c++) {
       if (f >= run.cameras[c].size()) continue;
       for (size_t i = 0; i < run.cameras[c][f].size(); i++) {
@@ -200,13 +202,17 @@ std::vector<Track> tracksOf(const runfiles::Run& run, const Keys& keys) {
         sum[key].x += r.gx;
         sum[key].y += r.gy;
         count[key]++;
+        if (labels != nullptr) label_count[key][(*labels)[c][f][i]]++;
       }
     }
     for (const auto& ks : sum) {
       Track& t = tracks[ks.first];
-      t.key = t.colour = ks.first;
+      t.key = ks.first;
       t.points.push_back(
           {ks.second.x / count[ks.first], ks.second.y / count[ks.first]});
+      if (labels != nullptr) {
+        t.labels.push_back(commonestLabel(label_count[ks.first]));
+      }
     }
   }
   std::vector<Track> out;
@@ -216,37 +222,51 @@ std::vector<Track> tracksOf(const runfiles::Run& run, const Keys& keys) {
 
 // ---- drawing ----
 
-class Rgb {
- public:
-  double r, g, b;
-};
+using plotstyle::Rgb;
+using Colours = std::map<int, Rgb>;  // key -> colour; absent keys are grey
 
-// Twelve colours that stay apart on white; labels beyond reuse them, their
-// numbers tell them apart.
-const Rgb kPalette[] = {
-    {0.12, 0.47, 0.71}, {1.00, 0.50, 0.05}, {0.17, 0.63, 0.17},
-    {0.84, 0.15, 0.16}, {0.58, 0.40, 0.74}, {0.55, 0.34, 0.29},
-    {0.89, 0.47, 0.76}, {0.50, 0.50, 0.00}, {0.09, 0.75, 0.81},
-    {0.00, 0.00, 0.50}, {0.60, 0.00, 0.30}, {0.30, 0.30, 0.30}};
-const Rgb kGrey = {0.70, 0.70, 0.70};
+Rgb colourIn(const Colours& colours, int key) {
+  const auto it = colours.find(key);
+  return it == colours.end() ? plotstyle::grey() : it->second;
+}
 
-Rgb colourOf(int label) {
-  if (label < 0) return kGrey;
-  return kPalette[label % (sizeof kPalette / sizeof kPalette[0])];
+// Every key 0 or more that occurs in keys.
+std::set<int> keysIn(const Keys& keys) {
+  std::set<int> present;
+  for (const auto& cam : keys) {
+    for (const auto& frame : cam) {
+      for (int k : frame) {
+        if (k >= 0) present.insert(k);
+      }
+    }
+  }
+  return present;
 }
 
 // Picture geometry, pixels.
 const double kPanel = 480;  // side of a ground panel
 const double kMargin = 60;  // around panels
 const double kRowHeight = 14;
+const double kDenseRowHeight = 9;  // when a strip has more than kDenseRows
+const size_t kDenseRows = 40;
 const double kStripGap = 34;  // above each strip, room for its title
+const double kTickRow = 22;   // below each strip: frame ticks and numbers
 const double kRowTitle = 80;  // left of the strips
+// Beyond three cameras the strips stand in two columns, each as wide as a
+// ground panel with its margin, so that a 7-camera picture is four strips
+// high rather than seven.
+const size_t kOneColumnCameras = 3;
+const double kTwoColumnWidth = 2 * kPanel + 3 * kMargin;
 
 class Layout {
  public:
   double width, height;
   double min_x, min_y, scale;  // world to panel: (x - min_x) * scale
   double strips_top;
+  size_t strip_columns;
+  double strip_width;  // one column, its row titles included
+  double strip_height;
+  double row_height;
 };
 
 class Picture {
@@ -258,11 +278,12 @@ class Picture {
   Keys row_keys;          // strip row of every line
   Keys label_keys;        // colour of every line
   std::vector<int> rows;  // row keys top to bottom
+  Colours label_colours, person_colours;
   Layout layout;
 };
 
 void setColour(cairo_t* cr, const Rgb& c) {
-  cairo_set_source_rgb(cr, c.r, c.g, c.b);
+  cairo_set_source_rgb(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0);
 }
 
 void text(cairo_t* cr, double x, double y, const std::string& s,
@@ -294,29 +315,57 @@ Layout computeLayout(const Picture& p) {
   l.width = std::max(panels * kPanel + (panels + 1) * kMargin, 600.0);
   l.strips_top = kMargin + kPanel + kMargin;
   const size_t cams = p.run->cameras.size();
-  l.height =
-      l.strips_top + cams * (kStripGap + p.rows.size() * kRowHeight) + kMargin;
+  l.strip_columns = cams > kOneColumnCameras ? 2 : 1;
+  if (l.strip_columns > 1) l.width = std::max(l.width, kTwoColumnWidth);
+  l.strip_width = l.width / l.strip_columns;
+  l.row_height = p.rows.size() > kDenseRows ? kDenseRowHeight : kRowHeight;
+  l.strip_height = kStripGap + p.rows.size() * l.row_height + kTickRow;
+  const size_t strip_rows = (cams + l.strip_columns - 1) / l.strip_columns;
+  l.height = l.strips_top + strip_rows * l.strip_height + kMargin;
   return l;
 }
 
-// A round step of about a fifth of the span: 1, 2 or 5 times a power of 10.
-double tickStep(double span) {
-  const double raw = span / 5;
-  const double p10 = std::pow(10, std::floor(std::log10(raw)));
-  for (double m : {1.0, 2.0, 5.0}) {
-    if (m * p10 >= raw) return m * p10;
+// Text centred on x.
+void centredText(cairo_t* cr, double x, double y, const std::string& s,
+                 double size) {
+  cairo_set_font_size(cr, size);
+  cairo_text_extents_t e;
+  cairo_text_extents(cr, s.c_str(), &e);
+  cairo_move_to(cr, x - e.width / 2 - e.x_bearing, y);
+  cairo_show_text(cr, s.c_str());
+}
+
+void axisTitles(cairo_t* cr, double left, double top) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  centredText(cr, left + kPanel / 2, top + kPanel + 36, "x (m)", 11);
+  cairo_save(cr);
+  cairo_translate(cr, left - 40, top + kPanel / 2);
+  cairo_rotate(cr, -M_PI / 2);
+  centredText(cr, 0, 0, "y (m)", 11);
+  cairo_restore(cr);
+}
+
+// A dot per point of a person's track in the colour of the label it got
+// there.
+void labelDots(cairo_t* cr, const Picture& p, const Track& t,
+               const std::function<double(double)>& px,
+               const std::function<double(double)>& py) {
+  for (size_t i = 0; i < t.labels.size(); i++) {
+    setColour(cr, colourIn(p.label_colours, t.labels[i]));
+    cairo_arc(cr, px(t.points[i].x), py(t.points[i].y), 2.5, 0, 2 * M_PI);
+    cairo_fill(cr);
   }
-  return 10 * p10;
 }
 
 void drawPanel(cairo_t* cr, const Picture& p, double left, const char* name,
-               const std::vector<Track>& tracks, const char* prefix) {
+               const std::vector<Track>& tracks, const Colours& colours,
+               const char* prefix) {
   const Layout& l = p.layout;
   const double top = kMargin;
   auto px = [&](double x) { return left + (x - l.min_x) * l.scale; };
   auto py = [&](double y) { return top + kPanel - (y - l.min_y) * l.scale; };
   cairo_set_line_width(cr, 1);
-  const double span = kPanel / l.scale, step = tickStep(span);
+  const double span = kPanel / l.scale, step = plotstyle::tickStep(span);
   cairo_set_source_rgb(cr, 0.9, 0.9, 0.9);
   for (double v = std::ceil(l.min_x / step) * step; v <= l.min_x + span;
        v += step) {
@@ -345,9 +394,10 @@ void drawPanel(cairo_t* cr, const Picture& p, double left, const char* name,
   cairo_rectangle(cr, left, top, kPanel, kPanel);
   cairo_stroke(cr);
   text(cr, left, top - 10, name, 14);
+  axisTitles(cr, left, top);
   cairo_set_line_width(cr, 2);
   for (const Track& t : tracks) {
-    setColour(cr, colourOf(t.colour));
+    setColour(cr, colourIn(colours, t.key));
     for (size_t i = 0; i < t.points.size(); i++) {
       const double x = px(t.points[i].x), y = py(t.points[i].y);
       if (i == 0) {
@@ -357,10 +407,13 @@ void drawPanel(cairo_t* cr, const Picture& p, double left, const char* name,
       }
     }
     cairo_stroke(cr);
+    // The start mark, then the label dots over it: a track of one frame
+    // still shows its label.
     const double x0 = px(t.points[0].x), y0 = py(t.points[0].y);
     cairo_arc(cr, x0, y0, 4, 0, 2 * M_PI);
     cairo_fill(cr);
     text(cr, x0 + 6, y0 - 6, prefix + std::to_string(t.key), 12);
+    labelDots(cr, p, t, px, py);
   }
 }
 
@@ -373,49 +426,74 @@ std::string rowName(const Picture& p, int key) {
   return key < 0 ? "none" : "label " + std::to_string(key);
 }
 
-void drawStrips(cairo_t* cr, const Picture& p) {
+// Ticks and numbers below a strip at round frame numbers, with the axis
+// title in the row-title column.
+void drawFrameTicks(cairo_t* cr, double x0, double left, double cell, double y,
+                    size_t frames) {
+  cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+  text(cr, x0 + 10, y + 15, "frame", 10);
+  cairo_set_line_width(cr, 1);
+  for (size_t f : plotstyle::frameTicks(frames)) {
+    const double x = left + (f + 0.5) * cell;
+    cairo_move_to(cr, x, y);
+    cairo_line_to(cr, x, y + 4);
+    cairo_stroke(cr);
+    centredText(cr, x, y + 15, std::to_string(f), 9);
+  }
+}
+
+// One camera's strip with its top-left corner at (x0, top).
+void drawStrip(cairo_t* cr, const Picture& p, size_t c, double x0, double top) {
   const Layout& l = p.layout;
   const size_t frames = frameCount(*p.run);
-  const double left = kRowTitle, width = l.width - kRowTitle - 20;
+  const double left = x0 + kRowTitle, width = l.strip_width - kRowTitle - 20;
   const double cell = frames > 0 ? width / frames : width;
-  double top = l.strips_top;
-  for (size_t c = 0; c < p.run->cameras.size(); c++) {
-    cairo_set_source_rgb(cr, 0, 0, 0);
-    const std::string span =
-        frames == 0 ? "no frames" : "frames 0 to " + std::to_string(frames - 1);
-    text(cr, 10, top + 18,
-         "camera " + std::to_string(c + 1) +
-             ": colour = label, hollow = interpolated, " + span,
-         12);
-    top += kStripGap;
-    for (size_t r = 0; r < p.rows.size(); r++) {
-      cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
-      text(cr, 10, top + r * kRowHeight + 11, rowName(p, p.rows[r]), 10);
-      cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
-      if (r % 2 == 0) {
-        cairo_rectangle(cr, left, top + r * kRowHeight, width, kRowHeight);
+  const double rh = l.row_height;
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  const std::string span =
+      frames == 0 ? "no frames" : "frames 0 to " + std::to_string(frames - 1);
+  text(cr, x0 + 10, top + 18,
+       "camera " + std::to_string(c + 1) +
+           ": colour = label, hollow = interpolated, " + span,
+       12);
+  top += kStripGap;
+  for (size_t r = 0; r < p.rows.size(); r++) {
+    cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
+    text(cr, x0 + 10, top + r * rh + rh - 3, rowName(p, p.rows[r]),
+         rh < kRowHeight ? 8 : 10);
+    cairo_set_source_rgb(cr, 0.95, 0.95, 0.95);
+    if (r % 2 == 0) {
+      cairo_rectangle(cr, left, top + r * rh, width, rh);
+      cairo_fill(cr);
+    }
+  }
+  const auto& cam = p.run->cameras[c];
+  for (size_t f = 0; f < cam.size(); f++) {
+    for (size_t i = 0; i < cam[f].size(); i++) {
+      const size_t r =
+          std::find(p.rows.begin(), p.rows.end(), p.row_keys[c][f][i]) -
+          p.rows.begin();
+      setColour(cr, colourIn(p.label_colours, p.label_keys[c][f][i]));
+      const double w = std::max(cell - 1, 1.0);
+      cairo_rectangle(cr, left + f * cell + 0.5, top + r * rh + 2, w - 1,
+                      rh - 4);
+      if (cam[f][i].interpolated) {
+        cairo_set_line_width(cr, 1.5);
+        cairo_stroke(cr);
+      } else {
         cairo_fill(cr);
       }
     }
-    const auto& cam = p.run->cameras[c];
-    for (size_t f = 0; f < cam.size(); f++) {
-      for (size_t i = 0; i < cam[f].size(); i++) {
-        const size_t r =
-            std::find(p.rows.begin(), p.rows.end(), p.row_keys[c][f][i]) -
-            p.rows.begin();
-        setColour(cr, colourOf(p.label_keys[c][f][i]));
-        const double w = std::max(cell - 1, 1.0);
-        cairo_rectangle(cr, left + f * cell + 0.5, top + r * kRowHeight + 2,
-                        w - 1, kRowHeight - 4);
-        if (cam[f][i].interpolated) {
-          cairo_set_line_width(cr, 1.5);
-          cairo_stroke(cr);
-        } else {
-          cairo_fill(cr);
-        }
-      }
-    }
-    top += p.rows.size() * kRowHeight;
+  }
+  drawFrameTicks(cr, x0, left, cell, top + p.rows.size() * rh, frames);
+}
+
+void drawStrips(cairo_t* cr, const Picture& p) {
+  const Layout& l = p.layout;
+  for (size_t c = 0; c < p.run->cameras.size(); c++) {
+    const size_t column = c % l.strip_columns, row = c / l.strip_columns;
+    drawStrip(cr, p, c, column * l.strip_width,
+              l.strips_top + row * l.strip_height);
   }
 }
 
@@ -427,10 +505,11 @@ void draw(cairo_t* cr, const Picture& p) {
   cairo_set_source_rgb(cr, 0, 0, 0);
   text(cr, 10, 20, p.title, 13);
   drawPanel(cr, p, kMargin, "labels (ground plane, metres)", p.label_tracks,
-            "");
+            p.label_colours, "");
   if (p.has_truth) {
-    drawPanel(cr, p, 2 * kMargin + kPanel, "truth (persons)", p.person_tracks,
-              "P");
+    drawPanel(cr, p, 2 * kMargin + kPanel,
+              "truth (colour = person, dots = its label)", p.person_tracks,
+              p.person_colours, "P");
   }
   drawStrips(cr, p);
 }
@@ -526,6 +605,7 @@ int drawRun(const Options& o) {
             std::to_string(run.cameras.size()) + " cameras, " +
             std::to_string(frameCount(run)) + " frames";
   p.label_keys = labelKeys(run);
+  p.label_colours = plotstyle::distinctColours(keysIn(p.label_keys));
   p.label_tracks = tracksOf(run, p.label_keys);
   p.row_keys = p.label_keys;
   if (!o.truth.empty()) {
@@ -534,8 +614,11 @@ int drawRun(const Options& o) {
     if (!readTruth(o.truth, run, &truth, &people)) return 1;
     p.has_truth = true;
     p.row_keys = personKeys(run, truth);
-    p.person_tracks = tracksOf(run, p.row_keys);
-    colourByCommonestLabel(p.row_keys, p.label_keys, &p.person_tracks);
+    p.person_tracks = tracksOf(run, p.row_keys, &p.label_keys);
+    std::vector<Rgb> label_colours;
+    for (const auto& kc : p.label_colours) label_colours.push_back(kc.second);
+    p.person_colours =
+        plotstyle::distinctColours(keysIn(p.row_keys), label_colours);
   }
   p.rows = rowsOf(p.row_keys, p.has_truth);
   p.layout = computeLayout(p);

@@ -8,6 +8,7 @@ CSet::CSet()
     : MAIN_DIR(nullptr),
       FILE(nullptr),
       TARNWELL_DIR(nullptr),
+      WORK_DIR(nullptr),
       usedColors(-1),
       maxspeed(0.0),
       maxspeed3D(0.0),

@@ -36,6 +36,10 @@ class CSet {
   char* MAIN_DIR;       ///< argument 1, ends with a separator; not owned
   char* FILE;           ///< argument 2, base name of the sequence; not owned
   char* TARNWELL_DIR;   ///< argument 3, the solver executable; not owned
+  /// Where a window's LP files and the solver's files go, and where the
+  /// solver runs; ends with a separator. Null means MAIN_DIR (--work-dir
+  /// sets another). Not owned.
+  char* WORK_DIR;
   std::ofstream costs;
   std::ofstream subP;
   std::ofstream masterP;

@@ -800,16 +800,17 @@ void writeText(std::ofstream& stream, const std::string& text) {
   stream.write(text.data(), static_cast<std::streamsize>(text.size()));
 }
 
-// Composes MAIN_DIR + name in ofilename and opens it as a new file in place
-// of any old one.
+// Composes the window's directory (WORK_DIR, else MAIN_DIR) + name in
+// ofilename and opens it as a new file in place of any old one.
 // On failure prints a line naming the path and returns false.
 bool openForWriting(CSet& SET, const std::string& name, std::ofstream& stream,
                     std::string& path) {
-  assert(SET.MAIN_DIR != nullptr);
+  const char* dir = SET.WORK_DIR != nullptr ? SET.WORK_DIR : SET.MAIN_DIR;
+  assert(dir != nullptr);
   const int length = std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s%s",
-                                   SET.MAIN_DIR, name.c_str());
+                                   dir, name.c_str());
   if (length < 0 || length >= static_cast<int>(sizeof SET.ofilename)) {
-    std::cout << SET.MAIN_DIR << name << ": path longer than "
+    std::cout << dir << name << ": path longer than "
               << sizeof SET.ofilename - 1 << " characters" << std::endl;
     return false;
   }

@@ -152,11 +152,11 @@ CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end);
 void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
 
 /// Writes master.cplex, subP_<s>.cplex and guide_file of the window into
-/// MAIN_DIR (building the hypotheses first when iternum is 0) and returns the
-/// seven family boundaries (Ncols). Returns an empty list, after a message
-/// naming the file or value at fault, when nObj is outside 1 .. 96 or a file
-/// cannot be named in ofilename, opened or written: the window's files are
-/// then incomplete and must not be solved.
+/// WORK_DIR, else MAIN_DIR (building the hypotheses first when iternum is 0)
+/// and returns the seven family boundaries (Ncols). Returns an empty list,
+/// after a message naming the file or value at fault, when nObj is outside
+/// 1 .. 96 or a file cannot be named in ofilename, opened or written: the
+/// window's files are then incomplete and must not be solved.
 std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
                                  int iternum);
 

@@ -61,6 +61,7 @@ const char kKeepFloorOption[] = "--keep-floor-columns";
 const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGroundErrorOption[] = "--ground-error";
+const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
@@ -94,15 +95,16 @@ const char kHelp[] =
     "\n"
     "Arguments, all nine required, in this order:\n"
     "  MAIN_DIR       directory of the detection files; every file of the run\n"
-    "                 is written there and the solver runs there. A directory\n"
-    "                 named without a trailing / gets one; text that names no\n"
-    "                 directory is a prefix of every file name (the solver\n"
-    "                 cannot run then).\n"
+    "                 is written there and the solver runs there, unless\n"
+    "                 --work-dir says otherwise. A directory named without a\n"
+    "                 trailing / gets one; text that names no directory is a\n"
+    "                 prefix of every file name (the solver can then run\n"
+    "                 only with --work-dir).\n"
     "  FILE           base name: the detection files are MAIN_DIR/FILE_1.txt\n"
     "                 to MAIN_DIR/FILE_<nCam>.txt\n"
     "  TARNWELL_DIR   the solver executable. A relative path counts from\n"
-    "                 MAIN_DIR, not from the working directory; a bare name\n"
-    "                 is looked up on PATH.\n"
+    "                 MAIN_DIR, not from the working directory, also with\n"
+    "                 --work-dir; a bare name is looked up on PATH.\n"
     "  nCam           cameras (detection files), 1 or more\n"
     "  nObj           persons tracked per window, 1 to 96; one LP block each\n"
     "  RecoverFrames  frames: the largest gap a track may bridge, and the\n"
@@ -189,6 +191,15 @@ const char kHelp[] =
     "                             largest such distance seen in the scene:\n"
     "                             in a crowd, a smaller M keeps neighbours\n"
     "                             apart.\n"
+    "  --work-dir DIR             write every window's LP files, the solver's\n"
+    "                             answers, side files and log in DIR, and run\n"
+    "                             the solver there, instead of in MAIN_DIR,\n"
+    "                             which keeps the detection files, costs.txt,\n"
+    "                             the result files and the lock. DIR is made\n"
+    "                             when missing (with its parents) and locked\n"
+    "                             like MAIN_DIR; a run is refused when it\n"
+    "                             cannot be made or written, or when another\n"
+    "                             run holds it.\n"
     "  --labels-per-camera        choose each person's label camera by\n"
     "                             camera, from the label its track enters\n"
     "                             with there. By default a person gets one\n"
@@ -199,7 +210,7 @@ const char kHelp[] =
     "                             the ground in the last RecoverFrames\n"
     "                             frames, else a new one.\n"
     "\n"
-    "Files, all in MAIN_DIR:\n"
+    "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
     "  writes   result_MV_FILE_<n>.txt, rewritten after every window;\n"
     "           costs.txt (empty); per window master.cplex, subP_<s>.cplex\n"
@@ -231,6 +242,7 @@ const char kHelp[] =
 class RunOptions {
  public:
   int cap = kDefaultWindowDetections;
+  std::string work_dir;     // as given; empty: the window's files in MAIN_DIR
   bool strict_cap = false;  // the cap may cut a window below the overlap
   bool show_solver_output = false;
   bool keep_floor_columns = false;
@@ -374,6 +386,20 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
       i += 2;
       continue;
     }
+    if (std::strcmp(argv[i], kWorkDirOption) == 0) {
+      if (i + 1 >= argc) {
+        std::cout << kUsage << std::endl;
+        return false;
+      }
+      options->work_dir = argv[i + 1];
+      if (options->work_dir.empty()) {
+        std::cout << kWorkDirOption << " is empty; it must name a directory"
+                  << std::endl;
+        ok = false;
+      }
+      i += 2;
+      continue;
+    }
     if (std::strcmp(argv[i], kWindowOption) != 0) break;
     if (i + 1 >= argc) {
       std::cout << kUsage << std::endl;
@@ -410,22 +436,24 @@ std::string mainDirectory(const char* text) {
   return dir;
 }
 
-// Refuses, before anything is written, a MAIN_DIR or FILE that would make
-// some file name of the run overflow the name buffers.
-bool checkNameLengths(char** argv) {
+// Refuses, before anything is written, a MAIN_DIR, FILE or work directory
+// (empty for none) that would make some file name of the run overflow the
+// name buffers.
+bool checkNameLengths(char** argv, const std::string& work_dir) {
   const std::string dir = argv[1];
   const std::string file = argv[2];
   const std::string last_cam = std::to_string(toInt(argv[4]));
+  const std::string& work = work_dir.empty() ? dir : work_dir;
   const std::string names[] = {
       dir + file + "_" + last_cam + ".txt",
       dir + "result_MV_" + file + "_" + last_cam + ".txt",
-      dir + "subP_" + std::to_string(toInt(argv[5]) - 1) + ".cplex",
+      work + "subP_" + std::to_string(toInt(argv[5]) - 1) + ".cplex",
       dir + "costs.txt",
-      dir + "master.cplex",
-      dir + "guide_file",
-      dir + "integerized_zeros",
-      dir + "relaxed_solution",
-      dir + kSolverLog,
+      work + "master.cplex",
+      work + "guide_file",
+      work + "integerized_zeros",
+      work + "relaxed_solution",
+      work + kSolverLog,
   };
   const std::string& longest =
       *std::max_element(std::begin(names), std::end(names),
@@ -476,7 +504,9 @@ class CoutCopy : public std::streambuf {
 // this file: closing any descriptor of it would drop the lock.
 const char kLockFile[] = "mvtracker.lock";
 
-bool lockMainDir(const std::string& main_dir) {
+// role names the directory in the refusal: MAIN_DIR, or the work directory,
+// whose window files two runs would overwrite just the same.
+bool lockMainDir(const std::string& main_dir, const char* role = "MAIN_DIR") {
   const std::string path = main_dir + kLockFile;
   const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) {
@@ -507,14 +537,70 @@ bool lockMainDir(const std::string& main_dir) {
   if (error == EACCES || error == EAGAIN) {
     std::cout << (main_dir.empty() ? "." : main_dir)
               << ": another mvtracker run" << holder << " holds " << path
-              << "; two runs in one MAIN_DIR would overwrite each other's "
-                 "files"
-              << std::endl;
+              << "; two runs in one " << role
+              << " would overwrite each other's files" << std::endl;
   } else {
     std::cout << path << ": cannot lock the file: " << std::strerror(error)
               << std::endl;
   }
   return false;
+}
+
+// --work-dir's directory, with its separator; empty without the option.
+std::string workDirectory(const std::string& text) {
+  if (text.empty() || text.back() == '/') return text;
+  return text + "/";
+}
+
+// Makes dir (ending with a separator) and its missing parents, and checks
+// that a file can be made in it, so that a run that could not write its
+// first window is refused before it starts rather than failing every
+// window. False after a message naming the directory and the reason.
+bool makeWorkDir(const std::string& dir) {
+  const std::string named = std::string(kWorkDirOption) + " " + dir;
+  for (size_t at = dir.find('/', 1); at != std::string::npos;
+       at = dir.find('/', at + 1)) {
+    const std::string part = dir.substr(0, at);
+    if (mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) {
+      std::cout << named << ": cannot make " << part << ": "
+                << std::strerror(errno) << std::endl;
+      return false;
+    }
+  }
+  struct stat st;
+  if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+    std::cout << named << ": exists and is not a directory" << std::endl;
+    return false;
+  }
+  std::string probe = dir + ".mvtracker_probe_XXXXXX";
+  const int fd = mkstemp(&probe[0]);
+  if (fd < 0) {
+    std::cout << named
+              << ": cannot write in the directory: " << std::strerror(errno)
+              << std::endl;
+    return false;
+  }
+  close(fd);
+  unlink(probe.c_str());
+  return true;
+}
+
+bool sameDirectory(const std::string& a, const std::string& b) {
+  struct stat sa, sb;
+  return stat(a.empty() ? "." : a.c_str(), &sa) == 0 &&
+         stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+         sa.st_ino == sb.st_ino;
+}
+
+// The work directory is made and locked after MAIN_DIR: two runs with
+// MAIN_DIRs of their own but one work directory would overwrite each
+// other's window files. A work directory that is MAIN_DIR itself is under
+// the run's lock already.
+bool prepareWorkDir(const std::string& main_dir, const std::string& work_dir) {
+  if (work_dir.empty()) return true;
+  if (!makeWorkDir(work_dir)) return false;
+  if (sameDirectory(main_dir, work_dir)) return true;
+  return lockMainDir(work_dir, kWorkDirOption);
 }
 
 // "result_MV_<FILE>_<n>.txt" followed by "." and mkstemp's six characters.
@@ -838,10 +924,18 @@ SolverLocation locateSolver(const CSet& SET) {
   const std::string name = SET.TARNWELL_DIR;
   SolverLocation where;
   struct stat st;
-  if (!dir.empty() && (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
-    where.problem = "MAIN_DIR " + dir +
-                    " is no directory (it is taken as a prefix of the file "
-                    "names), and the solver runs in MAIN_DIR";
+  // With a work directory the solver runs there, and MAIN_DIR matters only
+  // to a relative path.
+  const bool from_main =
+      SET.WORK_DIR == nullptr ||
+      (!name.empty() && name[0] != '/' && name.find('/') != std::string::npos);
+  if (from_main && !dir.empty() &&
+      (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))) {
+    where.problem =
+        "MAIN_DIR " + dir +
+        " is no directory (it is taken as a prefix of the file names), and " +
+        (SET.WORK_DIR == nullptr ? "the solver runs in MAIN_DIR"
+                                 : "a relative TARNWELL_DIR counts from it");
     return where;
   }
   if (name.empty()) {
@@ -858,10 +952,46 @@ SolverLocation locateSolver(const CSet& SET) {
 
 const char* const kSolutionFiles[] = {"integerized_zeros", "relaxed_solution"};
 
+// Where the window's files are and the solver runs.
+const char* windowDir(const CSet& SET) {
+  return SET.WORK_DIR != nullptr ? SET.WORK_DIR : SET.MAIN_DIR;
+}
+
+// With a work directory, the solver as found from MAIN_DIR before the first
+// window, as an absolute path, since it runs elsewhere; empty otherwise, and
+// then TARNWELL_DIR is started as given, from MAIN_DIR. Set once before
+// the first window.
+std::string g_solver_exec;
+
+std::string absolutePath(const std::string& path) {
+  if (path.empty() || path[0] == '/') return path;
+  char cwd[PATH_MAX];
+  if (getcwd(cwd, sizeof cwd) == nullptr) return path;
+  return std::string(cwd) + "/" + path;
+}
+
+// A solver that was not found is still given its path from MAIN_DIR, so
+// that the start fails as it would there; a bare name is left to execvp.
+std::string solverToExec(const CSet& SET, const SolverLocation& where) {
+  if (SET.WORK_DIR == nullptr) return "";
+  if (!where.found.empty()) return absolutePath(where.found);
+  const std::string name = SET.TARNWELL_DIR;
+  if (name.find('/') == std::string::npos) return "";
+  return absolutePath(name[0] == '/' ? name : SET.MAIN_DIR + name);
+}
+
+// "cd DIR; SOLVER -g guide_file", as the run's output and log show it.
+std::string solverCommand(const CSet& SET) {
+  return std::string("cd ") + windowDir(SET) + "; " +
+         (g_solver_exec.empty() ? std::string(SET.TARNWELL_DIR)
+                                : g_solver_exec) +
+         " -g guide_file";
+}
+
 // A solution file left by an earlier window must never pass for this one's.
 bool removeStaleSolutions(const CSet& SET, std::string* reason) {
   for (const char* name : kSolutionFiles) {
-    const std::string path = std::string(SET.MAIN_DIR) + name;
+    const std::string path = std::string(windowDir(SET)) + name;
     if (unlink(path.c_str()) != 0 && errno != ENOENT) {
       *reason = "cannot remove the old " + path + ": " + std::strerror(errno);
       return false;
@@ -873,7 +1003,7 @@ bool removeStaleSolutions(const CSet& SET, std::string* reason) {
 // What the child reports through its close-on-exec pipe when it cannot
 // become the solver; a successful exec closes the pipe unwritten.
 struct StartFailure {
-  int in_chdir;  // 1: changing into MAIN_DIR failed, 0: exec failed
+  int in_chdir;  // 1: changing into the window's directory failed, 0: exec
   int error;
 };
 
@@ -894,10 +1024,16 @@ struct StartFailure {
   }
   StartFailure failure = {1, 0};
   // An empty MAIN_DIR means the files are in the current directory.
-  if (SET.MAIN_DIR[0] == '\0' || chdir(SET.MAIN_DIR) == 0) {
+  const char* dir = windowDir(SET);
+  if (dir[0] == '\0' || chdir(dir) == 0) {
     // execvp after chdir: a relative path is taken from MAIN_DIR and a bare
     // name is searched on PATH, just as a shell started there would do.
-    execvp(args[0], args);
+    // Elsewhere the path found from MAIN_DIR is started.
+    if (g_solver_exec.empty()) {
+      execvp(args[0], args);
+    } else {
+      execv(g_solver_exec.c_str(), args);
+    }
     failure.in_chdir = 0;
   }
   failure.error = errno;
@@ -908,7 +1044,7 @@ struct StartFailure {
 
 std::string describeFailure(const CSet& SET, const StartFailure& failure) {
   std::string what = failure.in_chdir
-                         ? std::string("cannot change into ") + SET.MAIN_DIR
+                         ? std::string("cannot change into ") + windowDir(SET)
                          : std::string(SET.TARNWELL_DIR);
   return "the solver could not be started: " + what + ": " +
          std::strerror(failure.error);
@@ -937,7 +1073,7 @@ std::string describeStatus(int status) {
 class SolverOutput {
  public:
   bool live = false;
-  std::string log;     // MAIN_DIR + kSolverLog
+  std::string log;     // the window's directory + kSolverLog
   std::string header;  // the window's header line, without its line end
   off_t from = 0;      // the log's size before this window's header
 };
@@ -1052,7 +1188,7 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
 // solver did not get as far as rounding.
 bool chooseSolutionFile(CSet& SET, std::string* reason) {
   for (const char* name : kSolutionFiles) {
-    const std::string path = std::string(SET.MAIN_DIR) + name;
+    const std::string path = std::string(windowDir(SET)) + name;
     if (access(path.c_str(), F_OK) == 0) {
       std::snprintf(SET.ofilename, sizeof SET.ofilename, "%s", path.c_str());
       return true;
@@ -1067,8 +1203,7 @@ bool runSolver(CSet& SET, int fr_ini, int fr_end, const SolverOutput& output,
                std::string* reason) {
   bool ok = !stopRequested() && removeStaleSolutions(SET, reason);
   if (ok) {
-    std::cout << "cd " << SET.MAIN_DIR << "; " << SET.TARNWELL_DIR
-              << " -g guide_file" << std::endl;
+    std::cout << solverCommand(SET) << std::endl;
     g_solver_ended_on_limit = false;
     ok = startSolver(SET, output, reason) && !stopRequested() &&
          chooseSolutionFile(SET, reason);
@@ -1448,6 +1583,9 @@ void printFiles(const CSet& SET, const RunReport& report) {
     std::cerr << SET.MAIN_DIR << "result_MV_" << SET.FILE
               << "_<camera>.txt for cameras 1 to " << SET.nCam << std::endl;
   }
+  if (SET.WORK_DIR != nullptr) {
+    std::cerr << "  window files:        " << SET.WORK_DIR << std::endl;
+  }
   std::cerr << "  solver output:       "
             << (report.output.live ? std::string("shown as it came")
                                    : report.output.log)
@@ -1534,8 +1672,7 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
   output.header = "=== mvtracker window " + std::to_string(k) + " of about " +
                   std::to_string(w.about) + ", frames " +
                   std::to_string(fr_ini) + " to " + std::to_string(fr_end) +
-                  ", " + timeOfDay() + ": cd " + SET.MAIN_DIR + "; " +
-                  SET.TARNWELL_DIR + " -g guide_file";
+                  ", " + timeOfDay() + ": " + solverCommand(SET);
   if (report->in_place)
     std::cerr << windowTitle(k, w) << "solving..." << std::flush;
   const Clock::time_point start = Clock::now();
@@ -1772,7 +1909,7 @@ RunReport prepareReport(const CSet& SET, const RunOptions& options,
     }
   }
   report.output.live = options.show_solver_output;
-  report.output.log = std::string(SET.MAIN_DIR) + kSolverLog;
+  report.output.log = std::string(windowDir(SET)) + kSolverLog;
   // Only where nothing else writes to the same terminal meanwhile.
   report.in_place = isatty(STDERR_FILENO) && !isatty(STDOUT_FILENO) &&
                     !options.show_solver_output;
@@ -1780,6 +1917,7 @@ RunReport prepareReport(const CSet& SET, const RunOptions& options,
   report.crowded_frames =
       reportCrowdedFrames(SET, options.cap, options.strict_cap);
   report.solver = locateSolver(SET);
+  g_solver_exec = solverToExec(SET, report.solver);
   if (!report.solver.problem.empty()) {
     std::cout << "The solver cannot be started: " << report.solver.problem
               << std::endl;
@@ -1829,6 +1967,7 @@ int main(int argc, char** argv) {
   RunOptions options;
   int shift = 0;
   std::string main_dir;
+  std::string work_dir;
   {
     CoutCopy refusal;
     bool ok = takeOptions(argc, argv, &options, &shift);
@@ -1841,7 +1980,9 @@ int main(int argc, char** argv) {
       main_dir = mainDirectory(argv[1]);
       argv[1] = &main_dir[0];
     }
-    ok = ok && checkNameLengths(argv) && lockMainDir(main_dir);
+    work_dir = workDirectory(options.work_dir);
+    ok = ok && checkNameLengths(argv, work_dir) && lockMainDir(main_dir) &&
+         prepareWorkDir(main_dir, work_dir);
     if (!ok) {
       refusal.toStderr();
       return kExitBadInput;
@@ -1849,6 +1990,7 @@ int main(int argc, char** argv) {
   }
   removeResultLeftovers(main_dir, argv[2], toInt(argv[4]));
   CSet SET(toInt(argv[4]));
+  if (!work_dir.empty()) SET.WORK_DIR = &work_dir[0];
   SET.keepFloorColumns = options.keep_floor_columns;
   SET.imageOnlyLinks = options.image_only_links;
   SET.labelsPerCamera = options.labels_per_camera;

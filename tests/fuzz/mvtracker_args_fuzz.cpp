@@ -6,6 +6,8 @@
 // could reach files outside the scratch directory (an argument with '/' or
 // "..") are passed over; every file a run leaves is removed after it.
 #include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -53,20 +55,37 @@ bool staysInScratch(const std::vector<std::string>& args) {
   return true;
 }
 
-// Everything a run wrote into the scratch directory (the tracker's files
-// under names made of its arguments).
-void removeLeftovers() {
-  DIR* dir = opendir(fuzz::scratchDir().c_str());
+std::vector<std::string> entriesOf(const std::string& path) {
+  DIR* dir = opendir(path.c_str());
   FUZZ_CHECK(dir != nullptr);
   std::vector<std::string> names;
   while (const dirent* e = readdir(dir)) {
     const std::string name = e->d_name;
-    if (name != "." && name != ".." && kKept.count(name) == 0)
-      names.push_back(name);
+    if (name != "." && name != "..") names.push_back(name);
   }
   closedir(dir);
-  for (const std::string& name : names) {
-    FUZZ_CHECK(unlink((fuzz::scratchDir() + name).c_str()) == 0);
+  return names;
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Everything a run wrote into the scratch directory (the tracker's files
+// under names made of its arguments), and into a directory of it, which
+// --work-dir makes or fills.
+void removeLeftovers() {
+  for (const std::string& name : entriesOf(fuzz::scratchDir())) {
+    const std::string path = fuzz::scratchDir() + name;
+    if (isDirectory(path)) {
+      for (const std::string& inner : entriesOf(path)) {
+        FUZZ_CHECK(unlink((path + "/" + inner).c_str()) == 0);
+      }
+      if (kKept.count(name) == 0) FUZZ_CHECK(rmdir(path.c_str()) == 0);
+    } else if (kKept.count(name) == 0) {
+      FUZZ_CHECK(unlink(path.c_str()) == 0);
+    }
   }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <tinyxml2.h>
 
+#include <set>
 #include <string>
 
+#include "plot_style.h"
 #include "test_support.h"
 
 namespace {
@@ -123,6 +125,110 @@ TEST(TrackPlot, CommandLine) {
   r = runCommand(kTool + " onlyone");
   EXPECT_EQ(2, r.status);
   EXPECT_NE(std::string::npos, r.output.find("expected DIR and NAME"));
+}
+
+Rgb bytesOf(const plotstyle::Rgb& c) { return {c.r, c.g, c.b}; }
+
+// Draws the run NAME of DIR into a scratch directory and loads the PNG;
+// null after a failure.
+cairo_surface_t* drawAndLoad(const ScratchDir& out, const std::string& dir,
+                             const std::string& name,
+                             const std::string& options = "") {
+  const std::string base = out.withSlash() + "pic";
+  const CommandResult r = runCommand(kTool + " " + options + " --out " + base +
+                                     " " + dir + " " + name);
+  EXPECT_EQ(0, r.status) << r.output;
+  cairo_surface_t* s =
+      cairo_image_surface_create_from_png((base + ".png").c_str());
+  if (cairo_surface_status(s) != CAIRO_STATUS_SUCCESS) {
+    ADD_FAILURE() << "cannot read " << base << ".png";
+    cairo_surface_destroy(s);
+    return nullptr;
+  }
+  cairo_surface_flush(s);
+  return s;
+}
+
+// Fourteen labels side by side in one camera's two frames (labels 0 and 12
+// shared a colour while the palette repeated after twelve): each label's
+// row of the strip is drawn in its own colour, and in no other label's.
+TEST(TrackPlot, GivesEveryLabelOfAStripItsOwnColour) {
+  ScratchDir out("trackplot_many");
+  ASSERT_FALSE(out.path().empty());
+  cairo_surface_t* s =
+      drawAndLoad(out, std::string(TEST_DATA_DIR) + "/trackplot", "many");
+  ASSERT_NE(nullptr, s);
+  std::set<int> labels;
+  for (int k = 0; k < 14; k++) labels.insert(k);
+  const std::map<int, plotstyle::Rgb> colours =
+      plotstyle::distinctColours(labels);
+  // One strip of 14 label rows, 14 pixels each, below the strip's title at
+  // y 600 to 634; the marks fill a row but for 2 pixels above and below.
+  for (int row = 0; row < 14; row++) {
+    SCOPED_TRACE("row of label " + std::to_string(row));
+    const int y0 = 634 + 14 * row + 3, y1 = y0 + 8;
+    for (int k = 0; k < 14; k++) {
+      const int n = countColour(s, bytesOf(colours.at(k)), 80, 600, y0, y1);
+      if (k == row) {
+        EXPECT_GT(n, 1000) << "label " << k;
+      } else {
+        EXPECT_EQ(0, n) << "colour of label " << k;
+      }
+    }
+  }
+  cairo_surface_destroy(s);
+}
+
+// The truth panel draws each person in a colour of its own that is no
+// label's, whatever labels the person got; the labels panel does not use
+// those colours (the run's labels are 4 and 7).
+TEST(TrackPlot, ColoursTheTruthPanelByPerson) {
+  ScratchDir out("trackplot_persons");
+  ASSERT_FALSE(out.path().empty());
+  cairo_surface_t* s = drawAndLoad(out, kDataDir, "two",
+                                   "--truth " + kDataDir + "/two_truth.txt");
+  ASSERT_NE(nullptr, s);
+  const std::map<int, plotstyle::Rgb> labels =
+      plotstyle::distinctColours({4, 7});
+  const std::map<int, plotstyle::Rgb> persons =
+      plotstyle::distinctColours({0, 1}, {labels.at(4), labels.at(7)});
+  for (int p : {0, 1}) {
+    SCOPED_TRACE("person " + std::to_string(p));
+    const Rgb c = bytesOf(persons.at(p));
+    EXPECT_GT(countColour(s, c, 600, 1080, 60, 540), 0);
+    EXPECT_EQ(0, countColour(s, c, 60, 540, 60, 540));
+  }
+  cairo_surface_destroy(s);
+}
+
+// Bands of rows in [y0, y1) holding colour c within [x0, x1).
+int bandsOf(cairo_surface_t* s, const Rgb& c, int x0, int x1, int y0, int y1) {
+  int bands = 0;
+  bool in_band = false;
+  for (int y = y0; y < y1; y++) {
+    const bool has = countColour(s, c, x0, x1, y, y + 1) > 0;
+    bands += has && !in_band;
+    in_band = has;
+  }
+  return bands;
+}
+
+// Seven cameras: the strips stand in two columns, four strips high on the
+// left and three on the right, so the picture is as wide as two panels
+// even without a truth panel.
+TEST(TrackPlot, PutsTheStripsOfSevenCamerasInTwoColumns) {
+  ScratchDir out("trackplot_seven");
+  ASSERT_FALSE(out.path().empty());
+  cairo_surface_t* s =
+      drawAndLoad(out, std::string(TEST_DATA_DIR) + "/trackplot", "seven");
+  ASSERT_NE(nullptr, s);
+  const int width = cairo_image_surface_get_width(s);
+  const int height = cairo_image_surface_get_height(s);
+  EXPECT_EQ(1140, width);
+  const Rgb label3 = bytesOf(plotstyle::distinctColours({3}).at(3));
+  EXPECT_EQ(4, bandsOf(s, label3, 0, width / 2, 600, height));
+  EXPECT_EQ(3, bandsOf(s, label3, width / 2, width, 600, height));
+  cairo_surface_destroy(s);
 }
 
 }  // namespace

@@ -2265,4 +2265,223 @@ TEST_F(TrackerRun, DoubleDashEndsTheOptions) {
   EXPECT_TRUE(pathExists(root_.file("-h/result_MV_seq_1.txt")));
 }
 
+// The window's files under --work-dir, as the solver and a reader of the
+// run find them.
+const char* const kWindowFiles[] = {
+    "master.cplex",      "subP_0.cplex",     "guide_file",
+    "integerized_zeros", "relaxed_solution", "solver_output.log",
+};
+
+// --work-dir takes every window's file and the solver's run out of
+// MAIN_DIR, whichever way DIR and TARNWELL_DIR are named; MAIN_DIR keeps
+// the inputs, costs.txt, the result files and its lock. Old answers in DIR
+// are never taken for a window's.
+TEST_F(TrackerRun, PutsTheWindowFilesInTheWorkDirectory) {
+  const struct {
+    const char* what;
+    const char* work_arg;   // --work-dir; ROOT: the root, else from cwd()
+    const char* work_at;    // where DIR is, under the root
+    const char* solver_at;  // where the fake solver is put, under the root
+    const char* tarnwell;   // argument 3; ROOT: the root
+    bool own_path;          // PATH leads to ROOT/bin
+    const char* started;    // the solver's path as started and shown
+  } kCases[] = {
+      {"missing, with parents", "ROOT/scratch/a/b", "scratch/a/b", "tw.sh",
+       "ROOT/tw.sh", false, "ROOT/tw.sh"},
+      {"relative to the working directory", "w/", "elsewhere/deeper/w", "tw.sh",
+       "ROOT/tw.sh", false, "ROOT/tw.sh"},
+      {"TARNWELL_DIR still relative to MAIN_DIR", "ROOT/work", "work",
+       "solvers/tw.sh", "../solvers/tw.sh", false,
+       "ROOT/main/../solvers/tw.sh"},
+      {"bare name on PATH", "ROOT/work", "work", "bin/fake_tarnwell",
+       "fake_tarnwell", true, "ROOT/bin/fake_tarnwell"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    ScratchDir scratch("mvtracker_work");
+    const std::string root = scratch.path();
+    const auto inRoot = [&root](std::string text) {
+      if (text.rfind("ROOT", 0) == 0) text.replace(0, 4, root);
+      return text;
+    };
+    const std::string main_dir = root + "/main/";
+    const std::string run_cwd = root + "/elsewhere/deeper";
+    for (const char* d : {"/main", "/elsewhere", "/elsewhere/deeper"}) {
+      ASSERT_EQ(0, mkdir((root + d).c_str(), 0755));
+    }
+    const std::string solver = root + "/" + c.solver_at;
+    const std::string solver_dir = solver.substr(0, solver.rfind('/'));
+    if (solver_dir != root) {
+      ASSERT_EQ(0, mkdir(solver_dir.c_str(), 0755));
+    }
+    installSolver("integer.sh", solver);
+    ASSERT_TRUE(
+        copyFile(fixture("runs/walk/seq_1.txt"), main_dir + "seq_1.txt"));
+    const std::string work = root + "/" + c.work_at + "/";
+    const std::string path =
+        c.own_path ? root + "/bin:/usr/bin:/bin" : std::string();
+    // Answers of another run, waiting in a DIR that exists.
+    if (std::string(c.work_at) == "work") {
+      ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+      ASSERT_TRUE(writeFile(work + "integerized_zeros", "a0 1\n"));
+      ASSERT_TRUE(writeFile(work + "relaxed_solution", "a0 1\n"));
+    }
+    const RunResult r =
+        runTracker({"--work-dir", inRoot(c.work_arg), main_dir, "seq",
+                    inRoot(c.tarnwell), "1", "1", "0", "50", "2", "2"},
+                   run_cwd, path);
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
+    EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
+    // The command shown is the one that ran: in DIR, the solver found from
+    // MAIN_DIR (or on PATH) by an absolute path.
+    const std::string workdir_arg = inRoot(c.work_arg);
+    const std::string shown_dir =
+        workdir_arg.back() == '/' ? workdir_arg : workdir_arg + "/";
+    const std::string command =
+        "cd " + shown_dir + "; " + inRoot(c.started) + " -g guide_file";
+    EXPECT_EQ(2, countLinesStartingWith(r.lines, command)) << r.out;
+    const std::vector<SolverCall> calls = solverCalls(work + "calls.log");
+    ASSERT_EQ(2u, calls.size());
+    for (const SolverCall& call : calls) {
+      EXPECT_EQ(realPath(work), call.cwd);
+      EXPECT_EQ((std::vector<std::string>{"-g", "guide_file"}), call.args);
+    }
+    EXPECT_EQ(0, countLinesStartingWith(
+                     splitLines(readFile(work + "calls.log")), "stale="));
+    for (const char* name : kWindowFiles) {
+      EXPECT_TRUE(pathExists(work + name)) << name;
+      EXPECT_FALSE(pathExists(main_dir + name)) << name;
+    }
+    EXPECT_FALSE(pathExists(main_dir + "calls.log"));
+    for (const char* name :
+         {"result_MV_seq_1.txt", "costs.txt", "mvtracker.lock"}) {
+      EXPECT_TRUE(pathExists(main_dir + name)) << name;
+    }
+    EXPECT_FALSE(pathExists(work + "result_MV_seq_1.txt"));
+    EXPECT_TRUE(hasLine(r.err_lines, "  window files:        " + shown_dir))
+        << r.err;
+  }
+}
+
+// The real solver gives the same result files whether its files are in
+// MAIN_DIR or elsewhere.
+TEST_F(TrackerRun, WorkDirectoryChangesNoResult) {
+  const std::string other = root_.file("other") + "/";
+  ASSERT_EQ(0, mkdir(other.c_str(), 0755));
+  for (const std::string& dir : {main_, other}) {
+    for (int camera : {1, 2}) {
+      const std::string name = "seq_" + std::to_string(camera) + ".txt";
+      ASSERT_TRUE(copyFile(fixture("runs/walk/" + name), dir + name));
+    }
+  }
+  const std::vector<std::string> args = {"seq", TARNWELL_PATH, "2", "2",
+                                         "1",   "50",          "2", "3"};
+  std::vector<std::string> plain = {main_};
+  plain.insert(plain.end(), args.begin(), args.end());
+  std::vector<std::string> moved = {"--work-dir", root_.file("w"), other};
+  moved.insert(moved.end(), args.begin(), args.end());
+  const RunResult a = runTracker(plain, cwd());
+  const RunResult b = runTracker(moved, cwd());
+  ASSERT_EQ(0, a.status) << a.out << a.err;
+  ASSERT_EQ(0, b.status) << b.out << b.err;
+  EXPECT_EQ(windowsOf(a), windowsOf(b));
+  for (const char* name : {"result_MV_seq_1.txt", "result_MV_seq_2.txt"}) {
+    SCOPED_TRACE(name);
+    const std::string result = readFile(inMain(name));
+    EXPECT_NE(std::string::npos, result.find("#F")) << result;
+    EXPECT_EQ(result, readFile(other + name));
+  }
+  EXPECT_EQ(readFile(inMain("master.cplex")),
+            readFile(root_.file("w/master.cplex")));
+}
+
+// A DIR that cannot be made or written, or an empty one, refuses the run
+// before anything is read, naming DIR and why.
+TEST_F(TrackerRun, RefusesAWorkDirectoryItCannotUse) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  ASSERT_TRUE(writeFile(root_.file("plain"), "x"));
+  const struct {
+    const char* what;
+    std::string work;     // --work-dir
+    std::string message;  // the line that refuses the run
+  } kCases[] = {
+      {"a file", root_.file("plain"),
+       "--work-dir " + root_.file("plain") +
+           "/: exists and is not a directory"},
+      {"under a file", root_.file("plain/sub"),
+       "--work-dir " + root_.file("plain/sub") + "/: cannot make " +
+           root_.file("plain/sub") + ": Not a directory"},
+      // A directory that no one may write in, root included.
+      {"read-only", "/proc/",
+       "--work-dir /proc/: cannot write in the directory: "},
+      {"empty", "", "--work-dir is empty; it must name a directory"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const RunResult r = runTracker({"--work-dir", c.work, main_, "seq", "true",
+                                    "1", "1", "0", "50", "2", "2"},
+                                   cwd());
+    EXPECT_EQ(1, r.status);
+    ASSERT_FALSE(r.lines.empty()) << r.err;
+    EXPECT_EQ(0u, r.lines.back().rfind(c.message, 0)) << r.lines.back();
+    ASSERT_FALSE(r.err_lines.empty());
+    EXPECT_EQ(r.lines.back(), r.err_lines.back());
+    EXPECT_FALSE(pathExists(inMain("costs.txt")));
+  }
+  EXPECT_FALSE(pathExists(root_.file("plain/sub")));
+}
+
+// Two runs with MAIN_DIRs of their own but one DIR would overwrite each
+// other's window files: DIR is locked as MAIN_DIR is. DIR may be MAIN_DIR.
+TEST_F(TrackerRun, LocksTheWorkDirectory) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  const std::string work = root_.file("work") + "/";
+  ASSERT_EQ(0, mkdir(work.c_str(), 0755));
+  const int fd = open((work + "mvtracker.lock").c_str(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  ASSERT_GE(fd, 0);
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  ASSERT_EQ(0, fcntl(fd, F_SETLK, &lock));
+  const std::string solver = answeringSolver();
+  const std::vector<std::string> args = {main_, "seq", solver, "1", "1",
+                                         "0",   "50",  "2",    "2"};
+  std::vector<std::string> held = {"--work-dir", work};
+  held.insert(held.end(), args.begin(), args.end());
+  const RunResult refused = runTracker(held, cwd());
+  const std::string want = work + ": another mvtracker run (process " +
+                           std::to_string(getpid()) + ") holds " + work +
+                           "mvtracker.lock; two runs in one --work-dir would "
+                           "overwrite each other's files";
+  EXPECT_EQ(1, refused.status);
+  EXPECT_EQ(std::vector<std::string>{want}, refused.lines);
+  EXPECT_EQ(std::vector<std::string>{want}, refused.err_lines);
+  EXPECT_FALSE(pathExists(work + "master.cplex"));
+  close(fd);
+  EXPECT_EQ(0, runTracker(held, cwd()).status);
+
+  std::vector<std::string> same = {"--work-dir", main_};
+  same.insert(same.end(), args.begin(), args.end());
+  const RunResult in_main = runTracker(same, cwd());
+  EXPECT_EQ(0, in_main.status) << in_main.out << in_main.err;
+  EXPECT_TRUE(pathExists(inMain("master.cplex")));
+}
+
+TEST_F(TrackerRun, ExplainsTheWorkDirectoryOnHelp) {
+  const RunResult r = runTracker({"--help"}, cwd());
+  EXPECT_EQ(0, r.status);
+  for (const char* line : {
+           "  --work-dir DIR             write every window's LP files, the "
+           "solver's",
+           "                 MAIN_DIR, not from the working directory, also "
+           "with",
+           "Files, all in MAIN_DIR (the window's files in DIR with "
+           "--work-dir):",
+       }) {
+    EXPECT_TRUE(hasLine(r.lines, line)) << line;
+  }
+}
+
 }  // namespace
