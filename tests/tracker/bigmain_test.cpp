@@ -598,6 +598,7 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
+    "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
     "RecoverFrames maxspeed maxspeed3D "
