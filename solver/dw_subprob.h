@@ -69,8 +69,8 @@ void prepare_column(double* solution, double* y, subprob_struct* data);
 int next_offer(faux_globals* fg);
 /// Main, before a release: whether in the coming pass each path block that
 /// the exact program prices tries descent over its cameras first, and is
-/// priced exactly only when the descent finds no path that improves (0 by
-/// default; publish_and_release sets 0).
+/// priced exactly only when the descent's path improves less than the
+/// latest exact optimum did (0 by default; publish_and_release sets 0).
 void set_descent_first(int on);
 /// Master: copies the duals of master_lp's linking and convexity rows to md
 /// and every worker, then releases the next iteration.
