@@ -44,6 +44,12 @@ static std::vector<double> centre;
 static double centre_bound = -DBL_MAX;
 static int priced_smoothed = 0; /* priced_duals differ from master_duals */
 static int exact_next = 0;      /* the last smoothed pass found no column */
+/* The pass being priced lets path blocks try descent before the exact
+ * program (set_descent_first). Such a pass proves nothing, so when it ends
+ * without a column, or with columns that do not move the master, the next
+ * pass is priced exactly: Phase II ends only on an exact pass or a bound. */
+static int priced_descent_first = 0;
+static int exact_pricing_next = 0;
 
 /* The Lagrangian bound needs every linking row to be an equation of
  * master_lp (a slack column makes it one); free and double-bounded rows
@@ -67,6 +73,9 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
     for (int i = 1; i <= rows; i++)
       priced_duals[i] = a * centre[i] + (1.0 - a) * master_duals[i];
   exact_next = 0;
+  priced_descent_first = !fg->exact_every_pass && !exact_pricing_next;
+  exact_pricing_next = 0;
+  set_descent_first(priced_descent_first);
   publish_duals_and_release(
       sub_data, fg, md, priced_duals.data(),
       priced_smoothed && fg->own_dual_column ? master_duals.data() : NULL);
@@ -365,6 +374,13 @@ static int progress_result(int added, int proven) {
     return -1;
   }
   if (added > 0 && phase2_iteration_count == 1) return 1;
+  if (added > 0 && !proven && priced_descent_first) {
+    dw_printf(10,
+              "The descent's columns did not move the master; the next pass "
+              "prices path blocks exactly.\n");
+    exact_pricing_next = 1;
+    return -1;
+  }
   if (added > 0) {
     dw_printf(5,
               "There was no simplex progress made despite columns being "
@@ -447,6 +463,14 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                 "No column at the smoothed duals; the next pass prices at "
                 "the master's own.\n");
     exact_next = 1;
+    phase2_iteration_count++;
+    return -1;
+  }
+  if (priced_descent_first && !pb.proven && added == 0) {
+    dw_printf(10,
+              "No column from the descent; the next pass prices path blocks "
+              "exactly.\n");
+    exact_pricing_next = 1;
     phase2_iteration_count++;
     return -1;
   }

@@ -29,6 +29,8 @@ typedef struct faux_globals {
   int branching;         /* branch and price when the root is not proven */
   int own_dual_column;   /* in smoothed passes the last member of a group
                             also prices at the master's own duals */
+  int exact_every_pass;  /* path blocks priced exactly in every Phase II
+                            pass, with no descent first */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
   double path_max_work;  /* steps of one exact path pricing at most */
   double time_limit;     /* seconds for the whole run; 0 = none */

@@ -49,6 +49,9 @@ typedef struct worker_scratch {
   int paths_known; /* the block was looked at for either (block_paths) */
   double* path_x;  /* [1..num_cols], the latest point of either program */
   int path_solved; /* the latest solve step was one of the programs' */
+  /* By how much the latest exact pricing's optimum priced below the
+   * group's largest convexity dual (descend_first) */
+  double exact_margin;
 } worker_scratch;
 
 /* The latest pricing solution of a group's leader, for its members. */
@@ -90,10 +93,16 @@ static int pricing_leaders = 1;
  * that the scene lacks have nothing left to take), and then offers a copy
  * of the optimum, which gives the master nothing. So in such a pass it
  * prices at the master's own duals while its leader prices, and offers
- * that path in place of the copy. own_duals: those duals, [1..D->rows],
- * empty in every other pass; written by main before a release, read by the
- * workers. */
+ * that path in place of the copy. own_duals: those duals, [1..D->rows]
+ * for the linking rows and [D->rows + 1 + s] for the convexity row of
+ * subproblem s, empty in every other pass; written by main before a
+ * release, read by the workers. */
 static std::vector<double> own_duals;
+
+/* A pass in which a path block that the exact program prices tries the
+ * descent first (set_descent_first); written by main before a release,
+ * read by the workers. */
+static int descent_first = 0;
 
 /* A worker's state for its branch and bound callback. solutions: the
  * integer solutions that a leader's search finds on its way to the optimum,
@@ -217,12 +226,13 @@ static int price_paths(const path_block* pb, const double* cost, double* x,
 
 /* For the members of a leader's group: copies of its column give the
  * master nothing new, and the persons of a window take disjoint paths, so
- * the k-th member's column is the best one that uses no node of the
- * optimum or of the k - 1 columns before it. They are kept where a
- * search's incumbents go (worst first, the optimum last), so that the
- * members offer them as they offer runner-ups. */
+ * the k-th member's column is the best one (by_descent: a good one) that
+ * uses no node of the optimum or of the k - 1 columns before it. They are
+ * kept where a search's incumbents go (worst first, the optimum last), so
+ * that the members offer them as they offer runner-ups. */
 static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
-                                std::vector<double>* cost, double obj, int me) {
+                                std::vector<double>* cost, double obj, int me,
+                                int by_descent) {
   const int members = shared[me].members;
   pthread_mutex_lock(&shared[me].mutex);
   const double member_r = shared[me].member_r;
@@ -236,9 +246,12 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
   for (int k = 1; k < members; k++) {
     path_block_ban(ws->paths, x.data(), cost->data());
     double o = 0.0;
-    if (price_paths(ws->paths, cost->data(), x.data(), &o, dw_time_left(fg)) !=
-        1)
-      break;
+    const int rc = by_descent
+                       ? path_block_descend(ws->paths, cost->data(), x.data(),
+                                            &o, dw_time_left(fg))
+                       : price_paths(ws->paths, cost->data(), x.data(), &o,
+                                     dw_time_left(fg));
+    if (rc != 1) break;
     if (std::none_of(x.begin() + 1, x.end(), [](double v) { return v > 0.5; }))
       break; /* only the empty path is left */
     /* Each path is at best as good as the one before it (for the
@@ -251,6 +264,52 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
   keep_points(chain, chain_obj, optimum, obj);
 }
 
+/* The largest convexity dual of the group that s leads (its own r when it
+ * prices alone): a column that prices below it improves for some block. */
+static double group_r(const subprob_struct* data) {
+  const int me = data->my_id;
+  if (shared == NULL || block_leader[me] != me || shared[me].members < 2)
+    return data->r;
+  pthread_mutex_lock(&shared[me].mutex);
+  const double r = std::max(data->r, shared[me].member_r);
+  pthread_mutex_unlock(&shared[me].mutex);
+  return r;
+}
+
+/* In a pass that main lets start by descent: the descent's point as the
+ * pass's pricing when it prices below the group's largest convexity dual
+ * by at least as much as the latest exact optimum did (its members then
+ * take disjoint paths by descent too); 0 otherwise, and the exact program
+ * prices. On a tracking window a descent costs a small part of an exact
+ * sweep, but its paths are worse columns: taking every descent path that
+ * improves at all took more passes than it saved, and only those that
+ * keep up with the exact program pay. Near the optimum the descent seldom
+ * does, and those passes are exact and give the bound. A point so found
+ * proves nothing (obj_bound -DBL_MAX). */
+static int descend_first(subprob_struct* data, worker_scratch* ws,
+                         std::vector<double>* cost) {
+  if (!descent_first || data->phase_one || !path_block_exact(ws->paths))
+    return 0;
+  double obj = 0.0;
+  if (path_block_descend(ws->paths, cost->data(), ws->path_x, &obj,
+                         dw_time_left(data->globals)) != 1 ||
+      group_r(data) - obj <= std::max(dw_zero_tolerance, ws->exact_margin))
+    return 0;
+  ws->path_solved = 1;
+  watch.solutions.clear();
+  watch.obj.clear();
+  data->obj = obj;
+  data->obj_bound = -DBL_MAX;
+  dw_printf(DW_LEVEL_VERBOSE,
+            "Thread %d: prices by descent this pass (%.6g below the "
+            "convexity dual).\n",
+            data->my_id, group_r(data) - obj);
+  const int me = data->my_id;
+  if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
+    find_disjoint_paths(data->globals, ws, cost, obj, me, 1);
+  return 1;
+}
+
 /* A path block's solve step, exact and in one sweep over its layers; 0
  * should the point found disagree with the program's value (a fault),
  * after which the block is priced by branch and bound for good. A sweep
@@ -261,6 +320,7 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   const int n = glp_get_num_cols(data->lp);
   std::vector<double> cost(n + 1);
   for (int j = 0; j <= n; j++) cost[j] = glp_get_obj_coef(data->lp, j);
+  if (descend_first(data, ws, &cost)) return 1;
   double obj = 0.0;
   /* The CPUs that the other leaders leave free may share the sweeps; the
    * members of a group wait for their leader meanwhile. */
@@ -288,9 +348,10 @@ static int solve_by_paths(subprob_struct* data, worker_scratch* ws) {
   }
   data->obj = obj;
   data->obj_bound = path_block_exact(ws->paths) ? obj : -DBL_MAX;
+  ws->exact_margin = group_r(data) - obj;
   const int me = data->my_id;
   if (shared != NULL && block_leader[me] == me && shared[me].members > 1)
-    find_disjoint_paths(data->globals, ws, &cost, obj, me);
+    find_disjoint_paths(data->globals, ws, &cost, obj, me, 0);
   return 1;
 }
 
@@ -896,6 +957,20 @@ static void priced_costs(subprob_struct* data, worker_scratch* ws,
   dw_daxpy(data->num_cols_plus, -1.0, data->double_vector, d);
 }
 
+/* In a pass that starts by descent, the last member's path at the
+ * master's own duals by descent, when that improves there (r, the
+ * member's convexity dual there): 1, and the pass has no bound at those
+ * duals. Otherwise 0, and the exact program prices. */
+static int own_path_by_descent(subprob_struct* data, worker_scratch* ws,
+                               const std::vector<double>& cost) {
+  if (!descent_first || !path_block_exact(ws->paths)) return 0;
+  const double r = own_duals[D->rows + 1 + data->my_id];
+  double obj = 0.0;
+  return path_block_descend(ws->paths, cost.data(), ws->path_x, &obj,
+                            dw_time_left(data->globals)) == 1 &&
+         r - obj > dw_zero_tolerance;
+}
+
 /* The last member of a group of path blocks, in a pass priced at smoothed
  * duals: its best path at the master's own duals into ws->path_x, in one
  * thread (the leader's sweeps come first). 0 in every other case, or when
@@ -910,6 +985,7 @@ static int price_at_own_duals(subprob_struct* data, worker_scratch* ws) {
   std::vector<double> cost(data->num_cols_plus);
   priced_costs(data, ws, own_duals.data(), data->c, cost.data());
   cost[0] = glp_get_obj_coef(data->lp, 0); /* as the leader's sweep has it */
+  if (own_path_by_descent(data, ws, cost)) return 1;
   path_block_set_threads(ws->paths, 1, DW_PATH_THREADED_WORK);
   double obj = 0.0;
   if (price_paths(ws->paths, cost.data(), ws->path_x, &obj,
@@ -1181,8 +1257,11 @@ static void note_member_duals(int n, const double* r) {
   }
 }
 
+void set_descent_first(int on) { descent_first = on; }
+
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md) {
+  descent_first = 0;
   std::vector<double> duals(D->rows + fg->num_clients + 1, 0.0);
   for (int i = 1; i < (int)duals.size(); i++)
     duals[i] = glp_get_row_dual(master_lp, i);
@@ -1194,7 +1273,7 @@ void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
                                const double* own) {
   for (int i = 1; i <= D->rows; i++) md->row_duals[i] = duals[i];
   if (own)
-    own_duals.assign(own, own + D->rows + 1);
+    own_duals.assign(own, own + D->rows + fg->num_clients + 1);
   else
     own_duals.clear();
   for (int i = 0; i < fg->num_clients; i++) {

@@ -67,6 +67,11 @@ void prepare_column(double* solution, double* y, subprob_struct* data);
 /// Master: waits for the next offer; returns its worker's id, or -1 when a
 /// worker has reported a failed set-up (the run cannot go on).
 int next_offer(faux_globals* fg);
+/// Main, before a release: whether in the coming pass each path block that
+/// the exact program prices tries descent over its cameras first, and is
+/// priced exactly only when the descent's path improves less than the
+/// latest exact optimum did (0 by default; publish_and_release sets 0).
+void set_descent_first(int on);
 /// Master: copies the duals of master_lp's linking and convexity rows to md
 /// and every worker, then releases the next iteration.
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,

@@ -1156,20 +1156,22 @@ namespace {
 // How a block is priced changes how fast each pricing ends, never its
 // optimum: the pricing's own branching rule (the fractional variable in the
 // most rows) against GLPK's choice, the dynamic program over the frames
-// against branch and bound, and the last member's path at the master's own
-// duals against a copy of its leader's, give the same relaxed objective (on
-// the window, the bound at those duals ends Phase II). The
-// tracking windows are path blocks, the assignment problem's knapsacks are
-// not. On the windows both answers are proven optimal and so equal; the
-// integer re-solve over the assignment problem's columns is a heuristic
-// whose answer depends on which columns were made, so there each answer
-// is only held to the bound.
+// against branch and bound, the last member's path at the master's own
+// duals against a copy of its leader's, and passes that try the descent
+// before the exact program against exact pricing in every pass, give the
+// same relaxed objective (on the window, the bound at those duals ends
+// Phase II). The tracking windows are path blocks, the assignment
+// problem's knapsacks are not. On the windows both answers are proven optimal
+// and so equal; the integer re-solve over the assignment problem's columns is a
+// heuristic whose answer depends on which columns were made, so there each
+// answer is only held to the bound.
 TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
   struct MethodCase {
     const char* fixture;
     std::vector<std::string> own, other;
     const char* own_says;
-    bool proven; /* both answers have gap 0 */
+    bool proven;                     /* both answers have gap 0 */
+    const char* own_lacks = nullptr; /* nor may it print this */
   };
   const std::vector<std::string> bnb = {"--no-path-pricing"};
   const MethodCase cases[] = {
@@ -1205,9 +1207,30 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
        {"--no-own-dual-column"},
        "at the master's own duals.\nThe master objective",
        true},
+      /* Descent first: some passes keep the descent's paths, and the run
+       * still ends on an exact pass with the same optimum. */
+      {"identical_blocks",
+       {},
+       {"--exact-every-pass"},
+       "prices by descent this pass",
+       true},
+      {"tracker_window",
+       {},
+       {"--exact-every-pass"},
+       "prices by descent this pass",
+       true},
+      /* The option gives the exact pricing of every pass back. */
+      {"tracker_window",
+       {"--exact-every-pass"},
+       {},
+       "prices by dynamic programming",
+       true,
+       "prices by descent"},
   };
   for (const MethodCase& c : cases) {
-    SCOPED_TRACE(std::string(c.fixture) + " " + c.own_says);
+    std::string trace = c.fixture;
+    for (const std::string& arg : c.own) trace += " " + arg;
+    SCOPED_TRACE(trace + ": " + c.own_says);
     std::vector<std::string> own_args = {"-g", "guide_file", "--verbose"};
     own_args.insert(own_args.end(), c.own.begin(), c.own.end());
     std::vector<std::string> other_args = {"-g", "guide_file"};
@@ -1217,6 +1240,8 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
     ASSERT_EQ(0, own.status) << own.out;
     ASSERT_EQ(0, glpk.status) << glpk.out;
     EXPECT_NE(std::string::npos, own.out.find(c.own_says)) << own.out;
+    if (c.own_lacks != nullptr)
+      EXPECT_EQ(std::string::npos, own.out.find(c.own_lacks)) << own.out;
     const double relaxed = relaxedObjectiveLine(own.out);
     EXPECT_NEAR(relaxedObjectiveLine(glpk.out), relaxed, kTol);
     const double own_integer =
