@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dw_blas.h"
+#include "dw_blockfiles.h"
 #include "dw_constants.h"
 #include "dw_knapsack.h"
 #include "dw_pathdp.h"
@@ -353,7 +354,8 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
  * member of a group of identical blocks that never prices on its own needs
  * none, and making one took about as long as reading the block's file. */
 static path_block* block_paths(subprob_struct* data, worker_scratch* ws) {
-  if (!ws->paths_known && data->globals->enforce_sub_integrality)
+  if (!ws->paths_known && data->globals->enforce_sub_integrality &&
+      block_file_complete(data->my_id, data->infile_name, data->lp))
     recognise_paths(data, ws);
   ws->paths_known = 1;
   return ws->paths;
@@ -469,6 +471,11 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
   }
   if (block_paths(data, ws) != NULL && solve_by_paths(data, ws)) return 0;
   if (ws->knapsack != NULL && solve_by_knapsack(data, ws)) return 0;
+  /* A block read without its rows gets them when it first solves. */
+  if (!block_file_complete(data->my_id, data->infile_name, lp)) {
+    data->priced_early = DW_PRICED_NONE;
+    return GLP_EFAIL;
+  }
   data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
@@ -551,7 +558,7 @@ static int zero_is_feasible(glp_prob* lp) {
  * Returns 0 (message printed) when GLPK rejects the file. */
 static int read_subproblem(subprob_struct* data) {
   data->lp = glp_create_prob();
-  int rc = read_lp_file(data->lp, data->infile_name);
+  int rc = read_block_file(data->my_id, data->infile_name, data->lp);
   if (rc != 0) {
     dw_printf(0, "Problem reading subproblem file: %s\n", data->infile_name);
     return 0;
@@ -721,10 +728,13 @@ static void make_block_key(subprob_struct* data, std::vector<double>* key) {
   std::vector<int> ind(n + 1);
   std::vector<double> val(n + 1);
   key->clear();
-  key->push_back(rows);
+  /* Blocks of one file class have the same rows: the class (negative,
+   * unlike a count of rows) stands for them. */
+  const int klass = block_file_class(data->my_id);
+  key->push_back(klass >= 0 ? -1.0 - klass : rows);
   key->push_back(n);
   key->push_back(glp_get_obj_coef(lp, 0));
-  for (int i = 1; i <= rows; i++) {
+  for (int i = 1; klass < 0 && i <= rows; i++) {
     key->push_back(glp_get_row_type(lp, i));
     key->push_back(glp_get_row_lb(lp, i));
     key->push_back(glp_get_row_ub(lp, i));
@@ -1027,8 +1037,9 @@ void* subproblem_thread(void* arg) {
   init_params(data, &ws);
   int ok = read_subproblem(data);
   int status = DW_EXIT_INPUT;
-  const int zero_start =
-      ok && data->globals->zero_start && zero_is_feasible(data->lp);
+  const int zero_start = ok && data->globals->zero_start &&
+                         zero_is_feasible(data->lp) &&
+                         block_rows_admit_zero(data->my_id);
   if (ok && zero_start) {
     /* The block's empty solution (a person who is not in the window) is a
      * column at no cost that every master can use; no solve is needed for

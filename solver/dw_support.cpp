@@ -168,6 +168,13 @@ void dw_fit_arenas_to_address_space(void) {
   mallopt(M_ARENA_MAX, arenas < 1 ? 1 : arenas > 64 ? 64 : (int)arenas);
 }
 
+void dw_map_large_blocks(void) {
+  /* A fixed threshold also ends malloc's raising of it to the largest
+   * block freed so far, after which such blocks stayed in the freeing
+   * thread's arena. */
+  mallopt(M_MMAP_THRESHOLD, dw_mmap_threshold);
+}
+
 void dw_catch_fatal_ends(void) {
   std::terminate_handler before = std::set_terminate(uncaught_exception);
   if (before != uncaught_exception) library_terminate = before;
