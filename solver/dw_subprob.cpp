@@ -343,6 +343,8 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   }
   ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
                                  "the path pricing's point");
+  path_block_set_descent(ws->paths, data->globals->descent_rounds,
+                         data->globals->descent_orders, 0);
   if (path_block_exact(ws->paths))
     dw_printf(DW_LEVEL_VERBOSE,
               "Thread %d: prices by dynamic programming (%.3g steps a "

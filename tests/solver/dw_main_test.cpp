@@ -263,6 +263,12 @@ TEST_F(MainTest, RefusedCommandLinesNameTheOptionLast) {
       {{"--exact-path-steps", "-5", "-g", "guide_file"},
        "Refused: --exact-path-steps \"-5\": the limit must be a number of "
        "steps, 0 or more."},
+      {{"--descent-orders", "0", "-g", "guide_file"},
+       "Refused: --descent-orders \"0\": the count must be a whole number "
+       "from 1."},
+      {{"-g", "guide_file", "--descent-rounds", "2x"},
+       "Refused: --descent-rounds \"2x\": the count must be a whole number "
+       "from 1."},
       {{"-g", "guide_file", "--time-limit"},
        "Refused: --time-limit needs a value, but it is the last argument."},
       {{"-g", "no_such_guide"},
@@ -1515,14 +1521,21 @@ TEST(Tarnwell, DescentPricingProvesNoBound) {
   const struct {
     const char* fixture;
     int subproblems;
+    std::vector<std::string> more;  // further options
   } cases[] = {
-      {"tracker_window", 3},    // blocks of their own
-      {"identical_blocks", 3},  // one group: members get disjoint paths
+      {"tracker_window", 3, {}},    // blocks of their own
+      {"identical_blocks", 3, {}},  // one group: members get disjoint paths
+      // the cheapest descent: one start, one sweep over the cameras
+      {"tracker_window", 3, {"--descent-orders", "1", "--descent-rounds", "1"}},
+      {"identical_blocks", 3, {"--descent-orders", "2"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    SolveRun run =
-        runTarnwell(c.fixture, {"-g", "guide_file", "--exact-path-steps", "0"});
+    SCOPED_TRACE(std::string(c.fixture) + " with " +
+                 std::to_string(c.more.size()) + " more arguments");
+    std::vector<std::string> args = {"-g", "guide_file", "--exact-path-steps",
+                                     "0"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    SolveRun run = runTarnwell(c.fixture, args);
     ASSERT_EQ(0, run.status) << run.out;
     EXPECT_NE(std::string::npos,
               run.out.find("priced by descent over its cameras, which "
