@@ -1812,22 +1812,37 @@ int path_block_descend(const path_block* pb, const double* cost, double* x,
       }
     starts.emplace_back(warm, 0);
   }
-  double best = kInf;
-  std::vector<std::vector<int>> best_st;
-  for (size_t s = 0; s < starts.size(); s++) {
+  /* The starts are independent: the block's threads take them in turn,
+   * and the best is chosen in the order of the starts, as one thread
+   * running them one after the other would choose it. */
+  const int count = (int)starts.size();
+  const int cold = std::min(pb->descent_orders, pb->cams);
+  std::vector<double> value(count, kInf);
+  std::vector<std::vector<std::vector<int>>> reached(count);
+  std::vector<char> done(count, 1);
+  auto run = [&](int s) {
     pd_descent d(pb, c);
     d.st = starts[s].first;
-    double value = s < (size_t)std::min(pb->descent_orders, pb->cams)
-                       ? c[0]
-                       : replayed_value(pb, c, d.st, x);
-    if (!(value < kInf)) continue;
-    const int done =
-        descend(&d, starts[s].second, pb->descent_rounds, &value, deadline);
-    if (value < best) {
-      best = value;
-      best_st = d.st;
+    std::vector<double> replay(s < cold ? 0 : pb->n + 1);
+    double v = s < cold ? c[0] : replayed_value(pb, c, d.st, replay.data());
+    if (!(v < kInf)) return;
+    done[s] =
+        (char)descend(&d, starts[s].second, pb->descent_rounds, &v, deadline);
+    value[s] = v;
+    reached[s] = std::move(d.st);
+  };
+  const int threads = std::max(1, std::min(pb->threads, count));
+  in_ranges(pb, threads, threads, [&](int t, long long, long long) {
+    for (int s = t; s < count; s += threads) run(s);
+  });
+  double best = kInf;
+  std::vector<std::vector<int>> best_st;
+  for (int s = 0; s < count; s++) {
+    if (value[s] < best) {
+      best = value[s];
+      best_st = reached[s];
     }
-    if (!done) break;
+    if (!done[s]) break;
   }
   if (best_st.empty()) return 0;
   const double replayed = replayed_value(pb, c, best_st, x);
