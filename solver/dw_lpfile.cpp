@@ -192,16 +192,18 @@ class name_table {
   /* The number of name; a new name gets value, and *added says which. */
   int find_or_add(std::string_view name, int value, bool* added) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    size_t i = hash(name) & (slots_.size() - 1);
+    const uint64_t h = hash(name);
+    const uint32_t key = tag(h, name.size());
+    size_t i = (size_t)h & (slots_.size() - 1);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
       slot& s = slots_[i];
       if (s.text == nullptr) {
-        s = slot{name.data(), (uint32_t)name.size(), value};
+        s = slot{name.data(), key, value};
         used_++;
         *added = true;
         return value;
       }
-      if (s.size == name.size() && memcmp(s.text, name.data(), s.size) == 0) {
+      if (s.key == key && memcmp(s.text, name.data(), name.size()) == 0) {
         *added = false;
         return s.value;
       }
@@ -209,18 +211,38 @@ class name_table {
   }
 
  private:
+  /* key: the name's length (at most kMaxName, 8 bits) under 24 bits of
+   * its hash that the slot's place does not use, so that a slot of
+   * another name is passed over without reading that name's text. */
   struct slot {
     const char* text; /* nullptr: empty */
-    uint32_t size;    /* names are at most kMaxName long */
+    uint32_t key;
     int value;
   };
   std::vector<slot> slots_;
   size_t used_ = 0;
 
-  static size_t hash(std::string_view s) {
-    uint64_t h = 14695981039346656037ull; /* FNV-1a */
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return (size_t)(h ^ (h >> 29));
+  static uint32_t tag(uint64_t h, size_t size) {
+    return (uint32_t)(h >> 40) << 8 | (uint32_t)size;
+  }
+
+  /* Eight bytes a step, each step mixed by a multiplication; names are
+   * short, so the tail is read a byte at a time. */
+  static uint64_t hash(std::string_view s) {
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = s.size() * k;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * k;
+      h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    for (size_t j = 0; i + j < s.size(); j++)
+      w |= (uint64_t)(unsigned char)s[i + j] << (8 * j);
+    h = (h ^ w) * k;
+    return h ^ (h >> 29);
   }
 
   void grow() {
@@ -231,7 +253,7 @@ class name_table {
     bool added;
     for (const slot& s : old)
       if (s.text != nullptr)
-        find_or_add(std::string_view(s.text, s.size), s.value, &added);
+        find_or_add(std::string_view(s.text, s.key & 0xff), s.value, &added);
   }
 };
 
