@@ -1097,26 +1097,47 @@ namespace {
 
 // Blocks that are identical up to the names of their variables share one
 // pricing per pass; the answer is the same as when every block prices on
-// its own, byte for byte, and distinct blocks are never grouped.
+// its own, byte for byte, and distinct blocks are never grouped. When
+// every block first solves its own file, the identical blocks start with
+// the same column and the two runs may give the persons' paths to other
+// blocks: the objectives are then the same.
 TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
   const struct {
     const char* fixture;
     const char* groups;
+    const char* more;  // a further option for both runs, or ""
+    bool same_files;
   } kCases[] = {
-      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n"},
-      {"gap1_1", "5 subproblems, 5 distinct pricing problems.\n"},
+      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n", "",
+       true},
+      {"gap1_1", "5 subproblems, 5 distinct pricing problems.\n", "", true},
+      // the members, read without their rows, get them for that solve
+      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n",
+       "--no-zero-start", false},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.fixture);
-    SolveRun shared = runTarnwell(c.fixture, {"-g", "guide_file", "--verbose"});
-    SolveRun alone = runTarnwell(
-        c.fixture, {"-g", "guide_file", "-q", "--no-block-sharing"});
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.more);
+    std::vector<std::string> with = {"-g", "guide_file", "--verbose"};
+    std::vector<std::string> without = {"-g", "guide_file", "-q",
+                                        "--no-block-sharing"};
+    if (c.more[0] != '\0') {
+      with.push_back(c.more);
+      without.push_back(c.more);
+    }
+    SolveRun shared = runTarnwell(c.fixture, with);
+    SolveRun alone = runTarnwell(c.fixture, without);
     ASSERT_EQ(0, shared.status) << shared.out;
     ASSERT_EQ(0, alone.status) << alone.out;
     EXPECT_NE(std::string::npos, shared.out.find(c.groups));
-    for (const char* file : {"relaxed_solution", "integerized_zeros"})
-      EXPECT_EQ(readFile(alone.dir / file), readFile(shared.dir / file))
-          << file;
+    for (const char* file : {"relaxed_solution", "integerized_zeros"}) {
+      if (c.same_files)
+        EXPECT_EQ(readFile(alone.dir / file), readFile(shared.dir / file))
+            << file;
+      else
+        EXPECT_NEAR(objectiveOf(alone.dir, alone.dir / file, 0.0),
+                    objectiveOf(shared.dir, shared.dir / file, 0.0), 1e-6)
+            << file;
+    }
   }
 }
 
