@@ -1788,6 +1788,47 @@ double replayed_value(const path_block* pb, const std::vector<double>& c,
   return value;
 }
 
+/* The descents from the starts, each a start's states and the camera the
+ * first sweep begins with: the best point into *best_st and its value
+ * into *best, both left as they are when no start has a finite value. The
+ * starts are independent: the block's threads take them in turn, and the
+ * best is chosen in the order of the starts, as one thread running them
+ * one after the other would choose it (a descent that the deadline stopped
+ * is the last one looked at). */
+void descend_from(
+    const path_block* pb, const std::vector<double>& c,
+    const std::vector<std::pair<std::vector<std::vector<int>>, int>>& starts,
+    std::chrono::steady_clock::time_point deadline, double* best,
+    std::vector<std::vector<int>>* best_st) {
+  const int count = (int)starts.size();
+  const int cold = std::min(pb->descent_orders, pb->cams);
+  std::vector<double> value(count, kInf);
+  std::vector<std::vector<std::vector<int>>> reached(count);
+  std::vector<char> done(count, 1);
+  auto run = [&](int s) {
+    pd_descent d(pb, c);
+    d.st = starts[s].first;
+    std::vector<double> replay(s < cold ? 0 : pb->n + 1);
+    double v = s < cold ? c[0] : replayed_value(pb, c, d.st, replay.data());
+    if (!(v < kInf)) return;
+    done[s] =
+        (char)descend(&d, starts[s].second, pb->descent_rounds, &v, deadline);
+    value[s] = v;
+    reached[s] = std::move(d.st);
+  };
+  const int threads = std::max(1, std::min(pb->threads, count));
+  in_ranges(pb, threads, threads, [&](int t, long long, long long) {
+    for (int s = t; s < count; s += threads) run(s);
+  });
+  for (int s = 0; s < count; s++) {
+    if (value[s] < *best) {
+      *best = value[s];
+      *best_st = reached[s];
+    }
+    if (!done[s]) break;
+  }
+}
+
 }  // namespace
 
 int path_block_exact(const path_block* pb) { return pb->exact; }
@@ -1825,38 +1866,9 @@ int path_block_descend(const path_block* pb, const double* cost, double* x,
       }
     starts.emplace_back(warm, 0);
   }
-  /* The starts are independent: the block's threads take them in turn,
-   * and the best is chosen in the order of the starts, as one thread
-   * running them one after the other would choose it. */
-  const int count = (int)starts.size();
-  const int cold = std::min(pb->descent_orders, pb->cams);
-  std::vector<double> value(count, kInf);
-  std::vector<std::vector<std::vector<int>>> reached(count);
-  std::vector<char> done(count, 1);
-  auto run = [&](int s) {
-    pd_descent d(pb, c);
-    d.st = starts[s].first;
-    std::vector<double> replay(s < cold ? 0 : pb->n + 1);
-    double v = s < cold ? c[0] : replayed_value(pb, c, d.st, replay.data());
-    if (!(v < kInf)) return;
-    done[s] =
-        (char)descend(&d, starts[s].second, pb->descent_rounds, &v, deadline);
-    value[s] = v;
-    reached[s] = std::move(d.st);
-  };
-  const int threads = std::max(1, std::min(pb->threads, count));
-  in_ranges(pb, threads, threads, [&](int t, long long, long long) {
-    for (int s = t; s < count; s += threads) run(s);
-  });
   double best = kInf;
   std::vector<std::vector<int>> best_st;
-  for (int s = 0; s < count; s++) {
-    if (value[s] < best) {
-      best = value[s];
-      best_st = reached[s];
-    }
-    if (!done[s]) break;
-  }
+  descend_from(pb, c, starts, deadline, &best, &best_st);
   if (best_st.empty()) return 0;
   const double replayed = replayed_value(pb, c, best_st, x);
   if (!(replayed < kInf)) return 0;
