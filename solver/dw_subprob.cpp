@@ -781,8 +781,9 @@ void group_identical_blocks(int n) {
   }
   pricing_leaders = groups;
   dw_printf(10, "%d subproblems, %d distinct pricing problems.\n", n, groups);
-  /* A key holds a whole block (on a 7-camera window about 35 MB a block),
-   * and nothing reads it once the groups are known. */
+  /* A key holds a block's costs and linking entries, and all its rows
+   * when GLPK's reader read it, and nothing reads it once the groups are
+   * known. */
   for (int s = 0; s < n; s++) std::vector<double>().swap(block_keys[s]);
 }
 
