@@ -67,6 +67,10 @@ enum { DW_EXIT_TIME_LIMIT = 3 };
  * 4-camera window of 376 detections 1.5e9. */
 #define DW_PATH_MAX_WORK 1e10
 #define DW_PATH_MAX_BYTES 2e9
+/* The descent over cameras by default: a start with each camera first
+ * (any larger number means every camera), at most this many sweeps from
+ * each. */
+enum { DW_DEFAULT_DESCENT_ORDERS = 1000, DW_DEFAULT_DESCENT_ROUNDS = 50 };
 /* Transitions of a layer from which threads share its sweep: below, the
  * threads cost more to start than they save. */
 #define DW_PATH_THREADED_WORK 1e6

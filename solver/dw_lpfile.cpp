@@ -192,16 +192,18 @@ class name_table {
   /* The number of name; a new name gets value, and *added says which. */
   int find_or_add(std::string_view name, int value, bool* added) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    size_t i = hash(name) & (slots_.size() - 1);
+    const uint64_t h = hash(name);
+    const uint32_t key = tag(h, name.size());
+    size_t i = (size_t)h & (slots_.size() - 1);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
       slot& s = slots_[i];
       if (s.text == nullptr) {
-        s = slot{name.data(), (uint32_t)name.size(), value};
+        s = slot{name.data(), key, value};
         used_++;
         *added = true;
         return value;
       }
-      if (s.size == name.size() && memcmp(s.text, name.data(), s.size) == 0) {
+      if (s.key == key && memcmp(s.text, name.data(), name.size()) == 0) {
         *added = false;
         return s.value;
       }
@@ -209,18 +211,38 @@ class name_table {
   }
 
  private:
+  /* key: the name's length (at most kMaxName, 8 bits) under 24 bits of
+   * its hash that the slot's place does not use, so that a slot of
+   * another name is passed over without reading that name's text. */
   struct slot {
     const char* text; /* nullptr: empty */
-    uint32_t size;    /* names are at most kMaxName long */
+    uint32_t key;
     int value;
   };
   std::vector<slot> slots_;
   size_t used_ = 0;
 
-  static size_t hash(std::string_view s) {
-    uint64_t h = 14695981039346656037ull; /* FNV-1a */
-    for (unsigned char c : s) h = (h ^ c) * 1099511628211ull;
-    return (size_t)(h ^ (h >> 29));
+  static uint32_t tag(uint64_t h, size_t size) {
+    return (uint32_t)(h >> 40) << 8 | (uint32_t)size;
+  }
+
+  /* Eight bytes a step, each step mixed by a multiplication; names are
+   * short, so the tail is read a byte at a time. */
+  static uint64_t hash(std::string_view s) {
+    const uint64_t k = 0x9E3779B97F4A7C15ull;
+    uint64_t h = s.size() * k;
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      memcpy(&w, s.data() + i, 8);
+      h = (h ^ w) * k;
+      h ^= h >> 32;
+    }
+    uint64_t w = 0;
+    for (size_t j = 0; i + j < s.size(); j++)
+      w |= (uint64_t)(unsigned char)s[i + j] << (8 * j);
+    h = (h ^ w) * k;
+    return h ^ (h >> 29);
   }
 
   void grow() {
@@ -231,7 +253,7 @@ class name_table {
     bool added;
     for (const slot& s : old)
       if (s.text != nullptr)
-        find_or_add(std::string_view(s.text, s.size), s.value, &added);
+        find_or_add(std::string_view(s.text, s.key & 0xff), s.value, &added);
   }
 };
 
@@ -500,7 +522,9 @@ class parser {
 
 }  // namespace
 
-static void build(glp_prob* lp, const plain_lp& d) {
+/* The problem of d; without rows, only its columns (names, costs and
+ * bounds) and objective. */
+static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
   glp_erase_prob(lp);
   glp_set_obj_dir(lp, d.dir);
   std::string name(d.obj_name); /* GLPK takes names ending in '\0' */
@@ -522,6 +546,7 @@ static void build(glp_prob* lp, const plain_lp& d) {
       type = GLP_FX;
     glp_set_col_bnds(lp, j, type, l, u);
   }
+  if (!with_rows) return;
   if (m > 0) glp_add_rows(lp, m);
   for (int i = 1; i <= m; i++) {
     const row_data& r = d.rows[i - 1];
@@ -533,6 +558,22 @@ static void build(glp_prob* lp, const plain_lp& d) {
   /* GLPK's reader leaves the entries of every row and column in the order
    * of their indices. */
   glp_sort_matrix(lp);
+}
+
+/* Sorts a row's terms by column, carrying the coefficients along; rows
+ * are short, so insertion sort. */
+static void sort_terms(int* ind, double* val, size_t len) {
+  for (size_t k = 1; k < len; k++) {
+    const int j = ind[k];
+    const double v = val[k];
+    size_t i = k;
+    for (; i > 0 && ind[i - 1] > j; i--) {
+      ind[i] = ind[i - 1];
+      val[i] = val[i - 1];
+    }
+    ind[i] = j;
+    val[i] = v;
+  }
 }
 
 /* The line ends of a text, found by memchr, which looks at many bytes a
@@ -572,23 +613,89 @@ static bool compressed(const char* file_name) {
   return n >= 3 && strcmp(file_name + n - 3, ".gz") == 0;
 }
 
-int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
-  if (compressed(file_name)) return 0;
+/* A parsed file: its text, which the names point into, and what was read
+ * from it. */
+struct dw_plain_file {
   std::string text;
-  if (!read_whole(file_name, &text)) return 0;
   plain_lp d;
-  d.at = name_table(text.size() / 16);
-  parser p(text.data(), text.data() + text.size());
-  if (!p.parse(&d)) return 0;
-  build(lp, d);
+  int lines = 0;
+};
+
+dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
+  if (compressed(file_name)) return NULL;
+  dw_plain_file* f = new dw_plain_file;
+  if (!read_whole(file_name, &f->text)) {
+    delete f;
+    return NULL;
+  }
+  /* A start well below the names a file of this size can hold: the table
+   * doubles when it fills, and zeroing a table sized for the most names
+   * took longer than the doublings (a block file of 12 MB has 67,000
+   * columns, room for 750,000). */
+  f->d.at = name_table(f->text.size() / 64);
+  parser p(f->text.data(), f->text.data() + f->text.size());
+  if (!p.parse(&f->d)) {
+    delete f;
+    return NULL;
+  }
+  /* The entries of a row in column order, as GLPK keeps them: two files
+   * that differ only in the order of a row's terms then compare equal. */
+  for (row_data& r : f->d.rows)
+    sort_terms(&f->d.ind[r.terms.first], &f->d.val[r.terms.first], r.terms.len);
   int nnz = 0;
-  for (const row_data& r : d.rows) nnz += (int)r.terms.len;
-  const int lines = count_lines(text);
+  for (const row_data& r : f->d.rows) nnz += (int)r.terms.len;
+  f->lines = count_lines(f->text);
   *said += std::string("Reading problem data from '") + file_name + "'...\n";
-  *said += plural((int)d.rows.size(), "row") + ", " +
-           plural((int)d.cols.size(), "column") + ", " +
+  *said += plural((int)f->d.rows.size(), "row") + ", " +
+           plural((int)f->d.cols.size(), "column") + ", " +
            plural(nnz, "non-zero") + "\n";
-  *said += std::to_string(lines) + " lines were read\n";
+  *said += std::to_string(f->lines) + " lines were read\n";
+  return f;
+}
+
+void dw_build_plain_lp(glp_prob* lp, const dw_plain_file* f) {
+  build(lp, f->d, true);
+}
+
+void dw_build_plain_columns(glp_prob* lp, const dw_plain_file* f) {
+  build(lp, f->d, false);
+}
+
+bool dw_same_rows(const dw_plain_file* a, const dw_plain_file* b) {
+  const plain_lp &x = a->d, &y = b->d;
+  if (x.cols.size() != y.cols.size() || x.rows.size() != y.rows.size())
+    return false;
+  for (size_t i = 0; i < x.rows.size(); i++) {
+    const row_data &r = x.rows[i], &s = y.rows[i];
+    if (r.type != s.type || r.rhs != s.rhs || r.terms.len != s.terms.len)
+      return false;
+    const size_t len = r.terms.len * sizeof(int);
+    if (memcmp(&x.ind[r.terms.first], &y.ind[s.terms.first], len) != 0)
+      return false;
+    for (size_t k = 0; k < r.terms.len; k++)
+      if (x.val[r.terms.first + k] != y.val[s.terms.first + k]) return false;
+  }
+  return true;
+}
+
+bool dw_plain_rows_admit_zero(const dw_plain_file* f) {
+  for (const row_data& r : f->d.rows) {
+    if (r.type == GLP_UP && r.rhs < 0.0) return false;
+    if (r.type == GLP_LO && r.rhs > 0.0) return false;
+    if (r.type == GLP_FX && r.rhs != 0.0) return false;
+  }
+  return true;
+}
+
+void dw_free_plain_lp(dw_plain_file* f) { delete f; }
+
+int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said) {
+  std::string lines;
+  dw_plain_file* f = dw_parse_plain_lp(file_name, &lines);
+  if (f == NULL) return 0;
+  dw_build_plain_lp(lp, f);
+  dw_free_plain_lp(f);
+  *said += lines;
   return 1;
 }
 

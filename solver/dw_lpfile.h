@@ -18,6 +18,26 @@
 /// compressed (".gz") or has any other form, with lp and *said untouched.
 int dw_read_plain_lp(glp_prob* lp, const char* file_name, std::string* said);
 
+/// A plain file parsed but not yet made a problem object.
+struct dw_plain_file;
+
+/// Parses file_name when it has the plain form of dw_read_plain_lp, and
+/// appends glp_read_lp's report lines to *said; NULL (and *said
+/// untouched) otherwise. Free the result with dw_free_plain_lp.
+dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said);
+/// Makes lp (erased first) the problem of f, as glp_read_lp would.
+void dw_build_plain_lp(glp_prob* lp, const dw_plain_file* f);
+/// Makes lp (erased first) the problem of f without its rows: its
+/// objective, and its columns with their names, costs and bounds.
+void dw_build_plain_columns(glp_prob* lp, const dw_plain_file* f);
+/// The two files have as many columns and the same rows: type, right-hand
+/// side and coefficients, the columns numbered in the order each file
+/// first names them; row and column names, costs and bounds aside.
+bool dw_same_rows(const dw_plain_file* a, const dw_plain_file* b);
+/// Every row of f holds at x = 0.
+bool dw_plain_rows_admit_zero(const dw_plain_file* f);
+void dw_free_plain_lp(dw_plain_file* f);
+
 /// Writes lp to file_name as glp_write_lp would, byte for byte, when lp has
 /// the plain form: rows and columns all named with plain names, rows of
 /// the types <=, >= and = with non-zero coefficients only, and an

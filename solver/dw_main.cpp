@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "dw_blockfiles.h"
 #include "dw_branch.h"
 #include "dw_completion.h"
 #include "dw_constants.h"
@@ -110,6 +111,7 @@ static void start_workers(main_state* st) {
   alloc_saved_col_names(st->globals->num_clients);
   alloc_capped_columns(st->globals->num_clients);
   alloc_block_groups(st->globals->num_clients);
+  block_files_init(st->globals->num_clients, st->globals->share_blocks);
   for (int s = 0; s < st->globals->num_clients; s++) {
     int rc = pthread_create(&st->threads[s], &attr, subproblem_thread,
                             &st->sub_data[s]);
@@ -432,6 +434,7 @@ static int end_run(main_state* st, int status, int verbose) {
     release_globals(st->globals, st->md);
   }
   if (st->globals != NULL) free_block_groups(st->globals->num_clients);
+  block_files_free();
   free_column_owners();
   free(st->globals);
   free(st->ind);
@@ -747,6 +750,7 @@ static void report_result(const main_state* st) {
 
 int main(int argc, char** argv) {
   dw_fit_arenas_to_address_space();
+  dw_map_large_blocks();
   main_state st;
   memset(&st, 0, sizeof st);
   st.nodes = 1;

@@ -50,6 +50,17 @@ struct pd_item {
   int a, ia, b, ib;
 };
 
+/* An agreement within a layer, as the descent over cameras reads it under
+ * one of the two level-1 items it is built on: its column, the other item
+ * (cameras and nodes), and whether the item it is listed under is its
+ * first. Kept in one list per item, so that the descent reads the list
+ * in order instead of each agreement and its other item where they lie. */
+struct pd_agreement {
+  int col;
+  int a, ia, b, ib;
+  int first;
+};
+
 struct pd_link {
   int head; /* node */
   int col;
@@ -269,11 +280,12 @@ struct path_block {
    * level-1 items of the layer of a node of cam and that node of the other
    * camera, so that with the other cameras fixed only the items that can
    * hold are looked at; [layer][level-1 item], the agreements within the
-   * layer built on the item; and [layer][cam], the items across to the
-   * next layer built on an item of a node of the camera on either side. */
+   * layer built on the item (pd_agreement); and [layer][cam], the items across
+   * to the next layer built on an item of a node of the camera on either side.
+   */
   std::vector<std::vector<std::vector<std::vector<std::vector<int>>>>>
       level1_by_partner;
-  std::vector<std::vector<std::vector<int>>> within_on;
+  std::vector<std::vector<std::vector<pd_agreement>>> within_on;
   std::vector<std::vector<std::vector<int>>> across_of_cam;
   int descent_rounds = 50; /* sweeps over the cameras at most */
   /* Orders of the cameras started from: each camera first in turn. On
@@ -860,8 +872,10 @@ void place_descent_lists(path_block* pb) {
     pb->within_on[L].assign(l1.size(), {});
     for (size_t q = 0; q < pb->within[L].size(); q++) {
       const pd_item& it = pb->within[L][q];
-      pb->within_on[L][it.ia].push_back((int)q);
-      pb->within_on[L][it.ib].push_back((int)q);
+      const pd_item &x = l1[it.ia], &y = l1[it.ib];
+      pb->within_on[L][it.ia].push_back({it.col, y.a, y.ia, y.b, y.ib, 1});
+      pb->within_on[L][it.ib].push_back(
+          {it.col, x.a, x.ia, x.b, x.ib, it.ia == it.ib});
     }
     for (size_t i = 0; L + 1 < pb->layers && i < pb->across[L].size(); i++) {
       const pd_item& it = pb->across[L][i];
@@ -1579,7 +1593,8 @@ namespace {
  * given by its index among the layer's nodes of c. */
 const int kNever = -2, kAlways = -1;
 
-int item_status(const pd_item& it, const std::vector<int>& on, int c) {
+template <class Item>
+int item_status(const Item& it, const std::vector<int>& on, int c) {
   if (it.a == c) return on[it.b] == it.ib ? it.ia : kNever;
   if (it.b == c) return on[it.a] == it.ia ? it.ib : kNever;
   return on[it.a] == it.ia && on[it.b] == it.ib ? kAlways : kNever;
@@ -1647,12 +1662,10 @@ void pd_descent::camera_costs(int cam) {
       for (int p : pb->level1_by_partner[L][cam][b][on[b]]) {
         const int s = item_status(l1[p], on, cam);
         unary[L][s] += item_cost(c, l1[p]);
-        for (int q : pb->within_on[L][p]) {
-          const pd_item& it = pb->within[L][q];
-          const int other = it.ia == p ? it.ib : it.ia;
-          const int t = item_status(l1[other], on, cam);
-          if (t == kAlways || (t == s && it.ia == p))
-            unary[L][s] += item_cost(c, it);
+        for (const pd_agreement& g : pb->within_on[L][p]) {
+          const int t = item_status(g, on, cam);
+          if (t == kAlways || (t == s && g.first))
+            unary[L][s] += g.col ? c[g.col] : kInf;
         }
       }
     }
@@ -1775,6 +1788,47 @@ double replayed_value(const path_block* pb, const std::vector<double>& c,
   return value;
 }
 
+/* The descents from the starts, each a start's states and the camera the
+ * first sweep begins with: the best point into *best_st and its value
+ * into *best, both left as they are when no start has a finite value. The
+ * starts are independent: the block's threads take them in turn, and the
+ * best is chosen in the order of the starts, as one thread running them
+ * one after the other would choose it (a descent that the deadline stopped
+ * is the last one looked at). */
+void descend_from(
+    const path_block* pb, const std::vector<double>& c,
+    const std::vector<std::pair<std::vector<std::vector<int>>, int>>& starts,
+    std::chrono::steady_clock::time_point deadline, double* best,
+    std::vector<std::vector<int>>* best_st) {
+  const int count = (int)starts.size();
+  const int cold = std::min(pb->descent_orders, pb->cams);
+  std::vector<double> value(count, kInf);
+  std::vector<std::vector<std::vector<int>>> reached(count);
+  std::vector<char> done(count, 1);
+  auto run = [&](int s) {
+    pd_descent d(pb, c);
+    d.st = starts[s].first;
+    std::vector<double> replay(s < cold ? 0 : pb->n + 1);
+    double v = s < cold ? c[0] : replayed_value(pb, c, d.st, replay.data());
+    if (!(v < kInf)) return;
+    done[s] =
+        (char)descend(&d, starts[s].second, pb->descent_rounds, &v, deadline);
+    value[s] = v;
+    reached[s] = std::move(d.st);
+  };
+  const int threads = std::max(1, std::min(pb->threads, count));
+  in_ranges(pb, threads, threads, [&](int t, long long, long long) {
+    for (int s = t; s < count; s += threads) run(s);
+  });
+  for (int s = 0; s < count; s++) {
+    if (value[s] < *best) {
+      *best = value[s];
+      *best_st = reached[s];
+    }
+    if (!done[s]) break;
+  }
+}
+
 }  // namespace
 
 int path_block_exact(const path_block* pb) { return pb->exact; }
@@ -1814,21 +1868,7 @@ int path_block_descend(const path_block* pb, const double* cost, double* x,
   }
   double best = kInf;
   std::vector<std::vector<int>> best_st;
-  for (size_t s = 0; s < starts.size(); s++) {
-    pd_descent d(pb, c);
-    d.st = starts[s].first;
-    double value = s < (size_t)std::min(pb->descent_orders, pb->cams)
-                       ? c[0]
-                       : replayed_value(pb, c, d.st, x);
-    if (!(value < kInf)) continue;
-    const int done =
-        descend(&d, starts[s].second, pb->descent_rounds, &value, deadline);
-    if (value < best) {
-      best = value;
-      best_st = d.st;
-    }
-    if (!done) break;
-  }
+  descend_from(pb, c, starts, deadline, &best, &best_st);
   if (best_st.empty()) return 0;
   const double replayed = replayed_value(pb, c, best_st, x);
   if (!(replayed < kInf)) return 0;

@@ -114,7 +114,12 @@ static void print_offer(const subprob_struct* s) {
 static double* copy_solution(const subprob_struct* s) {
   double* copy = (double*)dw_alloc(s->num_cols_plus, sizeof(double),
                                    "a column's subproblem solution");
-  memcpy(copy + 1, s->current_solution + 1, s->num_cols * sizeof(double));
+  /* A copy of a megabyte or more is mapped zeroed (dw_map_large_blocks):
+   * writing only its nonzeros leaves the pages that hold none unused, and
+   * a path's few hundred ones leave most of them so. */
+  const double* x = s->current_solution;
+  for (int j = 1; j <= s->num_cols; j++)
+    if (x[j] != 0.0 || signbit(x[j])) copy[j] = x[j];
   return copy;
 }
 

@@ -33,6 +33,9 @@ typedef struct faux_globals {
                             pass, with no descent first */
   double dual_smoothing; /* weight of the best-bound duals in Phase II */
   double path_max_work;  /* steps of one exact path pricing at most */
+  int descent_orders;    /* starts of a descent over cameras: each of the
+                            first this many cameras first in turn */
+  int descent_rounds;    /* sweeps over the cameras from a start at most */
   double time_limit;     /* seconds for the whole run; 0 = none */
   double integer_time_limit; /* seconds for the integer re-solve of the
                                 master, within time_limit; 0 = none */

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dw_blas.h"
+#include "dw_blockfiles.h"
 #include "dw_constants.h"
 #include "dw_knapsack.h"
 #include "dw_pathdp.h"
@@ -403,6 +404,8 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
   }
   ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
                                  "the path pricing's point");
+  path_block_set_descent(ws->paths, data->globals->descent_rounds,
+                         data->globals->descent_orders, 0);
   if (path_block_exact(ws->paths))
     dw_printf(DW_LEVEL_VERBOSE,
               "Thread %d: prices by dynamic programming (%.3g steps a "
@@ -414,7 +417,8 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
  * member of a group of identical blocks that never prices on its own needs
  * none, and making one took about as long as reading the block's file. */
 static path_block* block_paths(subprob_struct* data, worker_scratch* ws) {
-  if (!ws->paths_known && data->globals->enforce_sub_integrality)
+  if (!ws->paths_known && data->globals->enforce_sub_integrality &&
+      block_file_complete(data->my_id, data->infile_name, data->lp))
     recognise_paths(data, ws);
   ws->paths_known = 1;
   return ws->paths;
@@ -530,6 +534,11 @@ static int solve_subproblem(subprob_struct* data, worker_scratch* ws) {
   }
   if (block_paths(data, ws) != NULL && solve_by_paths(data, ws)) return 0;
   if (ws->knapsack != NULL && solve_by_knapsack(data, ws)) return 0;
+  /* A block read without its rows gets them when it first solves. */
+  if (!block_file_complete(data->my_id, data->infile_name, lp)) {
+    data->priced_early = DW_PRICED_NONE;
+    return GLP_EFAIL;
+  }
   data->simplex_control_params->tm_lim = dw_time_left_ms(fg);
   int rc = glp_simplex(lp, data->simplex_control_params);
   data->obj = glp_get_obj_val(lp);
@@ -612,7 +621,7 @@ static int zero_is_feasible(glp_prob* lp) {
  * Returns 0 (message printed) when GLPK rejects the file. */
 static int read_subproblem(subprob_struct* data) {
   data->lp = glp_create_prob();
-  int rc = read_lp_file(data->lp, data->infile_name);
+  int rc = read_block_file(data->my_id, data->infile_name, data->lp);
   if (rc != 0) {
     dw_printf(0, "Problem reading subproblem file: %s\n", data->infile_name);
     return 0;
@@ -782,10 +791,13 @@ static void make_block_key(subprob_struct* data, std::vector<double>* key) {
   std::vector<int> ind(n + 1);
   std::vector<double> val(n + 1);
   key->clear();
-  key->push_back(rows);
+  /* Blocks of one file class have the same rows: the class (negative,
+   * unlike a count of rows) stands for them. */
+  const int klass = block_file_class(data->my_id);
+  key->push_back(klass >= 0 ? -1.0 - klass : rows);
   key->push_back(n);
   key->push_back(glp_get_obj_coef(lp, 0));
-  for (int i = 1; i <= rows; i++) {
+  for (int i = 1; klass < 0 && i <= rows; i++) {
     key->push_back(glp_get_row_type(lp, i));
     key->push_back(glp_get_row_lb(lp, i));
     key->push_back(glp_get_row_ub(lp, i));
@@ -830,8 +842,9 @@ void group_identical_blocks(int n) {
   }
   pricing_leaders = groups;
   dw_printf(10, "%d subproblems, %d distinct pricing problems.\n", n, groups);
-  /* A key holds a whole block (on a 7-camera window about 35 MB a block),
-   * and nothing reads it once the groups are known. */
+  /* A key holds a block's costs and linking entries, and all its rows
+   * when GLPK's reader read it, and nothing reads it once the groups are
+   * known. */
   for (int s = 0; s < n; s++) std::vector<double>().swap(block_keys[s]);
 }
 
@@ -1103,8 +1116,9 @@ void* subproblem_thread(void* arg) {
   init_params(data, &ws);
   int ok = read_subproblem(data);
   int status = DW_EXIT_INPUT;
-  const int zero_start =
-      ok && data->globals->zero_start && zero_is_feasible(data->lp);
+  const int zero_start = ok && data->globals->zero_start &&
+                         zero_is_feasible(data->lp) &&
+                         block_rows_admit_zero(data->my_id);
   if (ok && zero_start) {
     /* The block's empty solution (a person who is not in the window) is a
      * column at no cost that every master can use; no solve is needed for

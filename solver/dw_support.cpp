@@ -168,6 +168,13 @@ void dw_fit_arenas_to_address_space(void) {
   mallopt(M_ARENA_MAX, arenas < 1 ? 1 : arenas > 64 ? 64 : (int)arenas);
 }
 
+void dw_map_large_blocks(void) {
+  /* A fixed threshold also ends malloc's raising of it to the largest
+   * block freed so far, after which such blocks stayed in the freeing
+   * thread's arena. */
+  mallopt(M_MMAP_THRESHOLD, dw_mmap_threshold);
+}
+
 void dw_catch_fatal_ends(void) {
   std::terminate_handler before = std::set_terminate(uncaught_exception);
   if (before != uncaught_exception) library_terminate = before;
@@ -235,6 +242,8 @@ void init_globals(faux_globals* fg) {
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->path_max_work = DW_PATH_MAX_WORK;
+  fg->descent_orders = DW_DEFAULT_DESCENT_ORDERS;
+  fg->descent_rounds = DW_DEFAULT_DESCENT_ROUNDS;
   fg->verbosity = DW_LEVEL_NORMAL;
   fg->print_timing_data = 1;
   fg->print_final_master = 1;
@@ -338,6 +347,12 @@ static const char* const usage_pricing[] = {
     "                         is priced by descent over its cameras, which",
     "                         finds good paths fast but proves no bound (0:",
     "                         every path subproblem so).",
+    " --descent-orders <n>    Start each descent over the cameras once with",
+    "                         each of the first n cameras first (default:",
+    "                         every camera); the best point found is kept.",
+    " --descent-rounds <n>    Sweep over the cameras at most n times from",
+    "                         each start of a descent (default 50; a start",
+    "                         ends sooner once no camera's path improves).",
     " --no-own-dual-column    Let the last member of a group of identical",
     "                         path blocks offer a copy of its leader's optimum",
     "                         when no other path of its leader's improves for",
@@ -561,6 +576,8 @@ static int is_value_option(const char* arg) {
          is_arg(arg, "--phase1_max", "--phase2_max") ||
          strcmp(arg, "--dual-smoothing") == 0 ||
          strcmp(arg, "--exact-path-steps") == 0 ||
+         strcmp(arg, "--descent-orders") == 0 ||
+         strcmp(arg, "--descent-rounds") == 0 ||
          strcmp(arg, "--time-limit") == 0 ||
          strcmp(arg, "--integer-time-limit") == 0;
 }
@@ -602,6 +619,19 @@ static int read_path_steps(const char* text, double* steps) {
     return 0;
   }
   *steps = v;
+  return 1;
+}
+
+/* A count from 1 up, in full, for the option named option. */
+static int read_count(const char* option, const char* text, int* count) {
+  char* end = NULL;
+  errno = 0;
+  long v = strtol(text, &end, 10);
+  if (end == text || *end != '\0' || errno != 0 || v < 1 || v > INT_MAX) {
+    refuse_value(option, text, "the count must be a whole number from 1.");
+    return 0;
+  }
+  *count = (int)v;
   return 1;
 }
 
@@ -647,6 +677,14 @@ static int apply_value_option(int argc, char** argv, int* i, faux_globals* fg,
   }
   if (strcmp(arg, "--exact-path-steps") == 0) {
     if (read_path_steps(value, &fg->path_max_work)) return parse_go_on;
+    print_usage(argc, argv);
+    return parse_error;
+  }
+  if (strcmp(arg, "--descent-orders") == 0 ||
+      strcmp(arg, "--descent-rounds") == 0) {
+    int* field = strcmp(arg, "--descent-orders") == 0 ? &fg->descent_orders
+                                                      : &fg->descent_rounds;
+    if (read_count(arg, value, field)) return parse_go_on;
     print_usage(argc, argv);
     return parse_error;
   }

@@ -99,6 +99,13 @@ void dw_catch_fatal_ends(void);
 /* Under a limit on the address space, fewer malloc arenas, whose
  * reservations would otherwise take it; main calls it first. */
 void dw_fit_arenas_to_address_space(void);
+/* Blocks of at least dw_mmap_threshold bytes are mapped on their own and
+ * go back to the system when freed: the files that the workers parse at
+ * the start (tens of MB each on a tracking window) otherwise stayed in
+ * each worker's malloc arena, twice the memory that the run needs later.
+ * Main calls it first. */
+enum { dw_mmap_threshold = 1 << 20 };
+void dw_map_large_blocks(void);
 /* Names the file being written under a temporary name (NULL: none), so
  * that a fatal end removes it; its copy holds at most PATH_MAX bytes. */
 void dw_set_temporary_file(const char* name);

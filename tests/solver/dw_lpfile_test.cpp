@@ -197,6 +197,46 @@ TEST(PlainLpReader, TakesThePlainFormAndLeavesTheRestToGlpk) {
   }
 }
 
+// Many names of one length that differ only in a byte or two, past the
+// first eight bytes and within them, so that the reader's table of names
+// grows several times and its slots hold names of the same length: every
+// name must still find its own column, and a row name given twice is
+// still left to GLPK, which refuses it.
+TEST(PlainLpReader, NamesThatDifferInOneByteStayApart) {
+  ScratchDir dir("lpnames");
+  const int kColumns = 3000;
+  auto name = [](int j) {
+    char buf[64];
+    // "q" + 5 digits + a long tail, or the digits after the tail
+    if (j % 2 == 0)
+      snprintf(buf, sizeof buf, "q%05d_same_tail_of_names", j);
+    else
+      snprintf(buf, sizeof buf, "q_same_tail_of_name%05d", j);
+    return std::string(buf);
+  };
+  std::string text = "Minimize\nobj:";
+  for (int j = 0; j < kColumns; j++)
+    text += " + " + std::to_string(j % 7 + 1) + " " + name(j);
+  text += "\nSubject To\n";
+  std::string rows;
+  for (int i = 0; i + 2 < kColumns; i++)
+    rows += "row_of_same_length_" + std::to_string(100000 + i) + ": + " +
+            name(i) + " - " + name((i * 7 + 2) % kColumns) + " + 2 " +
+            name((i * 13 + 1) % kColumns) + " <= " + std::to_string(i % 3) +
+            "\n";
+  const std::string path = dir.file("names.lp");
+  ASSERT_TRUE(writeFile(path, text + rows + "End\n"));
+  const lp_object::reading fast = lp_object::readFast(path);
+  const lp_object::reading glpk = lp_object::readGlpk(path);
+  ASSERT_TRUE(fast.accepted);
+  ASSERT_TRUE(glpk.accepted);
+  EXPECT_EQ(glpk.dump, fast.dump);
+  // The first row once more at the end.
+  const std::string twice = rows.substr(0, rows.find('\n') + 1);
+  ASSERT_TRUE(writeFile(path, text + rows + twice + "End\n"));
+  EXPECT_FALSE(lp_object::readFast(path).accepted);
+}
+
 // A missing file, and a file named as compressed (GLPK would uncompress
 // it), are GLPK's to read or to report; nor does the fast writer write a
 // file that GLPK would compress.

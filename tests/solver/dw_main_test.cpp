@@ -263,6 +263,12 @@ TEST_F(MainTest, RefusedCommandLinesNameTheOptionLast) {
       {{"--exact-path-steps", "-5", "-g", "guide_file"},
        "Refused: --exact-path-steps \"-5\": the limit must be a number of "
        "steps, 0 or more."},
+      {{"--descent-orders", "0", "-g", "guide_file"},
+       "Refused: --descent-orders \"0\": the count must be a whole number "
+       "from 1."},
+      {{"-g", "guide_file", "--descent-rounds", "2x"},
+       "Refused: --descent-rounds \"2x\": the count must be a whole number "
+       "from 1."},
       {{"-g", "guide_file", "--time-limit"},
        "Refused: --time-limit needs a value, but it is the last argument."},
       {{"-g", "no_such_guide"},
@@ -1091,26 +1097,47 @@ namespace {
 
 // Blocks that are identical up to the names of their variables share one
 // pricing per pass; the answer is the same as when every block prices on
-// its own, byte for byte, and distinct blocks are never grouped.
+// its own, byte for byte, and distinct blocks are never grouped. When
+// every block first solves its own file, the identical blocks start with
+// the same column and the two runs may give the persons' paths to other
+// blocks: the objectives are then the same.
 TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
   const struct {
     const char* fixture;
     const char* groups;
+    const char* more;  // a further option for both runs, or ""
+    bool same_files;
   } kCases[] = {
-      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n"},
-      {"gap1_1", "5 subproblems, 5 distinct pricing problems.\n"},
+      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n", "",
+       true},
+      {"gap1_1", "5 subproblems, 5 distinct pricing problems.\n", "", true},
+      // the members, read without their rows, get them for that solve
+      {"tracker_window", "3 subproblems, 1 distinct pricing problems.\n",
+       "--no-zero-start", false},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.fixture);
-    SolveRun shared = runTarnwell(c.fixture, {"-g", "guide_file", "--verbose"});
-    SolveRun alone = runTarnwell(
-        c.fixture, {"-g", "guide_file", "-q", "--no-block-sharing"});
+    SCOPED_TRACE(std::string(c.fixture) + " " + c.more);
+    std::vector<std::string> with = {"-g", "guide_file", "--verbose"};
+    std::vector<std::string> without = {"-g", "guide_file", "-q",
+                                        "--no-block-sharing"};
+    if (c.more[0] != '\0') {
+      with.push_back(c.more);
+      without.push_back(c.more);
+    }
+    SolveRun shared = runTarnwell(c.fixture, with);
+    SolveRun alone = runTarnwell(c.fixture, without);
     ASSERT_EQ(0, shared.status) << shared.out;
     ASSERT_EQ(0, alone.status) << alone.out;
     EXPECT_NE(std::string::npos, shared.out.find(c.groups));
-    for (const char* file : {"relaxed_solution", "integerized_zeros"})
-      EXPECT_EQ(readFile(alone.dir / file), readFile(shared.dir / file))
-          << file;
+    for (const char* file : {"relaxed_solution", "integerized_zeros"}) {
+      if (c.same_files)
+        EXPECT_EQ(readFile(alone.dir / file), readFile(shared.dir / file))
+            << file;
+      else
+        EXPECT_NEAR(objectiveOf(alone.dir, alone.dir / file, 0.0),
+                    objectiveOf(shared.dir, shared.dir / file, 0.0), 1e-6)
+            << file;
+    }
   }
 }
 
@@ -1540,14 +1567,21 @@ TEST(Tarnwell, DescentPricingProvesNoBound) {
   const struct {
     const char* fixture;
     int subproblems;
+    std::vector<std::string> more;  // further options
   } cases[] = {
-      {"tracker_window", 3},    // blocks of their own
-      {"identical_blocks", 3},  // one group: members get disjoint paths
+      {"tracker_window", 3, {}},    // blocks of their own
+      {"identical_blocks", 3, {}},  // one group: members get disjoint paths
+      // the cheapest descent: one start, one sweep over the cameras
+      {"tracker_window", 3, {"--descent-orders", "1", "--descent-rounds", "1"}},
+      {"identical_blocks", 3, {"--descent-orders", "2"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.fixture);
-    SolveRun run =
-        runTarnwell(c.fixture, {"-g", "guide_file", "--exact-path-steps", "0"});
+    SCOPED_TRACE(std::string(c.fixture) + " with " +
+                 std::to_string(c.more.size()) + " more arguments");
+    std::vector<std::string> args = {"-g", "guide_file", "--exact-path-steps",
+                                     "0"};
+    args.insert(args.end(), c.more.begin(), c.more.end());
+    SolveRun run = runTarnwell(c.fixture, args);
     ASSERT_EQ(0, run.status) << run.out;
     EXPECT_NE(std::string::npos,
               run.out.find("priced by descent over its cameras, which "

@@ -552,4 +552,50 @@ TEST(PathDescent, PricesBlocksTooLargeForTheProgram) {
   path_block_free(pb);
 }
 
+// The starts of a descent shared among threads: the same point and value,
+// bit for bit, as one thread gives, with and without the warm start (which
+// follows the latest point, so the blocks are asked the same questions in
+// the same order), on a seven-camera window and after bans.
+TEST(PathDescent, ThreadsFindTheSamePoint) {
+  ScratchDir dir("pathdescent");
+  std::mt19937 rng(5);
+  const std::string file = dir.path() + "/seven.lp";
+  writeFile(file, manyCameraWindow(7, &rng, 6, 5));
+  LpFile f(file);
+  ASSERT_TRUE(f.ok);
+  const int kThreads[] = {1, 2, 3, 8};
+  std::vector<path_block*> blocks;
+  std::string why;
+  for (int threads : kThreads) {
+    blocks.push_back(path_block_recognise(f.lp, 0.0, 1e9, &why, true));
+    ASSERT_NE(nullptr, blocks.back()) << why;
+    path_block_set_threads(blocks.back(), threads, 0.0);
+  }
+  std::uniform_real_distribution<double> shift(-3.0, 2.0);
+  const std::vector<double> base = objective(f.lp);
+  const int n = (int)base.size() - 1;
+  for (int warm : {0, 1}) {
+    std::vector<std::vector<double>> cost(blocks.size(), base);
+    for (int t = 0; t < 4; t++) {
+      SCOPED_TRACE("warm " + std::to_string(warm) + ", trial " +
+                   std::to_string(t));
+      const double d = t == 0 ? 0.0 : shift(rng);
+      std::vector<double> x1(n + 1), obj(blocks.size());
+      for (size_t b = 0; b < blocks.size(); b++) {
+        for (int j = 1; j <= n; j++)
+          if (!std::isinf(cost[b][j])) cost[b][j] = base[j] + d * (j % 3);
+        path_block_set_descent(blocks[b], 50, 7, warm);
+        std::vector<double> x(n + 1);
+        ASSERT_EQ(1, path_block_descend(blocks[b], cost[b].data(), x.data(),
+                                        &obj[b], HUGE_VAL));
+        if (b == 0) x1 = x;
+        EXPECT_EQ(x1, x) << kThreads[b] << " threads";
+        EXPECT_EQ(obj[0], obj[b]) << kThreads[b] << " threads";
+        path_block_ban(blocks[b], x.data(), cost[b].data());
+      }
+    }
+  }
+  for (path_block* pb : blocks) path_block_free(pb);
+}
+
 }  // namespace
