@@ -189,18 +189,38 @@ void addHypotheses(const CSet& SET, CWindowLayout& w,
   hypBegin.back() = static_cast<int>(w.hypotheses.size());
 }
 
+// Pairs every hypothesis h of [first, last) with the run of hypotheses
+// [begin(h), end) that goes with it, numbering the pairs on from list.count.
+template <class Begin>
+void pairRuns(CHypothesisPairs& list, int first, int last, Begin begin,
+              int end) {
+  for (int h = first; h < last; h++) {
+    const int b = begin(h);
+    list.secondBegin[h] = b;
+    list.secondCount[h] = end - b;
+    list.start[h] = list.count;
+    list.count += end - b;
+  }
+}
+
+void sizePairs(CHypothesisPairs& list, int hypotheses) {
+  list.secondBegin.assign(hypotheses, 0);
+  list.secondCount.assign(hypotheses, 0);
+  list.start.assign(hypotheses, 0);
+  list.count = 0;
+}
+
 // Agreement order: frame, pair P1, index, later pair P2, index.
 void addAgreements(CWindowLayout& w, const std::vector<int>& hypBegin) {
   const int numPairs = static_cast<int>(w.pairs.size());
+  sizePairs(w.agreements, static_cast<int>(w.hypotheses.size()));
   for (int f = 0; f < numFrames(w); f++) {
     const int base = f * numPairs;
     for (int P1 = 0; P1 < numPairs; P1++) {
-      for (int i = hypBegin[base + P1]; i < hypBegin[base + P1 + 1]; i++) {
-        for (int j = hypBegin[base + P1 + 1]; j < hypBegin[base + numPairs];
-             j++) {
-          w.agreements.push_back(CHypothesisPair{i, j});
-        }
-      }
+      const int next = hypBegin[base + P1 + 1];
+      pairRuns(
+          w.agreements, hypBegin[base + P1], next, [&](int) { return next; },
+          hypBegin[base + numPairs]);
     }
   }
 }
@@ -208,15 +228,14 @@ void addAgreements(CWindowLayout& w, const std::vector<int>& hypBegin) {
 // 3D-link order: frame (before fr_end), pair, index in f, index in f + 1.
 void addLinks3d(CWindowLayout& w, const std::vector<int>& hypBegin) {
   const int numPairs = static_cast<int>(w.pairs.size());
+  sizePairs(w.links3d, static_cast<int>(w.hypotheses.size()));
   for (int f = 0; f + 1 < numFrames(w); f++) {
     for (int P = 0; P < numPairs; P++) {
       const int now = f * numPairs + P;
       const int next = now + numPairs;
-      for (int i = hypBegin[now]; i < hypBegin[now + 1]; i++) {
-        for (int j = hypBegin[next]; j < hypBegin[next + 1]; j++) {
-          w.links3d.push_back(CHypothesisPair{i, j});
-        }
-      }
+      pairRuns(
+          w.links3d, hypBegin[now], hypBegin[now + 1],
+          [&](int) { return hypBegin[next]; }, hypBegin[next + 1]);
     }
   }
 }
@@ -525,18 +544,24 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
     addLinkedTerm(costs, w.hypothesisColumn(h),
                   hypothesisCost(SET, hypothesisRecord(SET, w, h)));
   }
-  for (int i = 0; i < static_cast<int>(w.agreements.size()); i++) {
-    CData& h1 = hypothesisRecord(SET, w, w.agreements[i].first);
-    CData& h2 = hypothesisRecord(SET, w, w.agreements[i].second);
+  // A pair with a rejected hypothesis has no cost (pairCost), so only the
+  // pairs of accepted ones are priced.
+  std::vector<int> accepted;
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    if (hypothesisRecord(SET, w, h).errdist > -1) accepted.push_back(h);
+  }
+  w.agreements.forEachAmong(accepted, [&](int a, int b, int i) {
+    CData& h1 = hypothesisRecord(SET, w, a);
+    CData& h2 = hypothesisRecord(SET, w, b);
     addPairTerm(SET, costs, w.agreementColumn(i),
                 pairCost(SET, h1, h2, 1, LIM3DERROR));
-  }
-  for (int i = 0; i < static_cast<int>(w.links3d.size()); i++) {
-    CData& h1 = hypothesisRecord(SET, w, w.links3d[i].first);
-    CData& h2 = hypothesisRecord(SET, w, w.links3d[i].second);
+  });
+  w.links3d.forEachAmong(accepted, [&](int a, int b, int i) {
+    CData& h1 = hypothesisRecord(SET, w, a);
+    CData& h2 = hypothesisRecord(SET, w, b);
     addPairTerm(SET, costs, w.link3dColumn(i),
                 pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
-  }
+  });
   return costs;
 }
 
@@ -689,22 +714,25 @@ int writeHypothesisRows(const CWindowLayout& w,
 using PairColumn = int (CWindowLayout::*)(int) const;
 
 // Rows of the agreement pairs or of the 3D links; entry i of list is the
-// column (w.*column)(i).
+// column (w.*column)(i). Only pairs of two present hypotheses have rows.
 int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
-                            const std::vector<CHypothesisPair>& list,
-                            PairColumn column, const std::vector<char>& present,
-                            int k, std::string& out) {
-  for (int i = 0; i < static_cast<int>(list.size()); i++) {
-    const int x = w.hypothesisColumn(list[i].first);
-    const int y = w.hypothesisColumn(list[i].second);
+                            const CHypothesisPairs& list, PairColumn column,
+                            const std::vector<char>& present, int k,
+                            std::string& out) {
+  std::vector<int> owned;
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    if (present[w.hypothesisColumn(h)]) owned.push_back(h);
+  }
+  list.forEachAmong(owned, [&](int a, int b, int i) {
+    const int x = w.hypothesisColumn(a);
+    const int y = w.hypothesisColumn(b);
     const int z = (w.*column)(i);
-    if (!present[x] || !present[y]) continue;
     if (present[z]) {
       k = writeConjunctionRows(prefix, k, x, y, z, out);
     } else {
       k = writeExclusionRow(prefix, k, x, y, out);
     }
-  }
+  });
   return k;
 }
 
@@ -1512,24 +1540,43 @@ bool columnOf(const std::string& name, int nObj,
   return *j < static_cast<int>(present.size()) && present[*j];
 }
 
-// values[s][j] of every present column; false with the reason when a name
-// is not a column of the window, a column is named twice or missing, or a
-// value is neither 0 nor 1.
+// The present column numbers, ascending: an answer's values are kept per
+// present column only, as most numbers of a large window are absent.
+std::vector<int> presentColumns(const std::vector<char>& present) {
+  std::vector<int> columns;
+  for (int j = 0; j < static_cast<int>(present.size()); j++) {
+    if (present[j]) columns.push_back(j);
+  }
+  return columns;
+}
+
+// The place of present column j in columns.
+int slotOf(const std::vector<int>& columns, int j) {
+  const auto at = std::lower_bound(columns.begin(), columns.end(), j);
+  assert(at != columns.end() && *at == j);
+  return static_cast<int>(at - columns.begin());
+}
+
+// x[s][slot] of every present column (columns[slot]); false with the reason
+// when a name is not a column of the window, a column is named twice or
+// missing, or a value is neither 0 nor 1.
 bool answerValues(const std::vector<std::string>& names,
                   const std::vector<double>& values, int nObj,
                   const std::vector<char>& present,
+                  const std::vector<int>& columns,
                   std::vector<std::vector<int>>& x, std::string& reason) {
   if (names.empty()) {
     reason = "it names no column";
     return false;
   }
-  x.assign(nObj, std::vector<int>(present.size(), -1));
+  x.assign(nObj, std::vector<int>(columns.size(), -1));
   for (size_t i = 0; i < names.size(); i++) {
-    int s = 0, j = 0;
-    if (!columnOf(names[i], nObj, present, &s, &j)) {
+    int s = 0, column = 0;
+    if (!columnOf(names[i], nObj, present, &s, &column)) {
       reason = excerpt(names[i]) + " is no column of this window";
       return false;
     }
+    const int j = slotOf(columns, column);
     if (x[s][j] >= 0) {
       reason = names[i] + " is named twice";
       return false;
@@ -1545,9 +1592,9 @@ bool answerValues(const std::vector<std::string>& names,
     x[s][j] = std::fabs(v - 1) <= kAnswerTolerance ? 1 : 0;
   }
   for (int s = 0; s < nObj; s++) {
-    for (int j = 0; j < static_cast<int>(present.size()); j++) {
-      if (present[j] && x[s][j] < 0) {
-        reason = columnName(s, j) + " is missing";
+    for (size_t j = 0; j < columns.size(); j++) {
+      if (x[s][j] < 0) {
+        reason = columnName(s, columns[j]) + " is missing";
         return false;
       }
     }
@@ -1565,11 +1612,19 @@ bool rowHolds(const AnswerRow& row, const std::vector<int>& x) {
 // those of s - 1), then the linking rows: each present column taken by at
 // most one person.
 bool answerRowsHold(const CWindowLayout& w, const std::vector<char>& present,
+                    const std::vector<int>& columns,
                     const std::vector<std::vector<int>>& x,
                     std::string& reason) {
-  std::string text;
-  writeSubproblemRows(w, present, 0, text);
-  const std::vector<AnswerRow> rows = parseMarkedRows(text);
+  std::vector<AnswerRow> rows;
+  {
+    std::string text;
+    writeSubproblemRows(w, present, 0, text);
+    rows = parseMarkedRows(text);
+  }
+  // Every column a row names is present; the rows read x by slot.
+  for (AnswerRow& row : rows) {
+    for (auto& term : row.terms) term.second = slotOf(columns, term.second);
+  }
   const int nObj = static_cast<int>(x.size());
   const int perPerson = static_cast<int>(rows.size());
   for (int s = 0; s < nObj; s++) {
@@ -1581,11 +1636,10 @@ bool answerRowsHold(const CWindowLayout& w, const std::vector<char>& present,
     }
   }
   int k = nObj * perPerson;
-  for (int j = 0; j < static_cast<int>(present.size()); j++) {
-    if (!present[j]) continue;
+  for (size_t j = 0; j < columns.size(); j++) {
     std::vector<std::string> users;
     for (int s = 0; s < nObj; s++) {
-      if (x[s][j] == 1) users.push_back(columnName(s, j));
+      if (x[s][j] == 1) users.push_back(columnName(s, columns[j]));
     }
     if (users.size() > 1) {
       reason = "row MasterConstr" + std::to_string(k) +
@@ -1604,12 +1658,13 @@ std::string checkAnswer(CSet& SET, const CWindowLayout& w,
                         const std::vector<double>& values) {
   // The same costs as the writer's give the same present columns.
   const std::vector<char> present = computeWindowCosts(SET, w).present;
+  const std::vector<int> columns = presentColumns(present);
   std::vector<std::vector<int>> x;
   std::string reason;
-  if (!answerValues(names, values, SET.nObj, present, x, reason)) {
+  if (!answerValues(names, values, SET.nObj, present, columns, x, reason)) {
     return reason;
   }
-  answerRowsHold(w, present, x, reason);
+  answerRowsHold(w, present, columns, x, reason);
   return reason;
 }
 

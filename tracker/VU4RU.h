@@ -4,6 +4,7 @@
 #ifndef TRACKER_VU4RU_H
 #define TRACKER_VU4RU_H
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,40 @@ class CHypothesisPair {
   int second;
 };
 
+/// The agreement pairs or the 3D links of a window, in their order, held
+/// without a list of every pair: each hypothesis h is paired with the run
+/// of hypotheses secondBegin[h] .. secondBegin[h] + secondCount[h] - 1, and
+/// pair (h, g) is entry start[h] + g - secondBegin[h] of the order. A 7-camera
+/// window has tens of millions of such pairs, nearly all of them with a
+/// rejected hypothesis; only those with two accepted ones are ever visited.
+class CHypothesisPairs {
+ public:
+  std::vector<int> secondBegin;  ///< [hypothesis]
+  std::vector<int> secondCount;  ///< [hypothesis]
+  std::vector<int> start;        ///< [hypothesis]
+  int count = 0;                 ///< pairs in all
+
+  int size() const { return count; }
+  int index(int first, int second) const {
+    return start[first] + second - secondBegin[first];
+  }
+  /// The pair of entry i of the order (a search over the hypotheses).
+  CHypothesisPair operator[](int i) const;
+  /// f(first, second, entry) for every pair whose two hypotheses are both
+  /// in members (hypothesis indices, ascending), in the order of the pairs.
+  template <class F>
+  void forEachAmong(const std::vector<int>& members, F f) const {
+    for (int first : members) {
+      const int lo = secondBegin[first];
+      const int hi = lo + secondCount[first];
+      auto it = std::lower_bound(members.begin(), members.end(), lo);
+      for (; it != members.end() && *it < hi; ++it) {
+        f(first, *it, index(first, *it));
+      }
+    }
+  }
+};
+
 class CWindowLayout {
  public:
   int fr_ini;
@@ -113,9 +148,9 @@ class CWindowLayout {
   /// inLinks[inBegin[d] .. inBegin[d + 1]).
   std::vector<int> inBegin;
   std::vector<int> inLinks;
-  std::vector<CHypothesisRef> hypotheses;   ///< hypothesis order
-  std::vector<CHypothesisPair> agreements;  ///< agreement order
-  std::vector<CHypothesisPair> links3d;     ///< 3D-link order
+  std::vector<CHypothesisRef> hypotheses;  ///< hypothesis order
+  CHypothesisPairs agreements;             ///< agreement order
+  CHypothesisPairs links3d;                ///< 3D-link order
   /// The seven family boundaries: 0, 2N, 3N, 3N + L4, + M, + L6, + L7.
   std::vector<int> Ncols;
   /// Per frame and camera of the window, the first slot of slotDetection;
