@@ -40,6 +40,10 @@
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
+/* Optima of the latest solves that a solve tries for its cutoff: more
+ * than the members of a group of identical blocks, whose paths are found
+ * one after the other in each pass. */
+const int kRecentPoints = 16;
 /* Relative slack of the cutoff of a solve (known_point_cutoff). */
 const double kCutoffSlack = 1e-9;
 
@@ -116,11 +120,17 @@ struct pd_scratch {
   std::vector<double> value, value1;
   /* The cost of each configuration of each layer ([layer][cfg]), as
    * layer_costs gives it, and what bounds the rest of a solve from below
-   * (pd_bounds below). */
+   * (shared_to_go): the rewards across that a configuration may take, each
+   * camera's way on from each of its states of a layer (to_go) and the
+   * same with the share of the state (to_go_with_share), both
+   * [layer][cam][state]. */
   std::vector<std::vector<double>> layer_w;
-  std::vector<std::vector<double>> across_least;       /* [layer][cfg] */
-  std::vector<std::vector<std::vector<double>>> to_go; /* [layer][cam][st] */
-  std::vector<double> rest;                            /* [layer] */
+  std::vector<std::vector<double>> across_least; /* [layer][cfg] */
+  std::vector<std::vector<std::vector<double>>> to_go, to_go_with_share;
+  /* The optima of the latest solves, each camera's states ([cam][layer]),
+   * the newest last: at the costs of the next solve, the best of them that
+   * is still feasible is often close to its optimum. */
+  std::vector<std::vector<std::vector<int>>> recent;
   /* A way whose value with the bound exceeds this is not followed: the
    * value of a known point, less cost[0], plus a slack for rounding. */
   double cutoff = kInf;
@@ -133,6 +143,7 @@ struct pd_scratch {
   std::vector<long long> rows;
   /* [rows][pair_size of L + 1]: the across rows of a sweep from layer L */
   std::vector<double> pair_rows;
+  std::vector<double> row_rest;                  /* [rows][cam]: least_of_row */
   std::vector<std::vector<double>> thread_value; /* [thread 1..] */
   std::vector<std::vector<int>> thread_back;
   std::vector<pd_marks> thread_reached;
@@ -1092,16 +1103,36 @@ void in_ranges(const path_block* pb, int threads, long long count, F f) {
   });
 }
 
+/* The least that an across row into layer L can add, in rest[0], and
+ * once the moves of cameras 0..k are chosen, the least that the tables of
+ * the pairs with a later camera can still add, in rest[k + 1]: the sum of
+ * those tables' smallest entries (each at most 0, as digit 0 adds
+ * nothing). */
+void least_of_row(const path_block* pb, int L, const double* row,
+                  double* rest) {
+  const int K = pb->cams;
+  std::fill(rest, rest + K, 0.0);
+  for (int j = 0; j < K; j++)
+    for (int k = j + 1; k < K; k++) {
+      const double* t = row + pb->pair_at[L][j * K + k];
+      const double least =
+          *std::min_element(t, t + pb->radix[L][j] * pb->radix[L][k]);
+      for (int i = 0; i <= k; i++) rest[i] += least;
+    }
+}
+
 /* Costs of the products and conflicts across layers L and L + 1 from each
  * configuration of L listed in rows, one across row each (place_pair_tables)
  * into rows_out: the rows that the sweep reads. Built anew each time, as
  * the costs change from one solve to the next. */
 void across_costs(const path_block* pb, int L, const std::vector<double>& c,
                   const std::vector<long long>& rows,
-                  std::vector<double>* rows_out) {
+                  std::vector<double>* rows_out, std::vector<double>* rest) {
+  const int K = pb->cams;
   const long long size = pb->pair_size[L + 1];
   const long long count = (long long)rows.size();
   rows_out->assign(count * size, 0.0);
+  rest->assign(count * K, 0.0);
   double* const out = rows_out->data();
   const int threads =
       (double)count * (double)size >= pb->threaded_work ? pb->threads : 1;
@@ -1113,45 +1144,20 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
           const int col = pb->across[L][i].col;
           row[pb->across_slot[L][i]] += col ? c[col] : kInf;
         }
+      least_of_row(pb, L + 1, row, rest->data() + r * K);
     }
   });
 }
 
 /* A lower bound on what the rest of a solve adds to a joint state of
- * layer L once the cost of its configuration is paid, as three parts:
- * each camera's cheapest way from its state to the end alone (its arcs
- * and nodes, the other cameras ignored); the items across to L + 1 built
- * on the level-1 items that hold in the state's configuration, each
- * counted when it rewards (across_least); and, for each later layer, the
- * least that one of its configurations and the items across from it can
- * cost together (rest). A product or agreement costs only when it holds
- * and a conflict adds nothing but infinity, so no way on pays less than
- * the sum. The cameras' part depends on the costs of nodes and arcs,
- * which bans make infinite: it is made anew at each solve, as are the
- * others. */
-void cameras_to_go(const path_block* pb, const std::vector<double>& c,
-                   std::vector<std::vector<std::vector<double>>>* to_go) {
-  const int K = pb->cams, last = pb->layers - 1;
-  to_go->resize(pb->layers);
-  for (int L = last; L >= 0; L--) {
-    (*to_go)[L].resize(K);
-    for (int k = 0; k < K; k++) {
-      std::vector<double>& h = (*to_go)[L][k];
-      h.assign(pb->cl[L][k].states(), L == last ? 0.0 : kInf);
-      if (L == last) continue;
-      const pd_moves& mv = pb->moves[L][k];
-      const std::vector<int>& node_col = pb->move_node_col[L][k];
-      const std::vector<double>& next = (*to_go)[L + 1][k];
-      for (size_t st = 0; st < h.size(); st++)
-        for (int m = mv.begin[st]; m < mv.begin[st + 1]; m++) {
-          const double cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
-                              (node_col[m] ? c[node_col[m]] : 0.0);
-          h[st] = std::min(h[st], cost + next[mv.to[m]]);
-        }
-    }
-  }
-}
-
+ * layer L once the cost of its configuration is paid: the least that the
+ * across row of its configuration can add (least_of_row), and each
+ * camera's cheapest way on alone, its arcs and nodes with, for each node,
+ * a share of what the configurations of its layer cost (shared_to_go). A
+ * product or agreement costs only when it holds and a conflict adds
+ * nothing but infinity, so no way on pays less than the sum. The parts
+ * depend on the costs, which change from one solve to the next and which
+ * bans make infinite: they are made anew at each solve. */
 /* For each configuration of layer L, the rewards of the items across to
  * L + 1 that a way on may take: those built on a level-1 item that holds
  * in it. */
@@ -1170,21 +1176,76 @@ void across_least(const path_block* pb, int L, const std::vector<double>& c,
   }
 }
 
+/* Each camera's cheapest way on alone, its nodes paying a share of what
+ * their layer's configurations cost: a camera on node v of layer L takes
+ * the least, over the configurations with v, of the configuration's cost
+ * (layer_w and across_least) over the cameras on a node in it. In any
+ * configuration the shares of its cameras add up to at most its cost, so
+ * the cameras' ways with their shares bound every way on from below. */
+void shared_to_go(const path_block* pb, const std::vector<double>& c) {
+  pd_scratch& sc = pb->scratch;
+  const int K = pb->cams, last = pb->layers - 1;
+  std::vector<std::vector<std::vector<double>>>& share = sc.to_go_with_share;
+  share.resize(pb->layers);
+  std::vector<int> digit(K);
+  for (int L = 0; L < pb->layers; L++) {
+    share[L].resize(K);
+    for (int k = 0; k < K; k++) share[L][k].assign(pb->cl[L][k].states(), 0.0);
+    const std::vector<double>& w = sc.layer_w[L];
+    const std::vector<double>& a = sc.across_least[L];
+    std::fill(digit.begin(), digit.end(), 0);
+    for (size_t cfg = 0; cfg < w.size(); cfg++) {
+      int on = 0;
+      for (int k = 0; k < K; k++) on += digit[k] > 0;
+      if (on) {
+        const double each = (w[cfg] + a[cfg]) / on;
+        for (int k = 0; k < K; k++)
+          if (digit[k]) {
+            double& sh = share[L][k][1 + digit[k]];
+            sh = std::min(sh, each);
+          }
+      }
+      for (int k = 0; k < K; k++) {
+        if (++digit[k] <= (int)pb->cl[L][k].nodes.size()) break;
+        digit[k] = 0;
+      }
+    }
+  }
+  /* the share of the state of L + 1, then the way on from it */
+  sc.to_go.resize(pb->layers);
+  for (int L = last; L >= 0; L--) {
+    sc.to_go[L].resize(K);
+    for (int k = 0; k < K; k++) {
+      std::vector<double>& h = sc.to_go[L][k];
+      h.assign(pb->cl[L][k].states(), L == last ? 0.0 : kInf);
+      if (L == last) continue;
+      const pd_moves& mv = pb->moves[L][k];
+      const std::vector<int>& node_col = pb->move_node_col[L][k];
+      const std::vector<double>& next = share[L + 1][k];
+      for (size_t st = 0; st < h.size(); st++)
+        for (int m = mv.begin[st]; m < mv.begin[st + 1]; m++) {
+          const double cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                              (node_col[m] ? c[node_col[m]] : 0.0);
+          h[st] = std::min(h[st], cost + next[mv.to[m]]);
+        }
+    }
+    /* share[L] becomes the share with the way on */
+    for (int k = 0; k < K; k++)
+      for (size_t st = 0; st < share[L][k].size(); st++)
+        share[L][k][st] += sc.to_go[L][k][st];
+  }
+}
+
 /* Every layer's configuration costs and the bound's tables of a solve. */
 void bound_tables(const path_block* pb, const std::vector<double>& c) {
   pd_scratch& sc = pb->scratch;
   sc.layer_w.resize(pb->layers);
   sc.across_least.resize(pb->layers);
-  sc.rest.assign(pb->layers + 1, 0.0);
-  for (int L = pb->layers - 1; L >= 0; L--) {
+  for (int L = 0; L < pb->layers; L++) {
     layer_costs(pb, L, c, &sc.layer_w[L]);
     across_least(pb, L, c, &sc.across_least[L]);
-    double least = 0.0; /* no camera on a node: nothing holds */
-    for (size_t cfg = 0; cfg < sc.layer_w[L].size(); cfg++)
-      least = std::min(least, sc.layer_w[L][cfg] + sc.across_least[L][cfg]);
-    sc.rest[L] = sc.rest[L + 1] + least;
   }
-  cameras_to_go(pb, c, &sc.to_go);
+  shared_to_go(pb, c);
 }
 
 /* What one thread of the sweep from layer L to L + 1 works with: the
@@ -1307,7 +1368,7 @@ void expand_any(const pd_reach& r, int k, int cams, double acc, double to_go,
     const double value = acc + m->cost;
     const double x = across + across_add(table.data(), k, m->digit);
     if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
-        !(value + (to_go + m->to_go) > r.cut[k])) {
+        !(value + x + (to_go + m->to_go) > r.cut[k])) {
       dig[k] = m->digit;
       expand_any(r, k + 1, cams, value, to_go + m->to_go, x, idx + m->di, dig,
                  ban_after(r, k, cams, m, banned, next.data()));
@@ -1334,7 +1395,7 @@ inline void expand_fixed(const pd_reach& r, double acc, double to_go,
       const double value = acc + m->cost;
       const double x = across + across_add(table, k, m->digit);
       if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
-          !(value + (to_go + m->to_go) > r.cut[k])) {
+          !(value + x + (to_go + m->to_go) > r.cut[k])) {
         dig[k] = m->digit;
         expand_fixed<k + 1, K>(r, value, to_go + m->to_go, x, idx + m->di, dig,
                                ban_after(r, k, K, m, banned, next));
@@ -1436,9 +1497,11 @@ struct pd_odometer {
   }
 };
 
-/* The lower bound above for the state od of layer L. */
-inline double bound_at(const pd_scratch& sc, int L, const pd_odometer& od) {
-  double b = sc.across_least[L][od.cfg] + sc.rest[L + 1];
+/* The lower bound above for the state od of layer L, with across the
+ * least that its across costs can add. */
+inline double bound_at(const pd_scratch& sc, int L, const pd_odometer& od,
+                       double across) {
+  double b = across;
   const std::vector<std::vector<double>>& to_go = sc.to_go[L];
   for (size_t k = 0; k < od.st.size(); k++) b += to_go[k][od.st[k]];
   return b;
@@ -1446,21 +1509,21 @@ inline double bound_at(const pd_scratch& sc, int L, const pd_odometer& od) {
 
 /* What expand_fixed compares with, for the state od of layer L: for a
  * camera k before the last, the cutoff less the ways on of the cameras
- * after k and the rest of the bound; for the last camera, whose moves end
- * a combination with the exact costs across, less the later layers'
- * part alone. */
+ * after k and the least that the across row can still add; for the last
+ * camera, whose moves end a combination with the exact costs across, the
+ * cutoff itself. */
 inline void cuts_of(const pd_scratch& sc, int L, const pd_odometer& od,
-                    double* cut) {
+                    const double* row_rest, double* cut) {
   const int K = (int)od.st.size();
   if (!(sc.cutoff < kInf)) {
     std::fill(cut, cut + K, kInf);
     return;
   }
-  double after = sc.across_least[L][od.cfg] + sc.rest[L + 1];
-  cut[K - 1] = sc.cutoff - sc.rest[L + 1];
+  double after = 0.0;
+  cut[K - 1] = sc.cutoff;
   for (int k = K - 2; k >= 0; k--) {
     after += sc.to_go[L][k + 1][od.st[k + 1]];
-    cut[k] = sc.cutoff - after;
+    cut[k] = sc.cutoff - (after + row_rest[k + 1]);
   }
 }
 
@@ -1491,8 +1554,8 @@ void unmark(pd_marks* marks, std::vector<double>* value) {
  * cost of its configuration is here, may still lead to a point better than
  * the cutoff. */
 inline bool worth_going_on(const pd_scratch& sc, int L, const pd_odometer& od,
-                           double here) {
-  return here < kInf && !(here + bound_at(sc, L, od) > sc.cutoff);
+                           double here, double across) {
+  return here < kInf && !(here + bound_at(sc, L, od, across) > sc.cutoff);
 }
 
 /* The configurations of the reached states of layer L that a way on can
@@ -1504,7 +1567,9 @@ void want_rows(const path_block* pb, int L, const std::vector<double>& w) {
   pd_odometer od(pb, L, 0);
   for_marked(sc.reached, 0, joint_states(pb, L), [&](long long s) {
     od.seek(s);
-    if (!worth_going_on(sc, L, od, sc.value[s] + w[od.cfg])) return;
+    if (!worth_going_on(sc, L, od, sc.value[s] + w[od.cfg],
+                        sc.across_least[L][od.cfg]))
+      return;
     if (sc.row_slot[od.cfg]) return;
     sc.rows.push_back(od.cfg);
     sc.row_slot[od.cfg] = (int)sc.rows.size();
@@ -1567,7 +1632,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   pd_scratch& sc = pb->scratch;
   const std::vector<double>& value = sc.value;
   want_rows(pb, L, w);
-  across_costs(pb, L, c, sc.rows, &sc.pair_rows);
+  across_costs(pb, L, c, sc.rows, &sc.pair_rows, &sc.row_rest);
   const double* const pairs = sc.pair_rows.data();
   const long long row_size = pb->pair_size[L + 1];
   pd_cursor cursor;
@@ -1577,7 +1642,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     const pd_moves& mv = pb->moves[L][k];
     std::vector<pd_move>& moves = pb->move_table[L][k];
     const std::vector<int>& node_col = pb->move_node_col[L][k];
-    const std::vector<double>& to_go = sc.to_go[L + 1][k];
+    const std::vector<double>& to_go = sc.to_go_with_share[L + 1][k];
     for (size_t m = 0; m < moves.size(); m++) {
       moves[m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
                       (node_col[m] ? c[node_col[m]] : 0.0);
@@ -1597,11 +1662,17 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     for_marked(sc.reached, first, last, [&](long long s) {
       od.seek(s);
       const double here = value[s] + w[od.cfg];
-      /* a conflict holds, or no way on beats the cutoff */
-      if (!worth_going_on(sc, L, od, here)) return;
-      cur.pairs = pairs + (sc.row_slot[od.cfg] - 1) * row_size;
+      /* A conflict holds, or no way on beats the cutoff: by the bound with
+       * the rewards across that the configuration may take (no row was
+       * built when that fails for every state of the configuration),
+       * then with the least that its row can add. */
+      const long long r = sc.row_slot[od.cfg] - 1;
+      if (r < 0) return;
+      const double* row_rest = sc.row_rest.data() + r * K;
+      if (!worth_going_on(sc, L, od, here, row_rest[0])) return;
+      cur.pairs = pairs + r * row_size;
       cur.from = (int)s;
-      cuts_of(sc, L, od, cut.data());
+      cuts_of(sc, L, od, row_rest, cut.data());
       expand(cur, od.st.data(), here, cut.data());
     });
   };
@@ -1669,7 +1740,7 @@ long long table_bytes(const pd_scratch& sc) {
   long long bytes = capacity_bytes(sc.value) + capacity_bytes(sc.value1) +
                     capacity_bytes(sc.reached) + capacity_bytes(sc.reached1) +
                     capacity_bytes(sc.row_slot) + capacity_bytes(sc.rows) +
-                    capacity_bytes(sc.pair_rows);
+                    capacity_bytes(sc.pair_rows) + capacity_bytes(sc.row_rest);
   for (const auto& w : sc.layer_w) bytes += capacity_bytes(w);
   for (const auto& a : sc.across_least) bytes += capacity_bytes(a);
   for (const auto& b : sc.back) bytes += capacity_bytes(b);
@@ -1735,9 +1806,9 @@ int replay_paths(const path_block* pb,
   return 1;
 }
 
-/* The same for a sequence of joint states. */
-int replay(const path_block* pb, const std::vector<long long>& states,
-           double* x) {
+/* Each camera's states ([cam][layer]) of a sequence of joint states. */
+std::vector<std::vector<int>> camera_states(
+    const path_block* pb, const std::vector<long long>& states) {
   std::vector<std::vector<int>> cam_states(pb->cams,
                                            std::vector<int>(pb->layers, 0));
   for (int L = 1; L + 1 < pb->layers; L++) {
@@ -1748,7 +1819,27 @@ int replay(const path_block* pb, const std::vector<long long>& states,
       s /= n;
     }
   }
-  return replay_paths(pb, cam_states, x);
+  return cam_states;
+}
+
+/* Keeps the optimum of a solve among the recent ones. */
+void keep_recent(const path_block* pb, std::vector<std::vector<int>> point) {
+  std::vector<std::vector<std::vector<int>>>& recent = pb->scratch.recent;
+  auto same = std::find(recent.begin(), recent.end(), point);
+  if (same != recent.end()) recent.erase(same);
+  if ((int)recent.size() >= kRecentPoints) recent.erase(recent.begin());
+  recent.push_back(std::move(point));
+}
+
+/* The objective of the point of each camera's states at the costs c, its
+ * binary point into x; infinite when it uses a banned node. */
+double point_value(const path_block* pb, const std::vector<double>& c,
+                   const std::vector<std::vector<int>>& cam_states, double* x) {
+  if (!replay_paths(pb, cam_states, x)) return kInf;
+  double value = c[0];
+  for (int j = 1; j <= pb->n; j++)
+    if (x[j] != 0.0) value += c[j] * x[j]; /* banned nodes cost inf */
+  return value;
 }
 
 }  // namespace
@@ -1767,11 +1858,13 @@ namespace {
 double known_point_cutoff(const path_block* pb, const std::vector<double>& c,
                           double seconds) {
   std::vector<double> x(c.size());
-  double value = 0.0;
-  if (path_block_descend(pb, c.data(), x.data(), &value, seconds) != 1 ||
-      !(value < kInf))
-    return kInf;
-  return value - c[0] + kCutoffSlack * (1.0 + std::fabs(value - c[0]));
+  double best = kInf, value = 0.0;
+  if (path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
+    best = value;
+  for (const auto& point : pb->scratch.recent)
+    best = std::min(best, point_value(pb, c, point, x.data()));
+  if (!(best < kInf)) return kInf;
+  return best - c[0] + kCutoffSlack * (1.0 + std::fabs(best - c[0]));
 }
 
 }  // namespace
@@ -1809,10 +1902,10 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   std::vector<long long> states(pb->layers);
   states[last] = best;
   for (int L = last; L > 0; L--) states[L - 1] = sc.back[L][states[L]];
-  if (!replay(pb, states, x)) return 0;
-  double replayed = c[0];
-  for (int j = 1; j <= pb->n; j++)
-    if (x[j] != 0.0) replayed += c[j] * x[j]; /* banned nodes cost inf */
+  std::vector<std::vector<int>> point = camera_states(pb, states);
+  const double replayed = point_value(pb, c, point, x);
+  if (!(replayed < kInf)) return 0;
+  keep_recent(pb, std::move(point));
   *obj = replayed;
   const double dp = c[0] + sc.value[best];
   return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));
