@@ -45,7 +45,7 @@ const double kInf = std::numeric_limits<double>::infinity();
  * one after the other in each pass. */
 const int kRecentPoints = 16;
 /* Relative slack of the cutoff of a solve (known_point_cutoff). */
-const double kCutoffSlack = 1e-9;
+const double kCutoffSlack = 1e-7;
 
 /* A product or conflict at level 1 (of two nodes, on cameras a and b,
  * with their indices ia and ib among the layer's nodes of their camera)
