@@ -88,8 +88,8 @@ struct pd_moves {
  * to the index of the joint state of L + 1, and its digit in the
  * configuration of L + 1 (1 + the node's index among its camera's nodes
  * of L + 1, 0 for none). A move onto a node pays for the node too, here
- * rather than in
- * the layer's cost, so that a banned node (infinite cost) cuts the move.
+ * rather than in the layer's cost, so that a banned node (infinite cost)
+ * cuts the move.
  * bit is 1 << the node's index among its camera's nodes of L + 1 when the
  * move goes onto one of the first kMaskedNodes of them, else 0: a move
  * whose bit the cameras before it have banned by a conflict is not taken. */
@@ -1157,7 +1157,12 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
  * product or agreement costs only when it holds and a conflict adds
  * nothing but infinity, so no way on pays less than the sum. The parts
  * depend on the costs, which change from one solve to the next and which
- * bans make infinite: they are made anew at each solve. */
+ * bans make infinite: they are made anew at each solve. A state, or a
+ * combination of moves during its expansion, whose value with the bound
+ * exceeds the value of a known point cannot lie on an optimal way, nor be
+ * the best way into a state of one, so it is not followed: the optimum
+ * and its point are those of the full sweep. */
+
 /* For each configuration of layer L, the rewards of the items across to
  * L + 1 that a way on may take: those built on a level-1 item that holds
  * in it. */
