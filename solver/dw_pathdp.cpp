@@ -1816,7 +1816,7 @@ std::vector<std::vector<int>> camera_states(
     const path_block* pb, const std::vector<long long>& states) {
   std::vector<std::vector<int>> cam_states(pb->cams,
                                            std::vector<int>(pb->layers, 0));
-  for (int L = 1; L + 1 < pb->layers; L++) {
+  for (int L = 0; L < pb->layers; L++) {
     long long s = states[L];
     for (int k = 0; k < pb->cams; k++) {
       const int n = pb->cl[L][k].states();
@@ -1856,18 +1856,58 @@ void path_block_ban(const path_block* pb, const double* x, double* cost) {
 
 namespace {
 
-/* The cutoff of a solve: from the point that the descent over the cameras
- * finds, which is feasible, so the optimum is at most its value. The slack
- * covers the rounding of the bound's sums, which add the same costs in
- * another order than the sweeps. */
+/* What the point of each camera's states ([cam][layer]) costs at the
+ * costs of a solve whose bound_tables are made, less cost[0]: its moves,
+ * its configurations and the items across between them. Infinite when it
+ * uses a banned node, or a move that the block lacks. */
+double path_cost(const path_block* pb, const std::vector<double>& c,
+                 const std::vector<std::vector<int>>& cam_states) {
+  const pd_scratch& sc = pb->scratch;
+  const int K = pb->cams;
+  std::vector<long long> cfg(pb->layers, 0);
+  double value = 0.0;
+  for (int L = 0; L < pb->layers; L++)
+    for (int k = 0; k < K; k++) cfg[L] += pb->cfg_part[L][k][cam_states[k][L]];
+  for (int L = 0; L + 1 < pb->layers; L++) {
+    for (int k = 0; k < K; k++) {
+      const pd_moves& mv = pb->moves[L][k];
+      const int from = cam_states[k][L], to = cam_states[k][L + 1];
+      int m = mv.begin[from];
+      while (m < mv.begin[from + 1] && mv.to[m] != to) m++;
+      if (m == mv.begin[from + 1]) return kInf;
+      const int node_col = pb->move_node_col[L][k][m];
+      value +=
+          (mv.col[m] ? c[mv.col[m]] : 0.0) + (node_col ? c[node_col] : 0.0);
+    }
+    value += sc.layer_w[L][cfg[L]];
+    for (int p : pb->holding[L][cfg[L]])
+      for (int i : pb->across_from[L][p]) {
+        const pd_item& it = pb->across[L][i];
+        const pd_item& q = pb->level1[L + 1][it.ib];
+        if (cam_states[q.a][L + 1] == 2 + q.ia &&
+            cam_states[q.b][L + 1] == 2 + q.ib)
+          value += it.col ? c[it.col] : kInf;
+      }
+  }
+  return value;
+}
+
+/* The cutoff of a solve: the value of a feasible point, which the optimum
+ * cannot exceed. The best of the latest optima at the new costs (path_cost)
+ * is most often the optimum itself or close to it; when none is feasible
+ * any more (their nodes banned), the descent over the cameras gives one.
+ * On the fixture windows taking the descent's point as well cost more
+ * than it cut. The slack covers the rounding of the bound's sums, which
+ * add the same costs in another order than the sweeps. */
 double known_point_cutoff(const path_block* pb, const std::vector<double>& c,
                           double seconds) {
   std::vector<double> x(c.size());
   double best = kInf, value = 0.0;
-  if (path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
-    best = value;
   for (const auto& point : pb->scratch.recent)
-    best = std::min(best, point_value(pb, c, point, x.data()));
+    best = std::min(best, c[0] + path_cost(pb, c, point));
+  if (!(best < kInf) &&
+      path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
+    best = value;
   if (!(best < kInf)) return kInf;
   return best - c[0] + kCutoffSlack * (1.0 + std::fabs(best - c[0]));
 }
