@@ -40,6 +40,12 @@
 namespace {
 
 const double kInf = std::numeric_limits<double>::infinity();
+/* Optima of the latest solves that a solve tries for its cutoff: more
+ * than the members of a group of identical blocks, whose paths are found
+ * one after the other in each pass. */
+const int kRecentPoints = 16;
+/* Relative slack of the cutoff of a solve (known_point_cutoff). */
+const double kCutoffSlack = 1e-7;
 
 /* A product or conflict at level 1 (of two nodes, on cameras a and b,
  * with their indices ia and ib among the layer's nodes of their camera)
@@ -89,17 +95,21 @@ struct pd_moves {
   std::vector<int> col;
 };
 
-/* One move of one camera from a state of layer L: its cost, and what it
- * adds to the index of the joint state of L + 1 and to the configuration
- * of L + 1. A move onto a node pays for the node too, here rather than in
- * the layer's cost, so that a banned node (infinite cost) cuts the move.
+/* One move of one camera from a state of layer L: its cost, what it adds
+ * to the index of the joint state of L + 1, and its digit in the
+ * configuration of L + 1 (1 + the node's index among its camera's nodes
+ * of L + 1, 0 for none). A move onto a node pays for the node too, here
+ * rather than in the layer's cost, so that a banned node (infinite cost)
+ * cuts the move.
  * bit is 1 << the node's index among its camera's nodes of L + 1 when the
  * move goes onto one of the first kMaskedNodes of them, else 0: a move
  * whose bit the cameras before it have banned by a conflict is not taken. */
 struct pd_move {
   double cost;
-  long long di, dc;
+  double to_go; /* the camera's own cheapest way on from where it goes */
+  long long di;
   std::uint64_t bit;
+  int digit;
 };
 
 /* Nodes of a camera and layer that conflicts can cut during a sweep (one
@@ -118,19 +128,36 @@ typedef std::vector<std::uint64_t> pd_marks;
  * unreached states and the across rows of unreached configurations are
  * left as they are: nothing reads them. */
 struct pd_scratch {
-  std::vector<double> value, value1, w1;
+  std::vector<double> value, value1;
+  /* The cost of each configuration of each layer ([layer][cfg]), as
+   * layer_costs gives it, and what bounds the rest of a solve from below
+   * (shared_to_go): the rewards across that a configuration may take, each
+   * camera's way on from each of its states of a layer (to_go) and the
+   * same with the share of the state (to_go_with_share), both
+   * [layer][cam][state]. */
+  std::vector<std::vector<double>> layer_w;
+  std::vector<std::vector<double>> across_least; /* [layer][cfg] */
+  std::vector<std::vector<std::vector<double>>> to_go, to_go_with_share;
+  /* The optima of the latest solves, each camera's states ([cam][layer]),
+   * the newest last: at the costs of the next solve, the best of them that
+   * is still feasible is often close to its optimum. */
+  std::vector<std::vector<std::vector<int>>> recent;
+  /* A way whose value with the bound exceeds this is not followed: the
+   * value of a known point, less cost[0], plus a slack for rounding. */
+  double cutoff = kInf;
   pd_marks reached, reached1; /* of value's and value1's layers */
   std::vector<std::vector<int>> back;
-  /* The configurations of the layer being swept from that a reached state
-   * is in: their across rows are the ones built. */
-  std::vector<char> row_wanted; /* [configuration], all 0 between sweeps */
+  /* The configurations of the layer being swept from that a state gone on
+   * from is in: their across rows are the ones built, row_slot[cfg] - 1 the
+   * place of cfg's among them. */
+  std::vector<int> row_slot; /* [configuration], all 0 between sweeps */
   std::vector<long long> rows;
+  /* [rows][pair_size of L + 1]: the across rows of a sweep from layer L */
+  std::vector<double> pair_rows;
+  std::vector<double> row_rest;                  /* [rows][cam]: least_of_row */
   std::vector<std::vector<double>> thread_value; /* [thread 1..] */
   std::vector<std::vector<int>> thread_back;
   std::vector<pd_marks> thread_reached;
-  /* [across_size]: row a of a sweep from layer L at a * configs(L + 1) */
-  std::unique_ptr<double[]> across;
-  long long across_size = 0;
   long long kept = 0; /* bytes counted in the process's kept tables */
 };
 
@@ -257,14 +284,23 @@ struct path_block {
    * and the items across to the next layer built on a level-1 item. */
   std::vector<std::vector<std::vector<int>>> holding;     /* [layer][cfg] */
   std::vector<std::vector<std::vector<int>>> across_from; /* [layer][item] */
+  /* An across row of a sweep into layer L holds, for each pair of cameras
+   * j < k, a table of (1 + nodes of j) x (1 + nodes of k) entries, by the
+   * digits of the two in the configuration of L: the cost of the items
+   * across from the row's configuration onto level-1 items of that pair.
+   * pair_at[L][j * cams + k] is where the pair's table starts, pair_size[L]
+   * the row's length, radix[L][k] 1 + the nodes of k; across_slot[L][i]
+   * the entry that item i across from L to L + 1 adds to. */
+  std::vector<std::vector<int>> pair_at, radix;
+  std::vector<long long> pair_size;
+  std::vector<std::vector<int>> across_slot;
   /* Every product, for replaying a point: level-1 ones first. */
   std::vector<std::pair<int, std::pair<int, int>>> products;
   std::vector<std::pair<int, int>> conflicts;
   double work = 0.0;
   double bytes = 0.0; /* the tables of one solve at their largest */
-  /* The largest layer: its joint states and configurations, and the
-   * largest across table (configurations of a layer times the next's). */
-  long long most_states = 0, most_configs = 0, most_across = 0;
+  /* The largest layer: its joint states and configurations. */
+  long long most_states = 0, most_configs = 0;
   std::vector<double> layer_work; /* [layer L]: transitions from L to L + 1 */
   int threads = 1;                /* for the sweeps of large layers */
   double threaded_work = 0.0;     /* transitions of a large layer */
@@ -771,6 +807,37 @@ std::vector<int> configs_with(const path_block* pb, int L, int a, int ia, int b,
   }
 }
 
+/* The layout of the across rows, and where each item across adds. */
+void place_pair_tables(path_block* pb) {
+  const int K = pb->cams;
+  pb->pair_at.assign(pb->layers, std::vector<int>(K * K, 0));
+  pb->radix.assign(pb->layers, std::vector<int>(K, 1));
+  pb->pair_size.assign(pb->layers, 0);
+  pb->across_slot.assign(pb->layers, {});
+  for (int L = 0; L < pb->layers; L++) {
+    for (int k = 0; k < K; k++)
+      pb->radix[L][k] = 1 + (int)pb->cl[L][k].nodes.size();
+    long long at = 0;
+    for (int j = 0; j < K; j++)
+      for (int k = j + 1; k < K; k++) {
+        pb->pair_at[L][j * K + k] = (int)at;
+        at += (long long)pb->radix[L][j] * pb->radix[L][k];
+      }
+    pb->pair_size[L] = at;
+  }
+  for (int L = 0; L + 1 < pb->layers; L++)
+    for (const pd_item& it : pb->across[L]) {
+      const pd_item& q = pb->level1[L + 1][it.ib];
+      int a = q.a, ia = q.ia, b = q.b, ib = q.ib;
+      if (a > b) {
+        std::swap(a, b);
+        std::swap(ia, ib);
+      }
+      pb->across_slot[L].push_back(pb->pair_at[L + 1][a * K + b] +
+                                   (ia + 1) * pb->radix[L + 1][b] + ib + 1);
+    }
+}
+
 /* The configurations of every layer, and where each item holds. */
 void place_configs(path_block* pb) {
   pb->cfg_stride.assign(pb->layers, std::vector<long long>(pb->cams, 1));
@@ -799,6 +866,7 @@ void place_configs(path_block* pb) {
       pb->within_holds[L].push_back(std::move(both));
     }
   }
+  place_pair_tables(pb);
 }
 
 /* The configuration parts and move tables that every sweep uses. */
@@ -831,7 +899,7 @@ void place_move_tables(path_block* pb) {
         const std::uint64_t bit =
             on && v < kMaskedNodes ? std::uint64_t(1) << v : 0;
         pb->move_table[L][k].push_back(
-            {0.0, s1 * stride[L + 1][k], pb->cfg_part[L + 1][k][s1], bit});
+            {0.0, 0.0, s1 * stride[L + 1][k], bit, on ? v + 1 : 0});
       }
     }
   pb->conflict_mask.assign(pb->layers,
@@ -887,7 +955,19 @@ void place_descent_lists(path_block* pb) {
   }
 }
 
-/* Transitions and table entries of one solve. */
+/* The length of an across row into layer L (place_pair_tables). */
+long long pair_row(const path_block* pb, int L) {
+  long long n = 0;
+  for (int j = 0; j < pb->cams; j++)
+    for (int k = j + 1; k < pb->cams; k++)
+      n += (1 + (long long)pb->cl[L][j].nodes.size()) *
+           (1 + (long long)pb->cl[L][k].nodes.size());
+  return n;
+}
+
+/* Transitions and table entries of one solve. The work still counts the
+ * across costs as a table of configurations by configurations, which is
+ * what the limits on the work were set for. */
 void count_work(path_block* pb) {
   pb->work = 0.0;
   double back = 0.0, widest = 0.0;
@@ -898,20 +978,18 @@ void count_work(path_block* pb) {
     const double states = (double)joint_states(pb, L + 1);
     const double across = (double)configs(pb, L) * (double)configs(pb, L + 1);
     pb->work += moves + states + across;
+    const double rows = (double)configs(pb, L) * (double)pair_row(pb, L + 1);
     pb->layer_work.push_back(moves);
     /* back pointers of every layer; the values and the across table of
      * one layer at a time */
     back += states * sizeof(int);
-    widest = std::max(widest,
-                      across * sizeof(double) + 2.0 * states * sizeof(double));
+    widest =
+        std::max(widest, rows * sizeof(double) + 2.0 * states * sizeof(double));
   }
   pb->bytes = back + widest;
   for (int L = 0; L < pb->layers; L++) {
     pb->most_states = std::max(pb->most_states, joint_states(pb, L));
     pb->most_configs = std::max(pb->most_configs, configs(pb, L));
-    if (L + 1 < pb->layers)
-      pb->most_across =
-          std::max(pb->most_across, configs(pb, L) * configs(pb, L + 1));
   }
 }
 
@@ -1039,29 +1117,154 @@ void in_ranges(const path_block* pb, int threads, long long count, F f) {
   });
 }
 
-/* Costs of the products and conflicts across layers L and L + 1, by the
- * pair of configurations, one row of x per configuration of L: the rows of
- * the configurations listed, the only ones that the sweep reads. Built
- * anew each time, as the costs change from one solve to the next. */
+/* The least that an across row into layer L can add, in rest[0], and
+ * once the moves of cameras 0..k are chosen, the least that the tables of
+ * the pairs with a later camera can still add, in rest[k + 1]: the sum of
+ * those tables' smallest entries (each at most 0, as digit 0 adds
+ * nothing). */
+void least_of_row(const path_block* pb, int L, const double* row,
+                  double* rest) {
+  const int K = pb->cams;
+  std::fill(rest, rest + K, 0.0);
+  for (int j = 0; j < K; j++)
+    for (int k = j + 1; k < K; k++) {
+      const double* t = row + pb->pair_at[L][j * K + k];
+      const double least =
+          *std::min_element(t, t + pb->radix[L][j] * pb->radix[L][k]);
+      for (int i = 0; i <= k; i++) rest[i] += least;
+    }
+}
+
+/* Costs of the products and conflicts across layers L and L + 1 from each
+ * configuration of L listed in rows, one across row each (place_pair_tables)
+ * into rows_out: the rows that the sweep reads. Built anew each time, as
+ * the costs change from one solve to the next. */
 void across_costs(const path_block* pb, int L, const std::vector<double>& c,
-                  const std::vector<long long>& rows, double* x) {
-  const long long n1 = configs(pb, L + 1);
+                  const std::vector<long long>& rows,
+                  std::vector<double>* rows_out, std::vector<double>* rest) {
+  const int K = pb->cams;
+  const long long size = pb->pair_size[L + 1];
   const long long count = (long long)rows.size();
+  rows_out->assign(count * size, 0.0);
+  rest->assign(count * K, 0.0);
+  double* const out = rows_out->data();
   const int threads =
-      (double)count * (double)n1 >= pb->threaded_work ? pb->threads : 1;
+      (double)count * (double)size >= pb->threaded_work ? pb->threads : 1;
   in_ranges(pb, threads, count, [&](int, long long first, long long last) {
     for (long long r = first; r < last; r++) {
-      const long long a = rows[r];
-      double* row = x + a * n1;
-      std::fill(row, row + n1, 0.0);
-      for (int p : pb->holding[L][a])
+      double* row = out + r * size;
+      for (int p : pb->holding[L][rows[r]])
         for (int i : pb->across_from[L][p]) {
-          const pd_item& it = pb->across[L][i];
-          const double cost = it.col ? c[it.col] : kInf;
-          for (int b : pb->holds[L + 1][it.ib]) row[b] += cost;
+          const int col = pb->across[L][i].col;
+          row[pb->across_slot[L][i]] += col ? c[col] : kInf;
         }
+      least_of_row(pb, L + 1, row, rest->data() + r * K);
     }
   });
+}
+
+/* A lower bound on what the rest of a solve adds to a joint state of
+ * layer L once the cost of its configuration is paid: the least that the
+ * across row of its configuration can add (least_of_row), and each
+ * camera's cheapest way on alone, its arcs and nodes with, for each node,
+ * a share of what the configurations of its layer cost (shared_to_go). A
+ * product or agreement costs only when it holds and a conflict adds
+ * nothing but infinity, so no way on pays less than the sum. The parts
+ * depend on the costs, which change from one solve to the next and which
+ * bans make infinite: they are made anew at each solve. A state, or a
+ * combination of moves during its expansion, whose value with the bound
+ * exceeds the value of a known point cannot lie on an optimal way, nor be
+ * the best way into a state of one, so it is not followed: the optimum
+ * and its point are those of the full sweep. */
+
+/* For each configuration of layer L, the rewards of the items across to
+ * L + 1 that a way on may take: those built on a level-1 item that holds
+ * in it. */
+void across_least(const path_block* pb, int L, const std::vector<double>& c,
+                  std::vector<double>* least) {
+  least->assign(configs(pb, L), 0.0);
+  if (L + 1 >= pb->layers) return;
+  for (size_t p = 0; p < pb->level1[L].size(); p++) {
+    double reward = 0.0;
+    for (int i : pb->across_from[L][p]) {
+      const int col = pb->across[L][i].col;
+      if (col && c[col] < 0.0) reward += c[col];
+    }
+    if (reward < 0.0)
+      for (int cfg : pb->holds[L][p]) (*least)[cfg] += reward;
+  }
+}
+
+/* Each camera's cheapest way on alone, its nodes paying a share of what
+ * their layer's configurations cost: a camera on node v of layer L takes
+ * the least, over the configurations with v, of the configuration's cost
+ * (layer_w and across_least) over the cameras on a node in it. In any
+ * configuration the shares of its cameras add up to at most its cost, so
+ * the cameras' ways with their shares bound every way on from below. */
+void shared_to_go(const path_block* pb, const std::vector<double>& c) {
+  pd_scratch& sc = pb->scratch;
+  const int K = pb->cams, last = pb->layers - 1;
+  std::vector<std::vector<std::vector<double>>>& share = sc.to_go_with_share;
+  share.resize(pb->layers);
+  std::vector<int> digit(K);
+  for (int L = 0; L < pb->layers; L++) {
+    share[L].resize(K);
+    for (int k = 0; k < K; k++) share[L][k].assign(pb->cl[L][k].states(), 0.0);
+    const std::vector<double>& w = sc.layer_w[L];
+    const std::vector<double>& a = sc.across_least[L];
+    std::fill(digit.begin(), digit.end(), 0);
+    for (size_t cfg = 0; cfg < w.size(); cfg++) {
+      int on = 0;
+      for (int k = 0; k < K; k++) on += digit[k] > 0;
+      if (on) {
+        const double each = (w[cfg] + a[cfg]) / on;
+        for (int k = 0; k < K; k++)
+          if (digit[k]) {
+            double& sh = share[L][k][1 + digit[k]];
+            sh = std::min(sh, each);
+          }
+      }
+      for (int k = 0; k < K; k++) {
+        if (++digit[k] <= (int)pb->cl[L][k].nodes.size()) break;
+        digit[k] = 0;
+      }
+    }
+  }
+  /* the share of the state of L + 1, then the way on from it */
+  sc.to_go.resize(pb->layers);
+  for (int L = last; L >= 0; L--) {
+    sc.to_go[L].resize(K);
+    for (int k = 0; k < K; k++) {
+      std::vector<double>& h = sc.to_go[L][k];
+      h.assign(pb->cl[L][k].states(), L == last ? 0.0 : kInf);
+      if (L == last) continue;
+      const pd_moves& mv = pb->moves[L][k];
+      const std::vector<int>& node_col = pb->move_node_col[L][k];
+      const std::vector<double>& next = share[L + 1][k];
+      for (size_t st = 0; st < h.size(); st++)
+        for (int m = mv.begin[st]; m < mv.begin[st + 1]; m++) {
+          const double cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                              (node_col[m] ? c[node_col[m]] : 0.0);
+          h[st] = std::min(h[st], cost + next[mv.to[m]]);
+        }
+    }
+    /* share[L] becomes the share with the way on */
+    for (int k = 0; k < K; k++)
+      for (size_t st = 0; st < share[L][k].size(); st++)
+        share[L][k][st] += sc.to_go[L][k][st];
+  }
+}
+
+/* Every layer's configuration costs and the bound's tables of a solve. */
+void bound_tables(const path_block* pb, const std::vector<double>& c) {
+  pd_scratch& sc = pb->scratch;
+  sc.layer_w.resize(pb->layers);
+  sc.across_least.resize(pb->layers);
+  for (int L = 0; L < pb->layers; L++) {
+    layer_costs(pb, L, c, &sc.layer_w[L]);
+    across_least(pb, L, c, &sc.across_least[L]);
+  }
+  shared_to_go(pb, c);
 }
 
 /* What one thread of the sweep from layer L to L + 1 works with: the
@@ -1070,7 +1273,9 @@ struct pd_cursor {
   std::vector<const pd_move*> moves; /* [cam], in the order of pd_moves */
   std::vector<const int*> begin;     /* [cam][state of L]: first move */
   std::vector<const std::uint64_t*> conflicts; /* [cam]: masks of L + 1 */
-  const double* x_row; /* across costs from this state's configuration */
+  const double* pairs; /* the across row of this state's configuration */
+  const int* pair_at;  /* of L + 1, as path_block's */
+  const int* radix;
   double* value1;
   int* back1;
   std::uint64_t* reached1; /* marks of value1's layer */
@@ -1086,29 +1291,53 @@ struct pd_cursor {
 struct pd_reach {
   const pd_move* const* first;
   const pd_move* const* last;
+  const double* cut; /* [cam]: as in expand_fixed */
   const std::uint64_t* const* conflicts;
-  const double* x_row;
+  const double* pairs;
+  const int* pair_at;
+  const int* radix;
   double* value1;
   int* back1;
   std::uint64_t* reached1;
   int from;
 };
 
+/* The tables of the across row that camera k's digit reads, one for each
+ * camera j before it, at j's digit dig[j]. */
+inline void pair_tables(const pd_reach& r, int k, int cams, const int* dig,
+                        const double** table) {
+  for (int j = 0; j < k; j++)
+    table[j] = r.pairs + r.pair_at[j * cams + k] + dig[j] * r.radix[k];
+}
+
+/* What the items across add when camera k's move has the given digit. */
+inline double across_add(const double* const* table, int k, int digit) {
+  double x = 0.0;
+  for (int j = 0; j < k; j++) x += table[j][digit];
+  return x;
+}
+
 /* The last camera's moves end a combination: the way into the joint
- * state of L + 1 that it reaches. banned: the nodes of this camera that a
- * conflict with the cameras before forbids. */
-inline void relax_last(const pd_reach& r, int k, double acc, long long idx,
-                       long long cfg, std::uint64_t banned) {
+ * state of L + 1 that it reaches, unless its value with its bound exceeds
+ * the cut (the state would not be gone on from). banned: the nodes of this
+ * camera that a conflict with the cameras before forbids; across: what the
+ * items across cost among the cameras before; table: the across row's
+ * tables that this camera's digit reads (pair_tables). */
+inline void relax_last(const pd_reach& r, int k, double acc, double to_go,
+                       double across, long long idx, const double* const* table,
+                       std::uint64_t banned) {
   const pd_move* m = r.first[k];
   const pd_move* const end = r.last[k];
-  const double* const x_row = r.x_row + cfg;
   double* const value1 = r.value1 + idx;
   int* const back1 = r.back1 + idx;
   std::uint64_t* const reached1 = r.reached1;
+  const double cut = r.cut[k];
   const int from = r.from;
   for (; m < end; m++) {
     if (m->bit & banned) continue;
-    const double total = acc + m->cost + x_row[m->dc];
+    const double total =
+        acc + m->cost + (across + across_add(table, k, m->digit));
+    if (total + (to_go + m->to_go) > cut) continue;
     if (total < value1[m->di]) {
       value1[m->di] = total;
       back1[m->di] = from;
@@ -1135,71 +1364,103 @@ inline const std::uint64_t* ban_after(const pd_reach& r, int k, int cams,
 /* Every combination of the moves of cameras k.. from the current state;
  * a move of infinite cost (into a banned node) cuts its branch, and so
  * does one onto a node that a conflict with the cameras before forbids
- * (banned[k]). */
-void expand_any(const pd_reach& r, int k, int cams, double acc, long long idx,
-                long long cfg, const std::uint64_t* banned) {
+ * (banned[k]), one that a conflict across forbids, and one after which
+ * even the cheapest way on exceeds the cutoff: acc is the value so far
+ * without the items across, across their cost so far, to_go the cameras'
+ * own ways on after the moves taken, and r.cut[k] the cutoff less the
+ * bound's other parts (the ways on of the cameras after k, the least that
+ * the items across can cost, and the rest of the layers). dig[j] is the
+ * digit of the move of camera j < k. */
+void expand_any(const pd_reach& r, int k, int cams, double acc, double to_go,
+                double across, long long idx, int* dig,
+                const std::uint64_t* banned) {
+  std::vector<const double*> table(cams);
+  pair_tables(r, k, cams, dig, table.data());
   if (k + 1 == cams) {
-    relax_last(r, k, acc, idx, cfg, banned[k]);
+    relax_last(r, k, acc, to_go, across, idx, table.data(), banned[k]);
     return;
   }
   std::vector<std::uint64_t> next(cams, 0);
   const pd_move* m = r.first[k];
   const pd_move* const end = r.last[k];
-  for (; m < end; m++)
-    if (m->cost < kInf && !(m->bit & banned[k]))
-      expand_any(r, k + 1, cams, acc + m->cost, idx + m->di, cfg + m->dc,
+  for (; m < end; m++) {
+    const double value = acc + m->cost;
+    const double x = across + across_add(table.data(), k, m->digit);
+    if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
+        !(value + x + (to_go + m->to_go) > r.cut[k])) {
+      dig[k] = m->digit;
+      expand_any(r, k + 1, cams, value, to_go + m->to_go, x, idx + m->di, dig,
                  ban_after(r, k, cams, m, banned, next.data()));
+    }
+  }
 }
 
 /* The same with the number of cameras known when compiling, for the
  * usual rigs: the nest of loops is then inlined, which takes about half
  * of the time of a sweep on small layers. */
 template <int k, int K>
-inline void expand_fixed(const pd_reach& r, double acc, long long idx,
-                         long long cfg, const std::uint64_t* banned) {
+inline void expand_fixed(const pd_reach& r, double acc, double to_go,
+                         double across, long long idx, int* dig,
+                         const std::uint64_t* banned) {
+  const double* table[K];
+  pair_tables(r, k, K, dig, table);
   if constexpr (k + 1 == K) {
-    relax_last(r, k, acc, idx, cfg, banned[k]);
+    relax_last(r, k, acc, to_go, across, idx, table, banned[k]);
   } else {
     std::uint64_t next[K];
     const pd_move* m = r.first[k];
     const pd_move* const end = r.last[k];
-    for (; m < end; m++)
-      if (m->cost < kInf && !(m->bit & banned[k]))
-        expand_fixed<k + 1, K>(r, acc + m->cost, idx + m->di, cfg + m->dc,
+    for (; m < end; m++) {
+      const double value = acc + m->cost;
+      const double x = across + across_add(table, k, m->digit);
+      if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
+          !(value + x + (to_go + m->to_go) > r.cut[k])) {
+        dig[k] = m->digit;
+        expand_fixed<k + 1, K>(r, value, to_go + m->to_go, x, idx + m->di, dig,
                                ban_after(r, k, K, m, banned, next));
+      }
+    }
   }
 }
 
 /* The combinations of moves from the state of L whose cameras are in the
- * states st[cam] and whose value is value. */
-typedef void (*pd_expander)(const pd_cursor& c, const int* st, double value);
+ * states st[cam] and whose value is value; cut as in expand_fixed. */
+typedef void (*pd_expander)(const pd_cursor& c, const int* st, double value,
+                            const double* cut);
 
 /* The moves of each of the K cameras from its state st[cam]. */
 inline pd_reach reach_from(const pd_cursor& c, const int* st, int K,
-                           const pd_move** first, const pd_move** last) {
+                           const double* cut, const pd_move** first,
+                           const pd_move** last) {
   for (int k = 0; k < K; k++) {
     const int* b = c.begin[k] + st[k];
     first[k] = c.moves[k] + b[0];
     last[k] = c.moves[k] + b[1];
   }
-  return pd_reach{first,    last,    c.conflicts.data(), c.x_row,
-                  c.value1, c.back1, c.reached1,         c.from};
+  return pd_reach{first,   last,       cut,     c.conflicts.data(),
+                  c.pairs, c.pair_at,  c.radix, c.value1,
+                  c.back1, c.reached1, c.from};
 }
 
 template <int K>
-void expand_from(const pd_cursor& c, const int* st, double value) {
+void expand_from(const pd_cursor& c, const int* st, double value,
+                 const double* cut) {
   const pd_move* first[K];
   const pd_move* last[K];
   const std::uint64_t none[K] = {};
-  expand_fixed<0, K>(reach_from(c, st, K, first, last), value, 0, 0, none);
+  int dig[K];
+  expand_fixed<0, K>(reach_from(c, st, K, cut, first, last), value, 0.0, 0.0, 0,
+                     dig, none);
 }
 
-void expand_from_any(const pd_cursor& c, const int* st, double value) {
+void expand_from_any(const pd_cursor& c, const int* st, double value,
+                     const double* cut) {
   const int K = (int)c.moves.size();
   std::vector<const pd_move*> first(K), last(K);
   const std::vector<std::uint64_t> none(K, 0);
-  expand_any(reach_from(c, st, K, first.data(), last.data()), 0, K, value, 0, 0,
-             none.data());
+  std::vector<int> dig(K, 0);
+  expand_any(reach_from(c, st, K, cut, first.data(), last.data()), 0, K, value,
+             0.0, 0.0, 0, dig.data(), none.data());
 }
 
 pd_expander expander(int cams) {
@@ -1255,6 +1516,36 @@ struct pd_odometer {
   }
 };
 
+/* The lower bound above for the state od of layer L, with across the
+ * least that its across costs can add. */
+inline double bound_at(const pd_scratch& sc, int L, const pd_odometer& od,
+                       double across) {
+  double b = across;
+  const std::vector<std::vector<double>>& to_go = sc.to_go[L];
+  for (size_t k = 0; k < od.st.size(); k++) b += to_go[k][od.st[k]];
+  return b;
+}
+
+/* What expand_fixed compares with, for the state od of layer L: for a
+ * camera k before the last, the cutoff less the ways on of the cameras
+ * after k and the least that the across row can still add; for the last
+ * camera, whose moves end a combination with the exact costs across, the
+ * cutoff itself. */
+inline void cuts_of(const pd_scratch& sc, int L, const pd_odometer& od,
+                    const double* row_rest, double* cut) {
+  const int K = (int)od.st.size();
+  if (!(sc.cutoff < kInf)) {
+    std::fill(cut, cut + K, kInf);
+    return;
+  }
+  double after = 0.0;
+  cut[K - 1] = sc.cutoff;
+  for (int k = K - 2; k >= 0; k--) {
+    after += sc.to_go[L][k + 1][od.st[k + 1]];
+    cut[k] = sc.cutoff - (after + row_rest[k + 1]);
+  }
+}
+
 void mark(pd_marks* marks, long long s) {
   (*marks)[s >> 6] |= std::uint64_t(1) << (s & 63);
 }
@@ -1278,19 +1569,29 @@ void unmark(pd_marks* marks, std::vector<double>* value) {
   }
 }
 
+/* Whether a way on from the state od of layer L, whose value with the
+ * cost of its configuration is here, may still lead to a point better than
+ * the cutoff. */
+inline bool worth_going_on(const pd_scratch& sc, int L, const pd_odometer& od,
+                           double here, double across) {
+  return here < kInf && !(here + bound_at(sc, L, od, across) > sc.cutoff);
+}
+
 /* The configurations of the reached states of layer L that a way on can
- * leave from (their value with the cost w of their configuration finite),
- * into scratch.rows. */
+ * leave from (worth_going_on, at the cost w of their configuration), into
+ * scratch.rows. */
 void want_rows(const path_block* pb, int L, const std::vector<double>& w) {
   pd_scratch& sc = pb->scratch;
   sc.rows.clear();
   pd_odometer od(pb, L, 0);
   for_marked(sc.reached, 0, joint_states(pb, L), [&](long long s) {
     od.seek(s);
-    if (!(w.empty() || sc.value[s] + w[od.cfg] < kInf)) return;
-    if (sc.row_wanted[od.cfg]) return;
-    sc.row_wanted[od.cfg] = 1;
+    if (!worth_going_on(sc, L, od, sc.value[s] + w[od.cfg],
+                        sc.across_least[L][od.cfg]))
+      return;
+    if (sc.row_slot[od.cfg]) return;
     sc.rows.push_back(od.cfg);
+    sc.row_slot[od.cfg] = (int)sc.rows.size();
   });
 }
 
@@ -1350,35 +1651,48 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   pd_scratch& sc = pb->scratch;
   const std::vector<double>& value = sc.value;
   want_rows(pb, L, w);
-  const double* x = sc.across.get();
-  across_costs(pb, L, c, sc.rows, sc.across.get());
-  for (long long a : sc.rows) sc.row_wanted[a] = 0;
+  across_costs(pb, L, c, sc.rows, &sc.pair_rows, &sc.row_rest);
+  const double* const pairs = sc.pair_rows.data();
+  const long long row_size = pb->pair_size[L + 1];
   pd_cursor cursor;
+  cursor.pair_at = pb->pair_at[L + 1].data();
+  cursor.radix = pb->radix[L + 1].data();
   for (int k = 0; k < K; k++) {
     const pd_moves& mv = pb->moves[L][k];
     std::vector<pd_move>& moves = pb->move_table[L][k];
     const std::vector<int>& node_col = pb->move_node_col[L][k];
-    for (size_t m = 0; m < moves.size(); m++)
+    const std::vector<double>& to_go = sc.to_go_with_share[L + 1][k];
+    for (size_t m = 0; m < moves.size(); m++) {
       moves[m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
                       (node_col[m] ? c[node_col[m]] : 0.0);
+      moves[m].to_go = to_go[mv.to[m]];
+    }
     cursor.moves.push_back(moves.data());
     cursor.begin.push_back(mv.begin.data());
     cursor.conflicts.push_back(pb->conflict_mask[L + 1][k].data());
   }
   const pd_expander expand = expander(K);
-  const long long n1 = configs(pb, L + 1);
   const long long states = joint_states(pb, L);
   /* Reached states of L from first to last (excluded), with cur a thread's
    * own cursor that writes into its thread's tables. */
   auto run = [&](pd_cursor& cur, long long first, long long last) {
     pd_odometer od(pb, L, first);
+    std::vector<double> cut(K);
     for_marked(sc.reached, first, last, [&](long long s) {
       od.seek(s);
-      const double here = w.empty() ? value[s] : value[s] + w[od.cfg];
-      if (!(here < kInf)) return; /* a conflict holds */
-      cur.x_row = x + od.cfg * n1;
+      const double here = value[s] + w[od.cfg];
+      /* A conflict holds, or no way on beats the cutoff: by the bound with
+       * the rewards across that the configuration may take (no row was
+       * built when that fails for every state of the configuration),
+       * then with the least that its row can add. */
+      const long long r = sc.row_slot[od.cfg] - 1;
+      if (r < 0) return;
+      const double* row_rest = sc.row_rest.data() + r * K;
+      if (!worth_going_on(sc, L, od, here, row_rest[0])) return;
+      cur.pairs = pairs + r * row_size;
       cur.from = (int)s;
-      expand(cur, od.st.data(), here);
+      cuts_of(sc, L, od, row_rest, cut.data());
+      expand(cur, od.st.data(), here, cut.data());
     });
   };
   /* A large layer is shared out among threads in chunks of states, each
@@ -1405,6 +1719,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     }
   });
   merge_threads(pb, threads, back1);
+  for (long long a : sc.rows) sc.row_slot[a] = 0;
   unmark(&sc.reached, &sc.value);
 }
 
@@ -1432,10 +1747,7 @@ void make_tables(const path_block* pb) {
   sc.reached1.assign(words, 0);
   sc.back.resize(pb->layers);
   for (int L = 1; L < pb->layers; L++) sc.back[L].resize(joint_states(pb, L));
-  sc.row_wanted.assign(pb->most_configs, 0);
-  /* Not filled: a page is taken only once a row on it is built. */
-  sc.across.reset(new double[pb->most_across]);
-  sc.across_size = pb->most_across;
+  sc.row_slot.assign(pb->most_configs, 0);
 }
 
 template <class T>
@@ -1445,10 +1757,11 @@ long long capacity_bytes(const std::vector<T>& v) {
 
 long long table_bytes(const pd_scratch& sc) {
   long long bytes = capacity_bytes(sc.value) + capacity_bytes(sc.value1) +
-                    capacity_bytes(sc.w1) + capacity_bytes(sc.reached) +
-                    capacity_bytes(sc.reached1) +
-                    capacity_bytes(sc.row_wanted) + capacity_bytes(sc.rows) +
-                    sc.across_size * (long long)sizeof(double);
+                    capacity_bytes(sc.reached) + capacity_bytes(sc.reached1) +
+                    capacity_bytes(sc.row_slot) + capacity_bytes(sc.rows) +
+                    capacity_bytes(sc.pair_rows) + capacity_bytes(sc.row_rest);
+  for (const auto& w : sc.layer_w) bytes += capacity_bytes(w);
+  for (const auto& a : sc.across_least) bytes += capacity_bytes(a);
   for (const auto& b : sc.back) bytes += capacity_bytes(b);
   for (const auto& v : sc.thread_value) bytes += capacity_bytes(v);
   for (const auto& b : sc.thread_back) bytes += capacity_bytes(b);
@@ -1512,12 +1825,12 @@ int replay_paths(const path_block* pb,
   return 1;
 }
 
-/* The same for a sequence of joint states. */
-int replay(const path_block* pb, const std::vector<long long>& states,
-           double* x) {
+/* Each camera's states ([cam][layer]) of a sequence of joint states. */
+std::vector<std::vector<int>> camera_states(
+    const path_block* pb, const std::vector<long long>& states) {
   std::vector<std::vector<int>> cam_states(pb->cams,
                                            std::vector<int>(pb->layers, 0));
-  for (int L = 1; L + 1 < pb->layers; L++) {
+  for (int L = 0; L < pb->layers; L++) {
     long long s = states[L];
     for (int k = 0; k < pb->cams; k++) {
       const int n = pb->cl[L][k].states();
@@ -1525,7 +1838,27 @@ int replay(const path_block* pb, const std::vector<long long>& states,
       s /= n;
     }
   }
-  return replay_paths(pb, cam_states, x);
+  return cam_states;
+}
+
+/* Keeps the optimum of a solve among the recent ones. */
+void keep_recent(const path_block* pb, std::vector<std::vector<int>> point) {
+  std::vector<std::vector<std::vector<int>>>& recent = pb->scratch.recent;
+  auto same = std::find(recent.begin(), recent.end(), point);
+  if (same != recent.end()) recent.erase(same);
+  if ((int)recent.size() >= kRecentPoints) recent.erase(recent.begin());
+  recent.push_back(std::move(point));
+}
+
+/* The objective of the point of each camera's states at the costs c, its
+ * binary point into x; infinite when it uses a banned node. */
+double point_value(const path_block* pb, const std::vector<double>& c,
+                   const std::vector<std::vector<int>>& cam_states, double* x) {
+  if (!replay_paths(pb, cam_states, x)) return kInf;
+  double value = c[0];
+  for (int j = 1; j <= pb->n; j++)
+    if (x[j] != 0.0) value += c[j] * x[j]; /* banned nodes cost inf */
+  return value;
 }
 
 }  // namespace
@@ -1534,6 +1867,66 @@ void path_block_ban(const path_block* pb, const double* x, double* cost) {
   for (const pd_node& v : pb->nodes)
     if (x[v.col] > 0.5) cost[v.col] = kInf;
 }
+
+namespace {
+
+/* What the point of each camera's states ([cam][layer]) costs at the
+ * costs of a solve whose bound_tables are made, less cost[0]: its moves,
+ * its configurations and the items across between them. Infinite when it
+ * uses a banned node, or a move that the block lacks. */
+double path_cost(const path_block* pb, const std::vector<double>& c,
+                 const std::vector<std::vector<int>>& cam_states) {
+  const pd_scratch& sc = pb->scratch;
+  const int K = pb->cams;
+  std::vector<long long> cfg(pb->layers, 0);
+  double value = 0.0;
+  for (int L = 0; L < pb->layers; L++)
+    for (int k = 0; k < K; k++) cfg[L] += pb->cfg_part[L][k][cam_states[k][L]];
+  for (int L = 0; L + 1 < pb->layers; L++) {
+    for (int k = 0; k < K; k++) {
+      const pd_moves& mv = pb->moves[L][k];
+      const int from = cam_states[k][L], to = cam_states[k][L + 1];
+      int m = mv.begin[from];
+      while (m < mv.begin[from + 1] && mv.to[m] != to) m++;
+      if (m == mv.begin[from + 1]) return kInf;
+      const int node_col = pb->move_node_col[L][k][m];
+      value +=
+          (mv.col[m] ? c[mv.col[m]] : 0.0) + (node_col ? c[node_col] : 0.0);
+    }
+    value += sc.layer_w[L][cfg[L]];
+    for (int p : pb->holding[L][cfg[L]])
+      for (int i : pb->across_from[L][p]) {
+        const pd_item& it = pb->across[L][i];
+        const pd_item& q = pb->level1[L + 1][it.ib];
+        if (cam_states[q.a][L + 1] == 2 + q.ia &&
+            cam_states[q.b][L + 1] == 2 + q.ib)
+          value += it.col ? c[it.col] : kInf;
+      }
+  }
+  return value;
+}
+
+/* The cutoff of a solve: the value of a feasible point, which the optimum
+ * cannot exceed. The best of the latest optima at the new costs (path_cost)
+ * is most often the optimum itself or close to it; when none is feasible
+ * any more (their nodes banned), the descent over the cameras gives one.
+ * On the fixture windows taking the descent's point as well cost more
+ * than it cut. The slack covers the rounding of the bound's sums, which
+ * add the same costs in another order than the sweeps. */
+double known_point_cutoff(const path_block* pb, const std::vector<double>& c,
+                          double seconds) {
+  std::vector<double> x(c.size());
+  double best = kInf, value = 0.0;
+  for (const auto& point : pb->scratch.recent)
+    best = std::min(best, c[0] + path_cost(pb, c, point));
+  if (!(best < kInf) &&
+      path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
+    best = value;
+  if (!(best < kInf)) return kInf;
+  return best - c[0] + kCutoffSlack * (1.0 + std::fabs(best - c[0]));
+}
+
+}  // namespace
 
 int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds) {
@@ -1545,22 +1938,20 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   const std::vector<double> c(cost, cost + pb->n + 1);
   pd_scratch& sc = pb->scratch;
   make_tables(pb);
+  bound_tables(pb, c);
+  sc.cutoff = known_point_cutoff(pb, c, seconds);
   sc.value[0] = 0.0; /* every camera not started */
   mark(&sc.reached, 0);
-  /* The costs of the layer being swept from; layer 0's are never added. */
-  std::vector<double>& w = sc.w1;
-  w.clear();
   for (int L = 0; L + 1 < pb->layers; L++) {
-    sweep(pb, L, c, w, &sc.back[L + 1]);
+    sweep(pb, L, c, sc.layer_w[L], &sc.back[L + 1]);
     sc.value.swap(sc.value1);
     sc.reached.swap(sc.reached1);
-    layer_costs(pb, L + 1, c, &w);
     const std::chrono::duration<double> spent =
         std::chrono::steady_clock::now() - start;
     if (spent.count() > seconds) return -1;
   }
   const int last = pb->layers - 1;
-  add_layer_costs(pb, last, w);
+  add_layer_costs(pb, last, sc.layer_w[last]);
   /* The first of the best, as a pass over every state would find it. */
   long long best = -1;
   for_marked(sc.reached, 0, joint_states(pb, last), [&](long long s) {
@@ -1570,10 +1961,10 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   std::vector<long long> states(pb->layers);
   states[last] = best;
   for (int L = last; L > 0; L--) states[L - 1] = sc.back[L][states[L]];
-  if (!replay(pb, states, x)) return 0;
-  double replayed = c[0];
-  for (int j = 1; j <= pb->n; j++)
-    if (x[j] != 0.0) replayed += c[j] * x[j]; /* banned nodes cost inf */
+  std::vector<std::vector<int>> point = camera_states(pb, states);
+  const double replayed = point_value(pb, c, point, x);
+  if (!(replayed < kInf)) return 0;
+  keep_recent(pb, std::move(point));
   *obj = replayed;
   const double dp = c[0] + sc.value[best];
   return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));

@@ -326,6 +326,95 @@ TEST(PathPricing, RepeatedSolvesGiveWhatAFreshBlockGives) {
   }
 }
 
+// The product columns of lp: z of a row z - x <= 0.
+std::vector<int> productColumns(glp_prob* lp) {
+  std::vector<char> product(glp_get_num_cols(lp) + 1, 0);
+  std::vector<int> ind(glp_get_num_cols(lp) + 1);
+  std::vector<double> val(ind.size());
+  for (int i = 1; i <= glp_get_num_rows(lp); i++) {
+    if (glp_get_row_type(lp, i) != GLP_UP || glp_get_row_ub(lp, i) != 0.0 ||
+        glp_get_mat_row(lp, i, ind.data(), val.data()) != 2)
+      continue;
+    product[ind[val[1] == 1.0 ? 1 : 2]] = 1;
+  }
+  std::vector<int> out;
+  for (size_t j = 1; j < product.size(); j++)
+    if (product[j]) out.push_back((int)j);
+  return out;
+}
+
+// A solve follows no way whose value with a lower bound on the rest
+// exceeds the value of a known point: the descent's, or one of the latest
+// optima at the new costs. Costs that make the bound meet the optimum, or
+// that make every point tie, or that make the known points infeasible, are
+// where a bound that is too high, or a comparison that cuts ties, would
+// lose the optimum. Each row solves its costs twice on one block (the
+// second time the first optimum is known) and once on a fresh block; all
+// three must give branch and bound's optimum and the same point.
+TEST(PathPricing, CutoffsKeepTheOptimum) {
+  enum Kind { OWN, ZERO, NO_PRODUCTS, PENALTIES, REWARDS, BANNED };
+  const struct {
+    const char* name;
+    Kind kind;
+  } kCases[] = {
+      {"own costs", OWN},
+      {"every cost 0: every point ties", ZERO},
+      {"products cost 0: the bound meets each camera's way on", NO_PRODUCTS},
+      {"every product a penalty", PENALTIES},
+      {"every product a large reward", REWARDS},
+      {"the nodes of the latest optimum banned", BANNED},
+  };
+  const char* files[] = {
+      "path_blocks/four_cameras.cplex",
+      "path_blocks/small.lp",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::string path = kData + "/" + file;
+    Block kept(path);
+    ASSERT_NE(nullptr, kept.pb) << kept.why;
+    const std::vector<double> base = objective(kept.f.lp);
+    const std::vector<int> products = productColumns(kept.f.lp);
+    ASSERT_FALSE(products.empty());
+    const int n = (int)base.size() - 1;
+    std::vector<double> x(n + 1), again(n + 1), fresh_x(n + 1);
+    for (const auto& c : kCases) {
+      SCOPED_TRACE(c.name);
+      std::vector<double> cost = base;
+      if (c.kind == ZERO) std::fill(cost.begin(), cost.end(), 0.0);
+      for (int j : products) {
+        if (c.kind == NO_PRODUCTS) cost[j] = 0.0;
+        if (c.kind == PENALTIES) cost[j] = 0.1;
+        if (c.kind == REWARDS) cost[j] = -10.0;
+      }
+      if (c.kind == BANNED) path_block_ban(kept.pb, x.data(), cost.data());
+      for (int j = 1; j <= n; j++)
+        glp_set_col_bnds(kept.f.lp, j, std::isinf(cost[j]) ? GLP_FX : GLP_DB,
+                         0.0, std::isinf(cost[j]) ? 0.0 : 1.0);
+      for (int j = 0; j <= n; j++)
+        glp_set_obj_coef(kept.f.lp, j, std::isinf(cost[j]) ? 0.0 : cost[j]);
+      double obj = 0.0, obj_again = 0.0, fresh_obj = 0.0;
+      ASSERT_EQ(
+          1, path_block_solve(kept.pb, cost.data(), x.data(), &obj, HUGE_VAL));
+      ASSERT_EQ(1, path_block_solve(kept.pb, cost.data(), again.data(),
+                                    &obj_again, HUGE_VAL));
+      Block fresh(path);
+      ASSERT_EQ(1, path_block_solve(fresh.pb, cost.data(), fresh_x.data(),
+                                    &fresh_obj, HUGE_VAL));
+      EXPECT_NEAR(branchAndBound(kept.f.lp), obj,
+                  1e-6 * (1.0 + std::fabs(obj)));
+      EXPECT_EQ("", lp_points::breaks(kept.f.lp, x));
+      EXPECT_EQ(obj, obj_again);
+      EXPECT_EQ(x, again);
+      EXPECT_EQ(obj, fresh_obj);
+      EXPECT_EQ(x, fresh_x);
+      if (c.kind == ZERO) {
+        EXPECT_EQ(0.0, obj);
+      }
+    }
+  }
+}
+
 // The path runs backwards in the column order when its second node is
 // named first: the layers then come the other way round, and the optimum
 // is the same.
