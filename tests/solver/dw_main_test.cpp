@@ -1267,8 +1267,9 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
     ASSERT_EQ(0, own.status) << own.out;
     ASSERT_EQ(0, glpk.status) << glpk.out;
     EXPECT_NE(std::string::npos, own.out.find(c.own_says)) << own.out;
-    if (c.own_lacks != nullptr)
+    if (c.own_lacks != nullptr) {
       EXPECT_EQ(std::string::npos, own.out.find(c.own_lacks)) << own.out;
+    }
     const double relaxed = relaxedObjectiveLine(own.out);
     EXPECT_NEAR(relaxedObjectiveLine(glpk.out), relaxed, kTol);
     const double own_integer =
