@@ -898,11 +898,12 @@ static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
 /* Whether the node picked by its bound starts a dive: a chain of nodes,
  * each the up child of the one before, down to a node with an integer
  * answer or none; the down children wait with the open nodes. Without an
- * answer of the search's own every pick dives, as a search for one (a
- * repaired answer is often well above the search's); with one, every 8th
- * pick, to find better ones where the bound alone would not look. */
+ * answer every pick dives, as a search for one; with one, every 8th pick,
+ * to find better ones where the bound alone would not look. (Diving at
+ * every pick while the answer was only a repair's made gapb 1 and gapc 3
+ * and 6 slower to prove and found no better answers.) */
 static int dive_due(const bp_state& st, long picks) {
-  return st.incumbent_cols.empty() || st.only_repaired || picks % 8 == 0;
+  return st.incumbent_cols.empty() || picks % 8 == 0;
 }
 
 }  // namespace
@@ -917,8 +918,9 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
   open.push(new bp_node{{}, root_bound, 0, next_id++});
   bp_node* dive = NULL; /* the next node of a dive, taken before the rest */
   double stopped_bound = HUGE_VAL; /* of a node the time limit cut short */
-  /* A root stopped before it converged first dives for an answer: its
-   * own column generation may take the rest of the time. */
+  /* A root stopped before it converged is first repaired and dived from
+   * for an answer: its own column generation may take the rest of the
+   * time. */
   std::vector<double> root_guide = master_guide(&st);
   if (!phase2_converged && st.incumbent_cols.empty()) {
     if (fg->time_limit > 0.0)
