@@ -899,9 +899,10 @@ static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
  * each the up child of the one before, down to a node with an integer
  * answer or none; the down children wait with the open nodes. Without an
  * answer every pick dives, as a search for one; with one, every 8th pick,
- * to find better ones where the bound alone would not look. (Diving at
- * every pick while the answer was only a repair's made gapb 1 and gapc 3
- * and 6 slower to prove and found no better answers.) */
+ * to find better ones where the bound alone would not look. A repaired
+ * answer counts like any other: diving at every pick until the search has
+ * one of its own slows the proofs (gapb 1, gapc 3 and 6) and finds no
+ * better answers. */
 static int dive_due(const bp_state& st, long picks) {
   return st.incumbent_cols.empty() || picks % 8 == 0;
 }
