@@ -108,8 +108,6 @@ struct bp_state {
    * converged: its steps end after kQuickDivePasses passes with the
    * master's answer as it stands. */
   int quick_dive;
-  int only_repaired; /* the incumbent is a repair's */
-  int late_repaired; /* the repair when little time is left has run */
   glp_smcp smcp;
 };
 
@@ -601,16 +599,8 @@ static void take_node_answer(bp_state* st) {
   if (!st->incumbent_cols.empty() && objective >= st->incumbent) return;
   st->incumbent = objective;
   st->incumbent_cols = chosen;
-  st->only_repaired = 0;
   dw_printf(5, "Branch and price: node answer %.12g after %ld nodes.\n",
             objective, st->nodes);
-}
-
-/* Ends a glp_intopt at the deadline (seconds of the run, *info) wherever
- * the library calls back, which over a large pool of columns it does
- * more often than it checks its own time limit. */
-static void stop_at_deadline(glp_tree* tree, void* info) {
-  if (dw_seconds() >= *(const double*)info) glp_ios_terminate(tree);
 }
 
 /* The integer re-solve of the master over every column found so far, the
@@ -640,12 +630,9 @@ static void resolve_columns(bp_state* st, double seconds) {
   }
   ip.tm_lim =
       (int)std::max(1.0, std::min(seconds, dw_time_left(st->fg)) * 1000.0);
-  double deadline = dw_seconds() + ip.tm_lim / 1000.0;
-  ip.cb_func = stop_at_deadline;
-  ip.cb_info = &deadline;
   const int rc = glp_intopt(master_lp, &ip);
   const int status = glp_mip_status(master_lp);
-  if ((rc == 0 || rc == GLP_ETMLIM || rc == GLP_ESTOP) &&
+  if ((rc == 0 || rc == GLP_ETMLIM) &&
       (status == GLP_OPT || status == GLP_FEAS)) {
     const double objective = glp_mip_obj_val(master_lp);
     if (st->incumbent_cols.empty() || objective < st->incumbent - 1e-9) {
@@ -656,7 +643,6 @@ static void resolve_columns(bp_state* st, double seconds) {
       if ((int)chosen.size() == st->blocks) {
         st->incumbent = objective;
         st->incumbent_cols = chosen;
-        st->only_repaired = 0;
         dw_printf(5,
                   "Branch and price: integer re-solve of %d columns gives "
                   "%.12g after %ld nodes.\n",
@@ -743,8 +729,6 @@ static int set_up(bp_state* st, subprob_struct* sub_data, faux_globals* fg,
   st->nodes = 0;
   st->out_of_time = 0;
   st->quick_dive = 0;
-  st->only_repaired = 0;
-  st->late_repaired = 0;
   st->next_slot = signals->current_iteration;
   glp_init_smcp(&st->smcp);
   st->smcp.msg_lev = GLP_MSG_OFF;
@@ -803,21 +787,6 @@ static std::vector<fractional_var> fractional_vars(const bp_state* st) {
   return out;
 }
 
-/* Under a time limit, a root stopped before it converged is repaired
- * first, and a converged one after its dive, each within this share of
- * the limit; a search that has no answer but a repair's when this share
- * is left repairs again. */
-static const double kRepairReserve = 0.1;
-
-/* The late repair is due: under a time limit, no answer but a repair's,
- * and no more than the reserve left. */
-static int late_repair_due(const bp_state* st) {
-  const faux_globals* fg = st->fg;
-  return fg->time_limit > 0.0 && fg->repair && !st->late_repaired &&
-         (st->incumbent_cols.empty() || st->only_repaired) &&
-         dw_time_left(fg) <= kRepairReserve * fg->time_limit;
-}
-
 /* A search for an answer below a node, outside the tree: column generation
  * with every fractional variable above kDiveFix held at its ceiling (the
  * one nearest to its ceiling when none is), again and again, until the
@@ -829,7 +798,6 @@ static const int kDiveSteps = 100;
 static void dive_for_answer(bp_state* st, const bp_node& from) {
   bp_node node = {from.fixes, from.bound, from.depth, 0};
   for (int step = 0; step < kDiveSteps; step++) {
-    if (late_repair_due(st)) return;
     const node_end end = solve_node(st, &node, 0);
     if (end != NODE_SOLVED) return;
     const std::vector<fractional_var> frac = fractional_vars(st);
@@ -890,19 +858,21 @@ static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
   }
   st->incumbent = objective;
   st->incumbent_cols = chosen;
-  st->only_repaired = 1;
   dw_printf(5, "Branch and price: repaired answer %.12g after %ld nodes.\n",
             objective, st->nodes);
 }
+
+/* Under a time limit, a root stopped before it converged is repaired
+ * first, and a converged one after its dive, each within this share of
+ * the limit; a search that has no answer when this share is left
+ * repairs the root's answer. */
+static const double kRepairReserve = 0.1;
 
 /* Whether the node picked by its bound starts a dive: a chain of nodes,
  * each the up child of the one before, down to a node with an integer
  * answer or none; the down children wait with the open nodes. Without an
  * answer every pick dives, as a search for one; with one, every 8th pick,
- * to find better ones where the bound alone would not look. A repaired
- * answer counts like any other: diving at every pick until the search has
- * one of its own slows the proofs (gapb 1, gapc 3 and 6) and finds no
- * better answers. */
+ * to find better ones where the bound alone would not look. */
 static int dive_due(const bp_state& st, long picks) {
   return st.incumbent_cols.empty() || picks % 8 == 0;
 }
@@ -919,10 +889,10 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
   open.push(new bp_node{{}, root_bound, 0, next_id++});
   bp_node* dive = NULL; /* the next node of a dive, taken before the rest */
   double stopped_bound = HUGE_VAL; /* of a node the time limit cut short */
-  /* A root stopped before it converged is first repaired and dived from
-   * for an answer: its own column generation may take the rest of the
-   * time. */
+  /* A root stopped before it converged first dives for an answer: its
+   * own column generation may take the rest of the time. */
   std::vector<double> root_guide = master_guide(&st);
+  int repaired = 0; /* the late repair, when little time is left */
   if (!phase2_converged && st.incumbent_cols.empty()) {
     if (fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
@@ -948,14 +918,10 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
       st.out_of_time = 1;
       break;
     }
-    /* The late repair starts from the latest node's answer, which the
-     * search has taken further from the root's; an answer of the
-     * search's own is rarely improved by it. */
-    if (late_repair_due(&st)) {
-      std::vector<double> guide = master_guide(&st);
-      repair_for_answer(&st, st.nodes > 1 ? guide : root_guide,
-                        dw_time_left(fg));
-      st.late_repaired = 1;
+    if (st.incumbent_cols.empty() && !repaired && fg->time_limit > 0.0 &&
+        dw_time_left(fg) <= kRepairReserve * fg->time_limit) {
+      repair_for_answer(&st, root_guide, dw_time_left(fg));
+      repaired = 1;
       continue;
     }
     const int diving = node == dive || dive_due(st, picks);

@@ -384,13 +384,6 @@ static int fix_master(const std::vector<int>& weight_one) {
 /* A guide value this close to an integer counts as integral. */
 static const double kRepairIntegral = 1e-6;
 
-/* Ends a glp_intopt at the deadline (seconds of the run, *info) wherever
- * the library calls back, which it does more often than it checks its own
- * time limit. */
-static void stop_at_deadline(glp_tree* tree, void* info) {
-  if (dw_seconds() >= *(const double*)info) glp_ios_terminate(tree);
-}
-
 /* glp_intopt on lp as it is bounded, for at most seconds; 1 with x and
  * *objective when it found an integer answer. */
 static int solve_repair(glp_prob* lp, double seconds, std::vector<double>* x,
@@ -403,12 +396,9 @@ static int solve_repair(glp_prob* lp, double seconds, std::vector<double>* x,
   ip.fp_heur = GLP_ON;
   ip.mip_gap = 0.0;
   ip.tm_lim = (int)std::min(1e9, std::max(1.0, seconds * 1000.0));
-  double deadline = dw_seconds() + ip.tm_lim / 1000.0;
-  ip.cb_func = stop_at_deadline;
-  ip.cb_info = &deadline;
   const int rc = glp_intopt(lp, &ip);
   const int status = glp_mip_status(lp);
-  if ((rc != 0 && rc != GLP_ETMLIM && rc != GLP_ESTOP) ||
+  if ((rc != 0 && rc != GLP_ETMLIM) ||
       (status != GLP_OPT && status != GLP_FEAS))
     return 0;
   const int cols = glp_get_num_cols(lp);
@@ -446,36 +436,6 @@ static std::vector<char> free_columns(glp_prob* lp, int linking_rows,
   return widened;
 }
 
-/* What an answer must be below to count as better than objective: the
- * next integer down when every cost of lp is an integer over integer
- * columns, else a relative 1e-6 below. */
-static double better_than(glp_prob* lp, double objective) {
-  const int cols = glp_get_num_cols(lp);
-  int integral = 1;
-  for (int j = 1; j <= cols && integral; j++) {
-    const double c = glp_get_obj_coef(lp, j);
-    integral = c == floor(c) && (c == 0.0 || glp_get_col_kind(lp, j) == GLP_IV);
-  }
-  if (integral) return objective - 1.0 + kRepairIntegral;
-  return objective - 1e-6 * fmax(1.0, fabs(objective));
-}
-
-/* A row that holds the objective (its constant left out) at most up. */
-static int add_cutoff_row(glp_prob* lp, double up) {
-  const int cols = glp_get_num_cols(lp);
-  std::vector<int> ind(1, 0);
-  std::vector<double> val(1, 0.0);
-  for (int j = 1; j <= cols; j++)
-    if (glp_get_obj_coef(lp, j) != 0.0) {
-      ind.push_back(j);
-      val.push_back(glp_get_obj_coef(lp, j));
-    }
-  const int row = glp_add_rows(lp, 1);
-  glp_set_mat_row(lp, row, (int)ind.size() - 1, ind.data(), val.data());
-  glp_set_row_bnds(lp, row, GLP_UP, 0.0, up - glp_get_obj_coef(lp, 0));
-  return row;
-}
-
 repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
                               const std::vector<double>& guide, double seconds,
                               std::vector<double>* x, double* objective) {
@@ -489,11 +449,9 @@ repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
   }
   const double start = dw_seconds();
   repair_round found = DW_REPAIR_NONE;
-  int cutoff = 0; /* the row that asks the wider rounds for a better one */
   std::vector<char> last;
   /* The first rounds get a share of the time, so that a neighbourhood
-   * that holds no answer leaves time for the wider ones; after an answer
-   * the wider rounds look for a better one in what is left. */
+   * that holds no answer leaves time for the wider ones. */
   const struct {
     repair_round round;
     double share;
@@ -514,22 +472,10 @@ repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
         glp_set_col_bnds(lp, j, GLP_FX, v, v);
     }
     const double left = seconds - (dw_seconds() - start);
-    std::vector<double> answer;
-    double value = 0.0;
-    if (!solve_repair(lp, left * r.share, &answer, &value)) continue;
-    if (found != DW_REPAIR_NONE && value >= *objective) continue;
-    found = r.round;
-    *x = answer;
-    *objective = value;
-    if (cutoff == 0)
-      cutoff = add_cutoff_row(lp, better_than(lp, value));
-    else
-      glp_set_row_bnds(lp, cutoff, GLP_UP, 0.0,
-                       better_than(lp, value) - glp_get_obj_coef(lp, 0));
-  }
-  if (cutoff != 0) {
-    int rows[2] = {0, cutoff};
-    glp_del_rows(lp, 1, rows);
+    if (solve_repair(lp, left * r.share, x, objective)) {
+      found = r.round;
+      break;
+    }
   }
   for (int j = 1; j <= cols; j++)
     glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);

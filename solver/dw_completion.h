@@ -27,11 +27,9 @@ int complete_master_answer(const subprob_struct* sub_data, faux_globals* fg,
 /// variables (the master file's linking rows and every block's rows, each
 /// variable integer) with every variable that guide ([1..master file
 /// cols]) holds at an integer value fixed there, solved as a MIP for at
-/// most seconds; then again with the other variables of the linking rows
-/// of the fractional ones free as well, and with none fixed, within what
-/// is left, each round held to answers better than the best so far (the
-/// first rounds get a share of the time, so that where the fixings leave
-/// no answer the wider rounds still look). Returns 1 with one point per
+/// most seconds; when the fixings leave no answer, again with the other
+/// variables of the linking rows of the fractional ones free as well, and
+/// then with none fixed, within what is left. Returns 1 with one point per
 /// block in *points ([s][1..num_cols] of block s) and *objective (the
 /// objective constant included), 0 when no round found an answer in time
 /// or a block file could not be read again.
@@ -42,8 +40,7 @@ int repair_master_answer(const subprob_struct* sub_data, const faux_globals* fg,
 
 // Exposed for tests
 
-/// How repair_by_fixing found its best answer: the round whose fixings
-/// held it.
+/// How repair_by_fixing found its answer: the round whose fixings held it.
 enum repair_round {
   DW_REPAIR_NONE,      ///< no answer
   DW_REPAIR_INTEGRAL,  ///< every integral value of the guide fixed

@@ -256,7 +256,7 @@ std::vector<int> AgentsOf(const std::vector<double>& x) {
   return agent;
 }
 
-TEST(Repair, WidensTheNeighbourhoodAndKeepsTheBestAnswer) {
+TEST(Repair, WidensTheNeighbourhoodOnlyAsFarAsNeeded) {
   const struct {
     const char* name;
     ThreeAgents problem;
@@ -274,10 +274,9 @@ TEST(Repair, WidensTheNeighbourhoodAndKeepsTheBestAnswer) {
        {0, 1, 0},
        3},
       // Agents 0 and 1 are full: job 2 goes to agent 2, whose zero in the
-      // guide only the second round frees; moving job 0 to agent 2 instead
-      // would cost more.
+      // guide only the second round frees.
       {"row_freed",
-       {{{1, 1, 1}, {1, 1, 1}, {9, 1, 4}},
+       {{{1, 1, 1}, {1, 1, 1}, {1, 1, 4}},
         {{1, 1, 1}, {1, 1, 1}, {1, 5, 1}},
         {1, 1, 1}},
        DW_REPAIR_ROWS,
@@ -292,16 +291,6 @@ TEST(Repair, WidensTheNeighbourhoodAndKeepsTheBestAnswer) {
        DW_REPAIR_FREE,
        {2, 1, 0},
        4},
-      // The integral values fixed hold an answer (job 2 beside job 0,
-      // 7), but the round with nothing fixed finds a better one: job 0 to
-      // agent 2, the only job agent 2 can take, and job 2 to agent 0.
-      {"improved",
-       {{{5, 2, 1}, {1, 1, 3}, {1, 1, 1}},
-        {{1, 1, 1}, {1, 1, 1}, {1, 5, 5}},
-        {2, 1, 1}},
-       DW_REPAIR_FREE,
-       {2, 1, 0},
-       3},
       // No agent has room: no round has an answer.
       {"none",
        {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
