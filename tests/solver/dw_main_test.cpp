@@ -1704,8 +1704,13 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     EXPECT_STREQ("integer", kind);
     EXPECT_GE(objective, kOptimum - kTol);
     EXPECT_LE(bound, kOptimum + kTol);
-    EXPECT_NEAR((objective - bound) / std::max(1.0, std::fabs(objective)), gap,
-                1e-3 * std::max(1.0, gap));
+    // Before the first complete pricing pass there is no bound ("-inf")
+    // and the gap is "inf"; a slow build can stop there.
+    if (std::isinf(bound))
+      EXPECT_TRUE(std::isinf(gap)) << run.out;
+    else
+      EXPECT_NEAR((objective - bound) / std::max(1.0, std::fabs(objective)),
+                  gap, 1e-3 * std::max(1.0, gap));
     EXPECT_NEAR(objective,
                 objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0), kTol);
     Monolithic mono;
