@@ -1709,8 +1709,9 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     if (std::isinf(bound))
       EXPECT_TRUE(std::isinf(gap)) << run.out;
     else
+      // The line prints the gap to three significant digits.
       EXPECT_NEAR((objective - bound) / std::max(1.0, std::fabs(objective)),
-                  gap, 1e-3 * std::max(1.0, gap));
+                  gap, 5e-3 * std::max(1e-6, gap));
     EXPECT_NEAR(objective,
                 objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0), kTol);
     Monolithic mono;
