@@ -12,8 +12,10 @@
 #include <queue>
 #include <set>
 
+#include "dw_completion.h"
 #include "dw_constants.h"
 #include "dw_knapsack.h"
+#include "dw_phases.h"
 #include "dw_support.h"
 
 /* A gap this small (relative to max(1, |objective|)) counts as closed. */
@@ -102,6 +104,10 @@ struct bp_state {
   std::vector<int> incumbent_cols;
   long nodes;
   int out_of_time;
+  /* The dive from a root whose column generation was stopped before it
+   * converged: its steps end after kQuickDivePasses passes with the
+   * master's answer as it stands. */
+  int quick_dive;
   glp_smcp smcp;
 };
 
@@ -406,8 +412,11 @@ static double artificial_use(const bp_state* st) {
   return use;
 }
 
-/* Column generation passes that one step of a dive may take. */
+/* Column generation passes that one step of a dive may take; a quick
+ * dive's steps fix variables after fewer, since its root may be far from
+ * converged and every step narrows what the next one prices. */
 static const int kDivePasses = 60;
+static const int kQuickDivePasses = 20;
 
 /* How a node's column generation ended. */
 enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED };
@@ -454,8 +463,14 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
   set_artificial_cost(st, st->base_cost);
   for (int pass = 0;; pass++) {
     if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
-    /* A dive that stalls in a degenerate master is given up. */
-    if (!in_tree && pass >= kDivePasses) return NODE_EMPTY;
+    /* A dive that stalls in a degenerate master is given up; a quick
+     * dive goes on from the master's answer when it needs no artificial
+     * column. */
+    if (!in_tree && pass >= (st->quick_dive ? kQuickDivePasses : kDivePasses))
+      return st->quick_dive && solve_master(st, 0) &&
+                     artificial_use(st) <= dw_zero_tolerance
+                 ? NODE_SOLVED
+                 : NODE_EMPTY;
     if (!solve_master(st, pass == 0)) {
       if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
       dw_printf(0,
@@ -713,6 +728,7 @@ static int set_up(bp_state* st, subprob_struct* sub_data, faux_globals* fg,
   st->points.resize(st->blocks);
   st->nodes = 0;
   st->out_of_time = 0;
+  st->quick_dive = 0;
   st->next_slot = signals->current_iteration;
   glp_init_smcp(&st->smcp);
   st->smcp.msg_lev = GLP_MSG_OFF;
@@ -806,6 +822,52 @@ static void dive_for_answer(bp_state* st, const bp_node& from) {
   }
 }
 
+/* The block variables of the master's answer as it stands, by master
+ * file column: the guide of a repair. */
+static std::vector<double> master_guide(const bp_state* st) {
+  std::vector<double> guide(glp_get_num_cols(original_master_lp) + 1, 0.0);
+  const std::vector<std::vector<int>> used = used_columns(st);
+  for (int s = 0; s < st->blocks; s++) {
+    const subprob_struct* sd = &st->sub_data[s];
+    for (int j : used[s]) {
+      const double w = glp_get_col_prim(master_lp, j);
+      for (int v = 1; v <= sd->num_cols; v++)
+        guide[sd->col_translate[v]] += w * st->col_x[j][v];
+    }
+  }
+  return guide;
+}
+
+/* The repair of a fractional answer (repair_master_answer) as the
+ * incumbent when it is better; its points join the pool as columns. */
+static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
+                              double seconds) {
+  if (!st->fg->repair || guide.empty()) return;
+  std::vector<std::vector<double>> points;
+  double objective = 0.0;
+  if (!repair_master_answer(st->sub_data, st->fg, guide, seconds, &points,
+                            &objective))
+    return;
+  if (!st->incumbent_cols.empty() && objective >= st->incumbent - 1e-9) return;
+  std::vector<int> chosen;
+  for (int s = 0; s < st->blocks; s++) {
+    if (!add_column(st, s, points[s].data())) return;
+    chosen.push_back(glp_get_num_cols(master_lp));
+    st->points[s].insert(
+        std::vector<double>(points[s].begin() + 1, points[s].end()));
+  }
+  st->incumbent = objective;
+  st->incumbent_cols = chosen;
+  dw_printf(5, "Branch and price: repaired answer %.12g after %ld nodes.\n",
+            objective, st->nodes);
+}
+
+/* Under a time limit, a root stopped before it converged is repaired
+ * first, and a converged one after its dive, each within this share of
+ * the limit; a search that has no answer when this share is left
+ * repairs the root's answer. */
+static const double kRepairReserve = 0.1;
+
 /* Whether the node picked by its bound starts a dive: a chain of nodes,
  * each the up child of the one before, down to a node with an integer
  * answer or none; the down children wait with the open nodes. Without an
@@ -827,6 +889,19 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
   open.push(new bp_node{{}, root_bound, 0, next_id++});
   bp_node* dive = NULL; /* the next node of a dive, taken before the rest */
   double stopped_bound = HUGE_VAL; /* of a node the time limit cut short */
+  /* A root stopped before it converged first dives for an answer: its
+   * own column generation may take the rest of the time. */
+  std::vector<double> root_guide = master_guide(&st);
+  int repaired = 0; /* the late repair, when little time is left */
+  if (!phase2_converged && st.incumbent_cols.empty()) {
+    if (fg->time_limit > 0.0)
+      repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
+    st.quick_dive = 1;
+    dive_for_answer(&st, bp_node{{}, root_bound, 0, 0});
+    st.quick_dive = 0;
+    dw_printf(5, "Branch and price: the dive from the root ends, %.3f s.\n",
+              dw_seconds());
+  }
   while (dive != NULL || !open.empty()) {
     bp_node* node = dive;
     if (node == NULL) node = open.top();
@@ -843,6 +918,12 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
       st.out_of_time = 1;
       break;
     }
+    if (st.incumbent_cols.empty() && !repaired && fg->time_limit > 0.0 &&
+        dw_time_left(fg) <= kRepairReserve * fg->time_limit) {
+      repair_for_answer(&st, root_guide, dw_time_left(fg));
+      repaired = 1;
+      continue;
+    }
     const int diving = node == dive || dive_due(st, picks);
     if (node == dive)
       dive = NULL;
@@ -852,6 +933,7 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     }
     st.nodes++;
     const node_end end = solve_node(&st, node, 1);
+    if (end == NODE_SOLVED && st.nodes == 1) root_guide = master_guide(&st);
     if (end == NODE_STOPPED) {
       st.out_of_time = 1;
       stopped_bound = node->bound;
@@ -880,6 +962,11 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     if (end == NODE_SOLVED && node != NULL &&
         (st.nodes == 1 || picks % 32 == 0))
       dive_for_answer(&st, *node);
+    /* Under a time limit a root that the dive left without an answer is
+     * repaired at once: an answer early prunes the search. */
+    if (end == NODE_SOLVED && st.nodes == 1 && st.incumbent_cols.empty() &&
+        fg->time_limit > 0.0)
+      repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
     if (st.nodes > 1 && resolve_due(st.nodes) && end != NODE_EMPTY)
       resolve_columns(&st, std::max(0.1, 0.01 * fg->time_limit));
     delete node;

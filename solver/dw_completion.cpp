@@ -1,6 +1,7 @@
 #include "dw_completion.h"
 
 #include <glpk.h>
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
@@ -376,14 +377,300 @@ static int fix_master(const std::vector<int>& weight_one) {
   return glp_warm_up(master_lp) == 0;
 }
 
-int complete_master_answer(const subprob_struct* sub_data,
-                           const faux_globals* fg, double* objective) {
+/* ------------------------------------------------------------------------ */
+/* The repair over the blocks' own variables                                */
+/* ------------------------------------------------------------------------ */
+
+/* A guide value this close to an integer counts as integral. */
+static const double kRepairIntegral = 1e-6;
+
+/* glp_intopt on lp as it is bounded, for at most seconds; 1 with x and
+ * *objective when it found an integer answer. */
+static int solve_repair(glp_prob* lp, double seconds, std::vector<double>* x,
+                        double* objective) {
+  if (seconds <= 0.0) return 0;
+  glp_iocp ip;
+  glp_init_iocp(&ip);
+  ip.msg_lev = GLP_MSG_OFF;
+  ip.presolve = GLP_ON;
+  ip.fp_heur = GLP_ON;
+  ip.mip_gap = 0.0;
+  ip.tm_lim = (int)std::min(1e9, std::max(1.0, seconds * 1000.0));
+  const int rc = glp_intopt(lp, &ip);
+  const int status = glp_mip_status(lp);
+  if ((rc != 0 && rc != GLP_ETMLIM) ||
+      (status != GLP_OPT && status != GLP_FEAS))
+    return 0;
+  const int cols = glp_get_num_cols(lp);
+  x->assign(cols + 1, 0.0);
+  for (int j = 1; j <= cols; j++) (*x)[j] = glp_mip_col_val(lp, j);
+  *objective = glp_mip_obj_val(lp);
+  return 1;
+}
+
+static int is_integral(double v) {
+  return fabs(v - floor(v + 0.5)) <= kRepairIntegral;
+}
+
+/* The columns a round leaves free: none fixed in the last round; in the
+ * first those whose guide value is fractional; in the second also every
+ * column of a linking row that holds a fractional one. */
+static std::vector<char> free_columns(glp_prob* lp, int linking_rows,
+                                      const std::vector<double>& guide,
+                                      repair_round round) {
+  const int cols = glp_get_num_cols(lp);
+  std::vector<char> free_col(cols + 1, round == DW_REPAIR_FREE);
+  if (round == DW_REPAIR_FREE) return free_col;
+  for (int j = 1; j <= cols; j++) free_col[j] = !is_integral(guide[j]);
+  if (round == DW_REPAIR_INTEGRAL) return free_col;
+  std::vector<int> ind(cols + 1);
+  std::vector<double> val(cols + 1);
+  std::vector<char> widened = free_col;
+  for (int r = 1; r <= linking_rows; r++) {
+    const int len = glp_get_mat_row(lp, r, ind.data(), val.data());
+    int fractional = 0;
+    for (int e = 1; e <= len && !fractional; e++) fractional = free_col[ind[e]];
+    if (!fractional) continue;
+    for (int e = 1; e <= len; e++) widened[ind[e]] = 1;
+  }
+  return widened;
+}
+
+repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
+                              const std::vector<double>& guide, double seconds,
+                              std::vector<double>* x, double* objective) {
+  const int cols = glp_get_num_cols(lp);
+  std::vector<int> type(cols + 1);
+  std::vector<double> lb(cols + 1), ub(cols + 1);
+  for (int j = 1; j <= cols; j++) {
+    type[j] = glp_get_col_type(lp, j);
+    lb[j] = glp_get_col_lb(lp, j);
+    ub[j] = glp_get_col_ub(lp, j);
+  }
+  const double start = dw_seconds();
+  repair_round found = DW_REPAIR_NONE;
+  std::vector<char> last;
+  /* The first rounds get a share of the time, so that a neighbourhood
+   * that holds no answer leaves time for the wider ones. */
+  const struct {
+    repair_round round;
+    double share;
+  } kRounds[] = {
+      {DW_REPAIR_INTEGRAL, 0.4}, {DW_REPAIR_ROWS, 0.6}, {DW_REPAIR_FREE, 1.0}};
+  for (const auto& r : kRounds) {
+    const std::vector<char> free_col =
+        free_columns(lp, linking_rows, guide, r.round);
+    if (free_col == last) continue;
+    last = free_col;
+    for (int j = 1; j <= cols; j++) {
+      const double v = floor(guide[j] + 0.5);
+      if (free_col[j] ||
+          (type[j] != GLP_FR && type[j] != GLP_UP && v < lb[j]) ||
+          (type[j] != GLP_FR && type[j] != GLP_LO && v > ub[j]))
+        glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+      else
+        glp_set_col_bnds(lp, j, GLP_FX, v, v);
+    }
+    const double left = seconds - (dw_seconds() - start);
+    if (solve_repair(lp, left * r.share, x, objective)) {
+      found = r.round;
+      break;
+    }
+  }
+  for (int j = 1; j <= cols; j++)
+    glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+  return found;
+}
+
+/* The problem over the blocks' own variables: original_master_lp's
+ * columns and linking rows, each block's rows after them, and the
+ * blocks' bounds and integrality on the columns; NULL (message printed)
+ * when a block file cannot be read again. */
+static glp_prob* compact_problem(const subprob_struct* sub_data,
+                                 const faux_globals* fg) {
+  glp_prob* lp = glp_create_prob();
+  glp_copy_prob(lp, original_master_lp, GLP_OFF);
+  const int cols = glp_get_num_cols(lp);
+  std::vector<int> ind(cols + 1);
+  std::vector<double> val(cols + 1);
+  for (int s = 0; s < fg->num_clients; s++) {
+    const subprob_struct* sd = &sub_data[s];
+    glp_prob* b = glp_create_prob();
+    if (read_lp_file(b, sd->infile_name) != 0 ||
+        glp_get_num_cols(b) != sd->num_cols) {
+      dw_printf(0, "The repair of the answer: %s cannot be read again.\n",
+                sd->infile_name);
+      glp_delete_prob(b);
+      glp_delete_prob(lp);
+      return NULL;
+    }
+    for (int j = 1; j <= sd->num_cols; j++) {
+      const int k = sd->col_translate[j];
+      const int type = glp_get_col_type(b, j);
+      const double lo = glp_get_col_lb(b, j);
+      if (type == GLP_LO)
+        glp_set_col_bnds(lp, k, GLP_DB, lo, fmax(lo + 1.0, DW_LOWER_ONLY_UB));
+      else
+        glp_set_col_bnds(lp, k, type, lo, glp_get_col_ub(b, j));
+      if (fg->enforce_sub_integrality) glp_set_col_kind(lp, k, GLP_IV);
+    }
+    const int rows = glp_get_num_rows(b);
+    for (int i = 1; i <= rows; i++) {
+      const int r = glp_add_rows(lp, 1);
+      glp_set_row_bnds(lp, r, glp_get_row_type(b, i), glp_get_row_lb(b, i),
+                       glp_get_row_ub(b, i));
+      const int len = glp_get_mat_row(b, i, ind.data(), val.data());
+      for (int e = 1; e <= len; e++) ind[e] = sd->col_translate[ind[e]];
+      glp_set_mat_row(lp, r, len, ind.data(), val.data());
+    }
+    glp_delete_prob(b);
+  }
+  return lp;
+}
+
+int repair_master_answer(const subprob_struct* sub_data, const faux_globals* fg,
+                         const std::vector<double>& guide, double seconds,
+                         std::vector<std::vector<double>>* points,
+                         double* objective) {
+  if (!fg->enforce_sub_integrality || seconds <= 0.0) return 0;
+  glp_prob* lp = compact_problem(sub_data, fg);
+  if (lp == NULL) return 0;
+  std::vector<double> x;
+  double value = 0.0;
+  const repair_round round = repair_by_fixing(
+      lp, glp_get_num_rows(original_master_lp), guide, seconds, &x, &value);
+  glp_delete_prob(lp);
+  dw_printf(
+      5, "The repair of the answer %s, %.3f s.\n",
+      round == DW_REPAIR_NONE       ? "found none"
+      : round == DW_REPAIR_INTEGRAL ? "found one with the integral values fixed"
+      : round == DW_REPAIR_ROWS     ? "found one with the fractional rows free"
+                                    : "found one with nothing fixed",
+      dw_seconds());
+  if (round == DW_REPAIR_NONE) return 0;
+  points->assign(fg->num_clients, std::vector<double>());
+  for (int s = 0; s < fg->num_clients; s++) {
+    const subprob_struct* sd = &sub_data[s];
+    (*points)[s].assign(sd->num_cols + 1, 0.0);
+    for (int j = 1; j <= sd->num_cols; j++)
+      (*points)[s][j] = floor(x[sd->col_translate[j]] + 0.5);
+  }
+  *objective = fg->shift + value;
+  return 1;
+}
+
+/* The guide of the repair: each variable of the master file at its value
+ * in master_lp's answer, every weight column's point times its weight. */
+static std::vector<double> master_guide(const subprob_struct* sub_data,
+                                        const faux_globals* fg) {
+  std::vector<double> guide(glp_get_num_cols(original_master_lp) + 1, 0.0);
+  const int cols = glp_get_num_cols(master_lp);
+  for (int j = 1; j <= cols; j++) {
+    int s = 0;
+    const double* x = solution_of(fg, j, &s);
+    const double w = glp_get_col_prim(master_lp, j);
+    if (x == NULL || w == 0.0) continue;
+    for (int v = 1; v <= sub_data[s].num_cols; v++)
+      guide[sub_data[s].col_translate[v]] += w * x[v];
+  }
+  return guide;
+}
+
+/* Adds block s's point as a weight column of master_lp in the next free
+ * slot of fg->x (keeping the one after it for the post-processing);
+ * returns its index, 0 when the slots cannot grow. */
+static int append_point_column(const subprob_struct* sub_data, faux_globals* fg,
+                               int s, const std::vector<double>& point) {
+  const long long have =
+      (long long)fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
+  const int t = signals->current_iteration;
+  if (t + 1 >= have) {
+    const long long grow = std::max(have, 1024LL);
+    if (fg->max_phase2_iterations > INT_MAX - grow) return 0;
+    for (int b = 0; b < fg->num_clients; b++) {
+      fg->x[b] = (double**)dw_realloc(fg->x[b], have + grow, sizeof(double*),
+                                      "the columns' subproblem solutions");
+      for (long long k = have; k < have + grow; k++) fg->x[b][k] = NULL;
+    }
+    fg->max_phase2_iterations += (int)grow;
+  }
+  const subprob_struct* sd = &sub_data[s];
+  double* copy = (double*)dw_alloc(sd->num_cols_plus, sizeof(double),
+                                   "a column's subproblem solution");
+  memcpy(copy + 1, point.data() + 1, sd->num_cols * sizeof(double));
+  fg->x[s][t] = copy;
+  signals->current_iteration = t + 1;
+  const int m = D->rows;
+  std::vector<double> row(m + 1, 0.0);
+  for (int e = 0; e < sd->D_nnz; e++)
+    row[sd->D_row_coords[e] + 1] +=
+        sd->D_vals[e] * point[sd->D_col_coords[e] + 1];
+  std::vector<int> ind(1, 0);
+  std::vector<double> val(1, 0.0);
+  for (int r = 1; r <= m; r++)
+    if (row[r] != 0.0) {
+      ind.push_back(r);
+      val.push_back(row[r]);
+    }
+  ind.push_back(m + 1 + s);
+  val.push_back(1.0);
+  double cost = 0.0;
+  for (int j = 1; j <= sd->num_cols; j++) cost += sd->c[j] * point[j];
+  const int col = glp_add_cols(master_lp, 1);
+  char name[dw_line_size];
+  snprintf(name, sizeof name, "lambda_%d_%d", s, t);
+  glp_set_col_name(master_lp, col, name);
+  glp_set_col_bnds(master_lp, col, GLP_DB, 0.0, 1.0);
+  glp_set_col_kind(master_lp, col, GLP_IV);
+  glp_set_mat_col(master_lp, col, (int)ind.size() - 1, ind.data(), val.data());
+  glp_set_obj_coef(master_lp, col, cost);
+  return col;
+}
+
+/* The repaired answer as master columns, one per block, the completion's
+ * way; empty when there is no repair. *columns and *master_col are
+ * gathered again to hold the new columns. */
+static std::vector<int> repaired_completion(
+    const subprob_struct* sub_data, faux_globals* fg, double seconds,
+    std::vector<completion_column>* columns, std::vector<int>* master_col) {
+  std::vector<std::vector<double>> points;
+  double objective = 0.0;
+  if (!repair_master_answer(sub_data, fg, master_guide(sub_data, fg), seconds,
+                            &points, &objective))
+    return std::vector<int>();
+  std::vector<int> added;
+  for (int s = 0; s < fg->num_clients; s++) {
+    const int col = append_point_column(sub_data, fg, s, points[s]);
+    if (col == 0) return std::vector<int>();
+    added.push_back(col);
+  }
+  glp_create_index(master_lp);
+  columns->clear();
+  master_col->clear();
+  gather_columns(sub_data, fg, columns, master_col);
+  std::vector<int> chosen;
+  for (int col : added)
+    for (size_t i = 0; i < master_col->size(); i++)
+      if ((*master_col)[i] == col) chosen.push_back((int)i);
+  if ((int)chosen.size() != fg->num_clients ||
+      completion_violation(*columns, linking_rows(), chosen) >
+          dw_zero_tolerance)
+    return std::vector<int>();
+  return chosen;
+}
+
+int complete_master_answer(const subprob_struct* sub_data, faux_globals* fg,
+                           double repair_seconds, double* objective,
+                           int* repaired) {
   std::vector<completion_column> columns;
   std::vector<int> master_col;
   gather_columns(sub_data, fg, &columns, &master_col);
   const completion_rows rows = linking_rows();
-  const std::vector<int> chosen =
-      best_completion(columns, fg->num_clients, rows);
+  std::vector<int> chosen = best_completion(columns, fg->num_clients, rows);
+  *repaired = chosen.empty();
+  if (chosen.empty())
+    chosen = repaired_completion(sub_data, fg, repair_seconds, &columns,
+                                 &master_col);
   if (chosen.empty()) return 0;
   std::vector<int> weight_one;
   for (int i : chosen) weight_one.push_back(master_col[i]);

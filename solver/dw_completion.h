@@ -12,13 +12,49 @@
 
 /// Builds the completion from master_lp's columns and, when one exists,
 /// fixes master_lp's weights to it with a basis that holds them, so that
-/// the answer files and the closing line read it from the master. Returns
-/// 1 with *objective (the objective constant included) when master_lp holds
-/// the completion, 0 when none was found (master_lp left as it was).
-int complete_master_answer(const subprob_struct* sub_data,
-                           const faux_globals* fg, double* objective);
+/// the answer files and the closing line read it from the master. When no
+/// choice of columns completes, the master's answer is repaired instead
+/// (repair_master_answer, within repair_seconds; 0 for none), its blocks'
+/// points added to master_lp as columns. Returns 1 with *objective (the
+/// objective constant included) and *repaired (1 for a repaired answer)
+/// when master_lp holds the completion, 0 when none was found (master_lp
+/// left as it was, but for the columns of a repair that did not fit).
+int complete_master_answer(const subprob_struct* sub_data, faux_globals* fg,
+                           double repair_seconds, double* objective,
+                           int* repaired);
+
+/// The repair of a fractional answer: the problem over the blocks' own
+/// variables (the master file's linking rows and every block's rows, each
+/// variable integer) with every variable that guide ([1..master file
+/// cols]) holds at an integer value fixed there, solved as a MIP for at
+/// most seconds; when the fixings leave no answer, again with the other
+/// variables of the linking rows of the fractional ones free as well, and
+/// then with none fixed, within what is left. Returns 1 with one point per
+/// block in *points ([s][1..num_cols] of block s) and *objective (the
+/// objective constant included), 0 when no round found an answer in time
+/// or a block file could not be read again.
+int repair_master_answer(const subprob_struct* sub_data, const faux_globals* fg,
+                         const std::vector<double>& guide, double seconds,
+                         std::vector<std::vector<double>>* points,
+                         double* objective);
 
 // Exposed for tests
+
+/// How repair_by_fixing found its answer: the round whose fixings held it.
+enum repair_round {
+  DW_REPAIR_NONE,      ///< no answer
+  DW_REPAIR_INTEGRAL,  ///< every integral value of the guide fixed
+  DW_REPAIR_ROWS,      ///< the linking rows of fractional values freed too
+  DW_REPAIR_FREE       ///< nothing fixed
+};
+
+/// The rounds of repair_master_answer on lp, a MIP whose rows
+/// 1..linking_rows are the linking rows (the rest the blocks' own);
+/// guide[1..cols] holds the fractional answer. The bounds of lp are put
+/// back as they were. x[1..cols] gets the answer.
+repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
+                              const std::vector<double>& guide, double seconds,
+                              std::vector<double>* x, double* objective);
 
 /* One column of the master as the completion sees it. */
 struct completion_column {

@@ -37,6 +37,8 @@ typedef struct main_state {
   int completed;   /* master_lp holds an answer completed from its columns */
   long nodes;      /* of the branch and price, 1 when it did not run */
   int branched;    /* branch and price ran; its bound is the run's */
+  int handed_over; /* the root stopped unconverged to leave time for the
+                      search (early_search) */
   double branch_bound;
   time_t t0;  /* wall-clock start of the current timing span */
   clock_t c0; /* CPU-clock start of the current timing span */
@@ -177,6 +179,21 @@ enum phase_outcome { PHASE_DONE, PHASE_SETUP_FAILED, PHASE_NO_ANSWER };
  * by it. */
 static int out_of_time(const faux_globals* fg) {
   return pricing_ran_out || dw_time_left(fg) <= 0.0;
+}
+
+/* Under --time-limit the root's column generation stops at this share of
+ * the limit when it has not converged, and after a root that converged
+ * the integer re-solve takes at most kResolveShareOfLeft of what is left:
+ * on large roots the re-solve over the columns of a long column
+ * generation seldom finds an answer, while the search's repair and dives
+ * do (--no-early-search). */
+static const double kRootShare = 0.6;
+static const double kResolveShareOfLeft = 0.25;
+
+static int root_time_spent(const faux_globals* fg) {
+  return fg->early_search && fg->time_limit > 0.0 && fg->branching &&
+         fg->enforce_sub_integrality && fg->integerize_flag &&
+         dw_seconds() >= kRootShare * fg->time_limit;
 }
 
 /* Phase I iterations until the auxiliary objective is zero, no column is
@@ -345,6 +362,15 @@ static phase_outcome run_phase2(main_state* st) {
       st->out_of_time = 1;
       break;
     }
+    if (root_time_spent(fg)) {
+      dw_printf(5,
+                "The root's column generation has not converged after %d "
+                "Phase II iterations, %.3f s: branch and price takes over "
+                "within the time limit.\n",
+                k + 1, dw_seconds());
+      st->handed_over = 1;
+      break;
+    }
     dw_printf(15, "### Master added %d columns.\n", rc);
     if (k + 1 < fg->max_phase2_iterations)
       release_phase2(st->sub_data, fg, st->md);
@@ -477,8 +503,10 @@ static void test_open_integerized(main_state* st) {
 static const double kResolveBeforeBranching = 0.2;
 static const double kResolveShare = 0.25;
 
-static int branching_may_follow(const faux_globals* fg) {
-  return fg->branching && fg->enforce_sub_integrality && phase2_converged;
+static int branching_may_follow(const main_state* st) {
+  const faux_globals* fg = st->globals;
+  return fg->branching && fg->enforce_sub_integrality &&
+         (phase2_converged || st->handed_over);
 }
 
 /* The bound proven at the root: the relaxed master once converged, else
@@ -493,12 +521,16 @@ static double root_bound(const main_state* st) {
 /* The milliseconds the integer re-solve may take: what --time-limit
  * leaves, or --integer-time-limit when that is less. *run_limit tells
  * whether the run's limit is the one that binds. */
-static int integer_time_ms(const faux_globals* fg, int* run_limit) {
+static int integer_time_ms(const main_state* st, int* run_limit) {
+  const faux_globals* fg = st->globals;
   const int left = dw_time_left_ms(fg);
   int own = INT_MAX;
   double limit = fg->integer_time_limit;
-  if (limit <= 0.0 && branching_may_follow(fg))
+  if (limit <= 0.0 && branching_may_follow(st))
     limit = fmax(kResolveBeforeBranching, kResolveShare * dw_seconds());
+  if (fg->early_search && fg->time_limit > 0.0 && branching_may_follow(st))
+    limit = fmin(limit > 0.0 ? limit : HUGE_VAL,
+                 kResolveShareOfLeft * dw_time_left(fg));
   if (limit > 0.0)
     own = limit * 1000.0 >= (double)INT_MAX ? INT_MAX
                                             : (int)fmax(1.0, limit * 1000.0);
@@ -520,7 +552,7 @@ static int resolve_master_integer(main_state* st, char* why, size_t why_size) {
   int_parm.fp_heur = GLP_ON;
   int_parm.mip_gap = st->globals->mip_gap;
   int run_limit = 0;
-  int_parm.tm_lim = integer_time_ms(st->globals, &run_limit);
+  int_parm.tm_lim = integer_time_ms(st, &run_limit);
   int rc = glp_intopt(master_lp, &int_parm);
   int status = glp_mip_status(master_lp);
   /* Exit status 3 is for the run's limit; the re-solve's own one is a
@@ -592,7 +624,7 @@ static int install_answer(const branch_result& answer) {
  * re-solve's answer (found: one exists) leaves a gap. */
 static int should_branch(const main_state* st, int found) {
   const faux_globals* fg = st->globals;
-  if (!branching_may_follow(fg) || st->out_of_time) return 0;
+  if (!branching_may_follow(st) || st->out_of_time) return 0;
   if (!found) return 1;
   return !gap_closed(glp_mip_obj_val(master_lp), root_bound(st),
                      objective_is_integral(fg, st->md));
@@ -633,13 +665,42 @@ static int branch_from_root(main_state* st, int found) {
   return install_answer(result);
 }
 
+/* The seconds the repair of a fractional answer may take (--no-repair:
+ * none): what the time limit leaves, but at least kRepairLeast of the
+ * limit and kRepairLeastSeconds, so that a search cut off by it still
+ * ends with an integer answer; without a limit a tenth of the time so
+ * far, at least 1 s. */
+static const double kRepairLeast = 0.05;
+static const double kRepairLeastSeconds = 0.2;
+
+static double repair_seconds(const faux_globals* fg) {
+  if (!fg->repair) return 0.0;
+  if (fg->time_limit > 0.0)
+    return fmax(dw_time_left(fg),
+                fmax(kRepairLeast * fg->time_limit, kRepairLeastSeconds));
+  return fmax(1.0, 0.1 * dw_seconds());
+}
+
 /* When the integer re-solve found nothing, one column per block that
- * together satisfy every linking row still make an integer answer; without
- * such a combination the relaxed answer stays, as the message says. */
+ * together satisfy every linking row still make an integer answer, or a
+ * repair of the relaxed one; without either the relaxed answer stays, as
+ * the message says. */
 static void complete_or_keep_relaxed(main_state* st, const char* why) {
   double objective = 0.0;
-  if (complete_master_answer(st->sub_data, st->globals, &objective)) {
+  int repaired = 0;
+  if (complete_master_answer(st->sub_data, st->globals,
+                             repair_seconds(st->globals), &objective,
+                             &repaired)) {
     st->completed = 1;
+    if (repaired) {
+      dw_printf(5,
+                "The integer re-solve of the master found no integer "
+                "solution (%s), nor did a choice of the master's columns; "
+                "the relaxed answer is repaired over the subproblems' "
+                "variables, with objective %.12g.\n",
+                why, objective);
+      return;
+    }
     dw_printf(5,
               "The integer re-solve of the master found no integer solution "
               "(%s); the answer is completed greedily from the master's "
@@ -692,7 +753,16 @@ static void write_solution_files(main_state* st) {
      * relaxed values, and the file below holds those; the step still ends
      * as usual. */
     char why[dw_line_size];
-    const int found = resolve_master_integer(st, why, sizeof why);
+    /* Over the columns of a root stopped before it converged the re-solve
+     * seldom finds an answer, and its cuts can take far longer than its
+     * limit: the search starts at once, with a repair. */
+    int found = 0;
+    if (st->handed_over)
+      snprintf(why, sizeof why,
+               "not tried: the root's column generation was stopped for the "
+               "search");
+    else
+      found = resolve_master_integer(st, why, sizeof why);
     int answered = found;
     if (should_branch(st, found))
       answered = branch_from_root(st, found);
@@ -705,6 +775,9 @@ static void write_solution_files(main_state* st) {
     if (fg->print_timing_data) print_timing(st->t0, st->c0);
     return;
   }
+  /* A root stopped for the search that its answer makes needless was
+   * still cut short by the time limit. */
+  if (st->handed_over) st->out_of_time = 1;
   test_open_integerized(st);
   write_answer(st, integerized, DW_MODE_PRINT);
 }

@@ -27,6 +27,10 @@ typedef struct faux_globals {
   int path_pricing;      /* path blocks priced by dynamic programming */
   int knapsack_pricing;  /* knapsack blocks priced by dynamic programming */
   int branching;         /* branch and price when the root is not proven */
+  int early_search;      /* under time_limit, the root and the integer
+                            re-solve leave time for branch and price */
+  int repair;            /* a fractional answer that nothing completed is
+                            repaired over the blocks' variables */
   int own_dual_column;   /* in smoothed passes the last member of a group
                             also prices at the master's own duals */
   int exact_every_pass;  /* path blocks priced exactly in every Phase II

@@ -239,6 +239,8 @@ void init_globals(faux_globals* fg) {
   fg->path_pricing = 1;
   fg->knapsack_pricing = 1;
   fg->branching = 1;
+  fg->early_search = 1;
+  fg->repair = 1;
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->path_max_work = DW_PATH_MAX_WORK;
@@ -378,6 +380,24 @@ static const char* const usage_pricing[] = {
     "                         on the subproblems' variables searches on,",
     "                         within --time-limit, and the closing line gives",
     "                         the nodes it took).",
+    " --no-early-search       Under --time-limit, let the root's column",
+    "                         generation run to the limit and give the",
+    "                         integer re-solve all it leaves (by default the",
+    "                         root stops at 60% of the limit when it has not",
+    "                         converged, and branch and price searches the",
+    "                         rest of the time for integer answers, with a",
+    "                         repair and a dive first; after a root that",
+    "                         converged the re-solve takes at most a quarter",
+    "                         of what is left).",
+    " --no-repair             Keep the relaxed answer when neither the integer",
+    "                         re-solve, branch and price nor the completion",
+    "                         from the master's columns gives an integer one",
+    "                         (by default it is repaired: the problem over the",
+    "                         subproblems' variables, with those at integer",
+    "                         values in the relaxed answer fixed, is solved as",
+    "                         a MIP, then with fewer fixed, within what",
+    "                         --time-limit leaves, at least 5% of it and",
+    "                         0.2 s).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -511,6 +531,8 @@ static const flag_option flag_options[] = {
     {NULL, "--no-knapsack-pricing", offsetof(faux_globals, knapsack_pricing),
      0},
     {NULL, "--no-branching", offsetof(faux_globals, branching), 0},
+    {NULL, "--no-early-search", offsetof(faux_globals, early_search), 0},
+    {NULL, "--no-repair", offsetof(faux_globals, repair), 0},
 };
 
 /* Parse state between arguments. */

@@ -1,8 +1,10 @@
 // The completion of a fractional master answer over plain columns: which
 // column each block gets, in which order, when there is none, and the
-// exchanges that lower the objective afterwards.
+// exchanges that lower the objective afterwards; and the repair of a
+// fractional answer over the blocks' own variables, round by round.
 #include "dw_completion.h"
 
+#include <glpk.h>
 #include <gtest/gtest.h>
 #include <math.h>
 
@@ -188,6 +190,150 @@ TEST(Completion, ExchangesForCheaperColumnsThatStillFit) {
   std::vector<int> kept = {0, 2};
   EXPECT_EQ(0, improve_completion(columns, tight, &kept));
   EXPECT_EQ((std::vector<int>{0, 2}), kept);
+}
+
+// ---------------------------------------------------------------------
+// The repair over the blocks' own variables
+
+// Three agents (blocks) and three jobs: column a * 3 + j + 1 is x(a, j),
+// binary; rows 1..3 the linking rows (job j goes to exactly one agent),
+// rows 4..6 the agents' capacities, weights w[a][j] <= cap[a].
+struct ThreeAgents {
+  double cost[3][3];
+  double weight[3][3];
+  double cap[3];
+};
+
+glp_prob* BuildThreeAgents(const ThreeAgents& p) {
+  glp_prob* lp = glp_create_prob();
+  glp_add_cols(lp, 9);
+  for (int a = 0; a < 3; a++)
+    for (int j = 0; j < 3; j++) {
+      const int col = a * 3 + j + 1;
+      glp_set_col_bnds(lp, col, GLP_DB, 0.0, 1.0);
+      glp_set_col_kind(lp, col, GLP_IV);
+      glp_set_obj_coef(lp, col, p.cost[a][j]);
+    }
+  glp_add_rows(lp, 6);
+  for (int j = 0; j < 3; j++) {
+    int ind[4] = {0, j + 1, 3 + j + 1, 6 + j + 1};
+    double val[4] = {0, 1, 1, 1};
+    glp_set_row_bnds(lp, j + 1, GLP_FX, 1.0, 1.0);
+    glp_set_mat_row(lp, j + 1, 3, ind, val);
+  }
+  for (int a = 0; a < 3; a++) {
+    int ind[4] = {0, a * 3 + 1, a * 3 + 2, a * 3 + 3};
+    double val[4] = {0, p.weight[a][0], p.weight[a][1], p.weight[a][2]};
+    glp_set_row_bnds(lp, 4 + a, GLP_UP, 0.0, p.cap[a]);
+    glp_set_mat_row(lp, 4 + a, 3, ind, val);
+  }
+  return lp;
+}
+
+// The guide of every case: job 0 with agent 0, job 1 with agent 1, job 2
+// split between agents 0 and 1; agent 2 takes nothing.
+std::vector<double> SplitGuide() {
+  std::vector<double> guide(10, 0.0);
+  guide[0 * 3 + 0 + 1] = 1.0;
+  guide[1 * 3 + 1 + 1] = 1.0;
+  guide[0 * 3 + 2 + 1] = 0.5;
+  guide[1 * 3 + 2 + 1] = 0.5;
+  return guide;
+}
+
+// The agent of each job in x, -1 when none or more than one takes it.
+std::vector<int> AgentsOf(const std::vector<double>& x) {
+  std::vector<int> agent(3, -1);
+  for (int j = 0; j < 3; j++) {
+    int count = 0;
+    for (int a = 0; a < 3; a++)
+      if (x[a * 3 + j + 1] > 0.5) {
+        agent[j] = a;
+        count++;
+      }
+    if (count != 1) agent[j] = -1;
+  }
+  return agent;
+}
+
+TEST(Repair, WidensTheNeighbourhoodOnlyAsFarAsNeeded) {
+  const struct {
+    const char* name;
+    ThreeAgents problem;
+    repair_round round;       // the round that finds the answer
+    std::vector<int> agents;  // of jobs 0, 1, 2; empty: no answer
+    double objective;
+  } kCases[] = {
+      // Agent 0 has room for job 2 beside job 0: the integral values fixed
+      // suffice, and job 2 goes to the cheaper of its two agents.
+      {"fixed_fit",
+       {{{1, 1, 1}, {1, 1, 3}, {1, 1, 1}},
+        {{1, 1, 1}, {1, 1, 1}, {1, 5, 1}},
+        {2, 1, 1}},
+       DW_REPAIR_INTEGRAL,
+       {0, 1, 0},
+       3},
+      // Agents 0 and 1 are full: job 2 goes to agent 2, whose zero in the
+      // guide only the second round frees.
+      {"row_freed",
+       {{{1, 1, 1}, {1, 1, 1}, {1, 1, 4}},
+        {{1, 1, 1}, {1, 1, 1}, {1, 5, 1}},
+        {1, 1, 1}},
+       DW_REPAIR_ROWS,
+       {0, 1, 2},
+       6},
+      // Agent 2 cannot take job 2 either: job 0 must leave agent 0 for
+      // agent 2, which only the round with nothing fixed allows.
+      {"all_freed",
+       {{{1, 1, 1}, {1, 1, 3}, {2, 1, 1}},
+        {{1, 1, 1}, {1, 1, 1}, {1, 5, 5}},
+        {1, 1, 1}},
+       DW_REPAIR_FREE,
+       {2, 1, 0},
+       4},
+      // No agent has room: no round has an answer.
+      {"none",
+       {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+        {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+        {1, 1, 0}},
+       DW_REPAIR_NONE,
+       {},
+       0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    glp_prob* lp = BuildThreeAgents(c.problem);
+    std::vector<double> x;
+    double objective = NAN;
+    EXPECT_EQ(c.round,
+              repair_by_fixing(lp, 3, SplitGuide(), 10.0, &x, &objective));
+    if (c.round != DW_REPAIR_NONE) {
+      EXPECT_EQ(c.agents, AgentsOf(x));
+      EXPECT_DOUBLE_EQ(c.objective, objective);
+    }
+    // The fixings are undone: every column is binary again.
+    for (int col = 1; col <= 9; col++) {
+      EXPECT_EQ(GLP_DB, glp_get_col_type(lp, col)) << col;
+      EXPECT_EQ(0.0, glp_get_col_lb(lp, col)) << col;
+      EXPECT_EQ(1.0, glp_get_col_ub(lp, col)) << col;
+    }
+    glp_delete_prob(lp);
+  }
+  glp_free_env();
+}
+
+// No time, no search: the repair that is given none finds nothing.
+TEST(Repair, GivenNoTimeFindsNothing) {
+  const ThreeAgents p = {{{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+                         {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}},
+                         {2, 1, 1}};
+  glp_prob* lp = BuildThreeAgents(p);
+  std::vector<double> x;
+  double objective = NAN;
+  EXPECT_EQ(DW_REPAIR_NONE,
+            repair_by_fixing(lp, 3, SplitGuide(), 0.0, &x, &objective));
+  glp_delete_prob(lp);
+  glp_free_env();
 }
 
 }  // namespace

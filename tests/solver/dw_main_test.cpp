@@ -15,6 +15,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -93,7 +94,8 @@ TEST_F(MainTest, BuildsTheRestrictedMaster) {
 // The relaxation takes x3 = 1.5 (objective 21); no column of the master
 // makes an integer answer, and branch and price on x3 (a variable of up to
 // 4) finds and proves x1 = 5, x2 = 0, x3 = 1 at 21.5. Without branching
-// the answer stays fractional.
+// the repair of the relaxed answer finds the same point, unproven; without
+// the repair as well the answer stays fractional.
 TEST_F(MainTest, BranchesOnGeneralIntegerVariables) {
   const struct {
     const char* option;
@@ -102,14 +104,22 @@ TEST_F(MainTest, BranchesOnGeneralIntegerVariables) {
   } kCases[] = {
       {"", "result objective 21.5 bound 21.5 gap 0 answer integer nodes ",
        "x1\t5.000000\nx2\t0.000000\nx3\t1.000000\n"},
-      {"--no-branching",
+      {"--no-branching --no-repair",
        "result objective 21 bound 21 gap 0 answer fractional nodes 1\n",
        "x1\t5.000000\nx2\t0.000000\nx3\t1.500000\n"},
+      {"--no-branching",
+       "result objective 21.5 bound 21 gap 0.0233 answer integer nodes 1\n",
+       "x1\t5.000000\nx2\t0.000000\nx3\t1.000000\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.option);
     std::vector<std::string> args = {"-g", "guide_file"};
-    if (*c.option) args.push_back(c.option);
+    for (const char* at = c.option; *at;) {
+      const char* end = strchr(at, ' ');
+      if (end == nullptr) end = at + strlen(at);
+      args.emplace_back(at, end);
+      at = *end ? end + 1 : end;
+    }
     RunResult r = Tarnwell(args);
     EXPECT_EQ(0, r.status);
     EXPECT_TRUE(Contains(r.out, c.line)) << r.out;
@@ -1635,60 +1645,139 @@ namespace {
 // problem, and the closing line gives its objective as an integer answer.
 // Where the completion finds no such choice (an equation that no integer
 // point meets, or the equality rows of an assignment problem), the relaxed
-// answer stays and the line says "answer fractional", as before.
+// answer is repaired over the subproblems' variables where an integer
+// answer exists; with --no-repair, or where none exists, the relaxed
+// answer stays and the line says "answer fractional".
 TEST(Tarnwell, CompletesAnAnswerThatTheIntegerResolveLeavesFractional) {
+  enum Ending { kCompleted, kRepaired, kRelaxed };
   const struct {
     const char* fixture;
     int blocks;
-    double shift;    // objective constant of its guide file
-    bool completed;  // the completion finds an integer answer
-    double objective;
+    double shift;  // objective constant of its guide file
+    const char* option;
+    Ending ending;
+    double objective;  // NAN: any integer answer of at least the optimum
   } kCases[] = {
       // Every pair at one half; the dearest pair whole, the others skip.
-      {"triangle", 3, 0.0, true, -1.2},
-      // 2 x = 1: no integer point at all.
-      {"no_integer", 1, 0.0, false, -0.5},
-      // Every job assigned exactly once: the greedy choice leaves jobs out.
-      {"gap1_1", 5, 0.0, false, 260},
+      {"triangle", 3, 0.0, nullptr, kCompleted, -1.2},
+      // 2 x = 1: no integer point at all, repaired or not.
+      {"no_integer", 1, 0.0, nullptr, kRelaxed, -0.5},
+      // Every job assigned exactly once: the greedy choice leaves jobs out,
+      // and without the repair the relaxed answer stays.
+      {"gap1_1", 5, 0.0, "--no-repair", kRelaxed, 260},
+      // The repair fixes the jobs the relaxed answer assigns whole and
+      // places the others.
+      {"gap1_1", 5, 0.0, nullptr, kRepaired, NAN},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.fixture);
-    SolveRun run = runTarnwell(
-        c.fixture, {"-g", "guide_file", "--no-timing", "--integer-time-limit",
-                    "0.001", "--no-branching"});
+    SCOPED_TRACE(std::string(c.fixture) + " " + (c.option ? c.option : ""));
+    std::vector<std::string> args = {"-g",          "guide_file",
+                                     "--no-timing", "--integer-time-limit",
+                                     "0.001",       "--no-branching"};
+    if (c.option) args.push_back(c.option);
+    SolveRun run = runTarnwell(c.fixture, args);
     ASSERT_EQ(0, run.status) << run.out;
     EXPECT_FALSE(Contains(run.out, "Replacing LP relaxed solution")) << run.out;
-    EXPECT_EQ(c.completed,
+    EXPECT_EQ(c.ending == kCompleted,
               Contains(run.out,
                        "(glp_intopt returned 9, MIP status 1); the answer is "
                        "completed greedily from the master's columns, one per "
                        "block, with objective "))
         << run.out;
-    EXPECT_EQ(!c.completed,
+    EXPECT_EQ(c.ending == kRepaired,
+              Contains(run.out,
+                       "(glp_intopt returned 9, MIP status 1), nor did a "
+                       "choice of the master's columns; the relaxed answer is "
+                       "repaired over the subproblems' variables, with "
+                       "objective "))
+        << run.out;
+    EXPECT_EQ(c.ending == kRelaxed,
               Contains(run.out,
                        "(glp_intopt returned 9, MIP status 1); "
                        "integerized_zeros holds the relaxed solution.\n"))
         << run.out;
-    char line[160];
-    std::snprintf(line, sizeof line, "gap %s answer %s nodes 1\n",
-                  c.completed ? "0.333" : "0",
-                  c.completed ? "integer" : "fractional");
-    EXPECT_TRUE(Contains(run.out, line)) << run.out;
+    if (c.ending != kRepaired) {
+      char line[160];
+      std::snprintf(line, sizeof line, "gap %s answer %s nodes 1\n",
+                    c.ending == kCompleted ? "0.333" : "0",
+                    c.ending == kCompleted ? "integer" : "fractional");
+      EXPECT_TRUE(Contains(run.out, line)) << run.out;
+    } else {
+      EXPECT_TRUE(Contains(run.out, "answer integer nodes 1\n")) << run.out;
+    }
     double objective = NAN;
     const size_t at = run.out.find("result objective ");
     ASSERT_NE(std::string::npos, at) << run.out;
     ASSERT_EQ(1, std::sscanf(run.out.c_str() + at, "result objective %lf",
                              &objective));
-    EXPECT_NEAR(c.objective, objective, kTol);
+    if (!std::isnan(c.objective)) EXPECT_NEAR(c.objective, objective, kTol);
     EXPECT_NEAR(objective,
                 objectiveOf(run.dir, run.dir / "integerized_zeros", c.shift),
                 kTol);
-    if (c.completed) {
+    if (c.ending != kRelaxed) {
       Monolithic mono;
       buildMonolithic(run.dir, c.blocks, &mono);
+      solveMonolithic(&mono);
       ASSERT_FALSE(HasFatalFailure());
       expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+      EXPECT_GE(objective, mono.mip_opt - kTol);
     }
+  }
+}
+
+// A run that its time limit stops before the root's column generation
+// converges (gapa 1 of the OR-Library, 5 agents and 100 jobs, whose root
+// takes about 1.5 s; its optimum is 1698) still ends with an integer
+// answer: the search that takes over from the root repairs the relaxed
+// answer, or, without branching, the repair follows the completion. The
+// answer satisfies every row, the closing line says "integer" with a
+// bound below the optimum and the gap between the two, and the status
+// says that the limit cut the run.
+TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
+  const double kOptimum = 1698;
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    const char* says;  // a line of the run that shows the way it took
+  } kCases[] = {
+      {"search", {}, "Branch and price: repaired answer "},
+      {"no_branching",
+       {"--no-branching"},
+       "the relaxed answer is repaired over the subproblems' variables"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<std::string> args = {"-g", "guide_file", "--time-limit", "0.3"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    SolveRun run = runTarnwell("gapa_1", args);
+    ASSERT_EQ(3, run.status) << run.out;
+    EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
+    double objective = NAN, bound = NAN, gap = NAN;
+    char kind[32] = "";
+    const size_t at = run.out.find("result objective ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(4, std::sscanf(run.out.c_str() + at,
+                             "result objective %lf bound %lf gap %lf answer "
+                             "%31s",
+                             &objective, &bound, &gap, kind))
+        << run.out;
+    EXPECT_STREQ("integer", kind);
+    EXPECT_GE(objective, kOptimum - kTol);
+    EXPECT_LE(bound, kOptimum + kTol);
+    // Before the first complete pricing pass there is no bound ("-inf")
+    // and the gap is "inf"; a slow build can stop there.
+    if (std::isinf(bound))
+      EXPECT_TRUE(std::isinf(gap)) << run.out;
+    else
+      // The line prints the gap to three significant digits.
+      EXPECT_NEAR((objective - bound) / std::max(1.0, std::fabs(objective)),
+                  gap, 5e-3 * std::max(1e-6, gap));
+    EXPECT_NEAR(objective,
+                objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0), kTol);
+    Monolithic mono;
+    buildMonolithic(run.dir, 5, &mono);
+    ASSERT_FALSE(HasFatalFailure());
+    expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
   }
 }
 
