@@ -50,6 +50,18 @@ static int exact_next = 0;      /* the last smoothed pass found no column */
  * pass is priced exactly: Phase II ends only on an exact pass or a bound. */
 static int priced_descent_first = 0;
 static int exact_pricing_next = 0;
+/* A run cut by its time limit needs a bound to say how far its answer may
+ * be from the optimum, and a large window's descent can go on finding
+ * columns until the limit: under a limit, a pass is priced exactly once a
+ * tenth of the limit has passed since the last exact one. Without a limit
+ * nothing is cut, and descent passes go on as long as they pay. */
+static double last_exact_pass = 0.0; /* dw_seconds() when it was priced */
+static const double kExactPassShareOfLimit = 0.1;
+
+static int exact_pass_due(const faux_globals* fg) {
+  return fg->time_limit > 0.0 && dw_seconds() - last_exact_pass >
+                                     kExactPassShareOfLimit * fg->time_limit;
+}
 
 /* The Lagrangian bound needs every linking row to be an equation of
  * master_lp (a slack column makes it one); free and double-bounded rows
@@ -73,7 +85,9 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
     for (int i = 1; i <= rows; i++)
       priced_duals[i] = a * centre[i] + (1.0 - a) * master_duals[i];
   exact_next = 0;
-  priced_descent_first = !fg->exact_every_pass && !exact_pricing_next;
+  priced_descent_first =
+      !fg->exact_every_pass && !exact_pricing_next && !exact_pass_due(fg);
+  if (!priced_descent_first) last_exact_pass = dw_seconds();
   exact_pricing_next = 0;
   set_descent_first(priced_descent_first);
   publish_duals_and_release(

@@ -1710,7 +1710,9 @@ TEST(Tarnwell, CompletesAnAnswerThatTheIntegerResolveLeavesFractional) {
     ASSERT_NE(std::string::npos, at) << run.out;
     ASSERT_EQ(1, std::sscanf(run.out.c_str() + at, "result objective %lf",
                              &objective));
-    if (!std::isnan(c.objective)) EXPECT_NEAR(c.objective, objective, kTol);
+    if (!std::isnan(c.objective)) {
+      EXPECT_NEAR(c.objective, objective, kTol);
+    }
     EXPECT_NEAR(objective,
                 objectiveOf(run.dir, run.dir / "integerized_zeros", c.shift),
                 kTol);
