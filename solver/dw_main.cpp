@@ -190,9 +190,14 @@ static int out_of_time(const faux_globals* fg) {
 static const double kRootShare = 0.6;
 static const double kResolveShareOfLeft = 0.25;
 
+/* Only a root with a proven bound hands over: where some block is priced
+ * by descent (tracking windows too large for the exact program) nothing
+ * bounds the search, whose nodes then price such blocks by branch and
+ * bound, which took several times the limit and gigabytes there. */
 static int root_time_spent(const faux_globals* fg) {
   return fg->early_search && fg->time_limit > 0.0 && fg->branching &&
          fg->enforce_sub_integrality && fg->integerize_flag &&
+         lagrangian_bound != -DBL_MAX &&
          dw_seconds() >= kRootShare * fg->time_limit;
 }
 

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -1749,9 +1750,19 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    std::vector<std::string> args = {"-g", "guide_file", "--time-limit", "0.3"};
-    args.insert(args.end(), c.options.begin(), c.options.end());
-    SolveRun run = runTarnwell("gapa_1", args);
+    // The limit must fall after Phase I (before it no master answer
+    // exists, and none is written) and before the root converges; a slow
+    // build (a sanitizer's) needs longer for Phase I, so the limit doubles
+    // until Phase I ends within it.
+    std::unique_ptr<SolveRun> tried;
+    for (const char* limit : {"0.3", "0.6", "1.2", "2.4"}) {
+      std::vector<std::string> args = {"-g", "guide_file", "--time-limit",
+                                       limit};
+      args.insert(args.end(), c.options.begin(), c.options.end());
+      tried = std::make_unique<SolveRun>(runTarnwell("gapa_1", args));
+      if (!Contains(tried->out, "no feasible master yet")) break;
+    }
+    const SolveRun& run = *tried;
     ASSERT_EQ(3, run.status) << run.out;
     EXPECT_TRUE(Contains(run.out, c.says)) << run.out;
     double objective = NAN, bound = NAN, gap = NAN;
@@ -1768,12 +1779,13 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     EXPECT_LE(bound, kOptimum + kTol);
     // Before the first complete pricing pass there is no bound ("-inf")
     // and the gap is "inf"; a slow build can stop there.
-    if (std::isinf(bound))
+    if (std::isinf(bound)) {
       EXPECT_TRUE(std::isinf(gap)) << run.out;
-    else
+    } else {
       // The line prints the gap to three significant digits.
       EXPECT_NEAR((objective - bound) / std::max(1.0, std::fabs(objective)),
                   gap, 5e-3 * std::max(1e-6, gap));
+    }
     EXPECT_NEAR(objective,
                 objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0), kTol);
     Monolithic mono;
