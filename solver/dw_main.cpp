@@ -190,14 +190,17 @@ static int out_of_time(const faux_globals* fg) {
 static const double kRootShare = 0.6;
 static const double kResolveShareOfLeft = 0.25;
 
-/* Only a root with a proven bound hands over: where some block is priced
- * by descent (tracking windows too large for the exact program) nothing
- * bounds the search, whose nodes then price such blocks by branch and
- * bound, which took several times the limit and gigabytes there. */
+/* Only a root with a proven bound and without path blocks hands over: the
+ * search's nodes price path blocks by branch and bound, not by their
+ * programs, so on a tracking window the search gets nowhere in the time
+ * left (a 489-detection window stopped its column generation at 36 s of
+ * 60 and ended there), and where blocks are priced by descent nothing
+ * bounds it (a 7-camera window branched to 167 s of a 120 s limit and
+ * gigabytes). */
 static int root_time_spent(const faux_globals* fg) {
   return fg->early_search && fg->time_limit > 0.0 && fg->branching &&
          fg->enforce_sub_integrality && fg->integerize_flag &&
-         lagrangian_bound != -DBL_MAX &&
+         lagrangian_bound != -DBL_MAX && !any_path_block() &&
          dw_seconds() >= kRootShare * fg->time_limit;
 }
 

@@ -10,6 +10,7 @@
 #include <string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,8 @@ static std::vector<double> own_duals;
  * descent first (set_descent_first); written by main before a release,
  * read by the workers. */
 static int descent_first = 0;
+/* Set by a worker that recognises a path block; see any_path_block. */
+static std::atomic<int> path_blocks_seen(0);
 
 /* A worker's state for its branch and bound callback. solutions: the
  * integer solutions that a leader's search finds on its way to the optimum,
@@ -402,6 +405,7 @@ static void recognise_paths(subprob_struct* data, worker_scratch* ws) {
     recognise_knapsack(data, ws, why);
     return;
   }
+  path_blocks_seen.store(1);
   ws->path_x = (double*)dw_alloc(glp_get_num_cols(data->lp) + 1, sizeof(double),
                                  "the path pricing's point");
   path_block_set_descent(ws->paths, data->globals->descent_rounds,
@@ -1272,6 +1276,8 @@ static void note_member_duals(int n, const double* r) {
 }
 
 void set_descent_first(int on) { descent_first = on; }
+
+int any_path_block(void) { return path_blocks_seen.load(); }
 
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md) {

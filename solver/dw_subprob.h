@@ -72,6 +72,9 @@ int next_offer(faux_globals* fg);
 /// priced exactly only when the descent's path improves less than the
 /// latest exact optimum did (0 by default; publish_and_release sets 0).
 void set_descent_first(int on);
+/// Whether a worker has found its block to be a path block (set as blocks
+/// are first priced; read by main between passes).
+int any_path_block(void);
 /// Master: copies the duals of master_lp's linking and convexity rows to md
 /// and every worker, then releases the next iteration.
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,

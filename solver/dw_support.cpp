@@ -116,13 +116,19 @@ extern "C" void end_by_signal(int number) {
   raise(number);
 }
 
-/* The one report of memory that is not there; the run cannot go on. */
+/* The one report of memory that is not there; the run cannot go on.
+ * _exit, as for an uncaught std::bad_alloc: worker threads may be reading
+ * their blocks meanwhile, and exit would destroy what they use. */
 [[noreturn]] static void out_of_memory(size_t count, size_t size,
                                        const char* what) {
+  static std::atomic<int> reported{0};
+  if (reported.exchange(1) != 0)
+    for (;;) pause();
   dw_printf(0, "Out of memory: %zu entries of %zu bytes for %s.\n", count, size,
             what);
   fflush(stdout);
-  exit(DW_EXIT_INPUT);
+  remove_temporary_file();
+  _exit(DW_EXIT_INPUT);
 }
 
 /* The handler that was there: the library's, which names the exception. */
