@@ -209,6 +209,32 @@ class TrackerRun : public ::testing::Test {
   }
   std::string cwd() const { return root_.file("elsewhere/deeper"); }
   std::string inMain(const std::string& name) const { return main_ + name; }
+  // Starts mvtracker on MAIN_DIR's seq_1.txt (one person, RecoverFrames 2,
+  // Nframes 3) with a solver whose first run answers answer_one_person.txt
+  // and whose second run records its process id in solver.pid and waits;
+  // returns once that id is there (or after kGiveUpSeconds).
+  Started startWhileTheSecondWindowSolves() {
+    if (!copyFile(fixture("runs/walk/answer_one_person.txt"),
+                  inMain("answer.txt")) ||
+        !writeFile(inMain("run_2.sh"),
+                   "echo $$ > solver.pid.new\n"
+                   "mv solver.pid.new solver.pid\n"
+                   "exec sleep 300\n")) {
+      ADD_FAILURE() << "cannot write the solver's files in " << main_;
+      return Started{};
+    }
+    installSolver("scripted.sh", inMain("tw.sh"));
+    const Started started = startTracker(
+        {main_, "seq", inMain("tw.sh"), "1", "1", "2", "50", "2", "3"}, cwd());
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+    while (started.pid > 0 && !pathExists(inMain("solver.pid")) &&
+           std::chrono::steady_clock::now() < deadline) {
+      usleep(10000);
+    }
+    return started;
+  }
+
   void copyDetections(const std::string& from, int camera) {
     ASSERT_TRUE(copyFile(fixture(from),
                          inMain("seq_" + std::to_string(camera) + ".txt")));
@@ -1930,22 +1956,8 @@ TEST_F(TrackerRun, PassesAStopSignalOnToTheSolver) {
     SCOPED_TRACE(c.name);
     useMainDir("case" + std::to_string(n++));
     copyDetections("runs/walk/seq_1.txt", 1);
-    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
-                         inMain("answer.txt")));
-    ASSERT_TRUE(writeFile(inMain("run_2.sh"),
-                          "echo $$ > solver.pid.new\n"
-                          "mv solver.pid.new solver.pid\n"
-                          "exec sleep 300\n"));
-    installSolver("scripted.sh", inMain("tw.sh"));
-    const Started started = startTracker(
-        {main_, "seq", inMain("tw.sh"), "1", "1", "2", "50", "2", "3"}, cwd());
+    const Started started = startWhileTheSecondWindowSolves();
     ASSERT_GT(started.pid, 0);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
-    while (!pathExists(inMain("solver.pid")) &&
-           std::chrono::steady_clock::now() < deadline) {
-      usleep(10000);
-    }
     const pid_t solver = std::atoi(readFile(inMain("solver.pid")).c_str());
     EXPECT_GT(solver, 0) << "the solver's second run did not start";
     kill(started.pid, c.signal);
@@ -1998,22 +2010,8 @@ TEST_F(TrackerRun, StoppedRunSumsUpFramesNoWindowReached) {
               " 300 5 5 0 0 0 0 40 90 0 " + t + "\n";
     }
     ASSERT_TRUE(writeFile(inMain("seq_1.txt"), text));
-    ASSERT_TRUE(copyFile(fixture("runs/walk/answer_one_person.txt"),
-                         inMain("answer.txt")));
-    ASSERT_TRUE(writeFile(inMain("run_2.sh"),
-                          "echo $$ > solver.pid.new\n"
-                          "mv solver.pid.new solver.pid\n"
-                          "exec sleep 300\n"));
-    installSolver("scripted.sh", inMain("tw.sh"));
-    const Started started = startTracker(
-        {main_, "seq", inMain("tw.sh"), "1", "1", "2", "50", "2", "3"}, cwd());
+    const Started started = startWhileTheSecondWindowSolves();
     ASSERT_GT(started.pid, 0);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
-    while (!pathExists(inMain("solver.pid")) &&
-           std::chrono::steady_clock::now() < deadline) {
-      usleep(10000);
-    }
     kill(started.pid, SIGTERM);
     const RunResult r = finishTracker(started);
     EXPECT_EQ(128 + SIGTERM, r.status) << r.out << r.err;
