@@ -1751,16 +1751,17 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     // The limit must fall after Phase I (before it no master answer
-    // exists, and none is written) and before the root converges; a slow
-    // build (a sanitizer's) needs longer for Phase I, so the limit doubles
-    // until Phase I ends within it.
+    // exists, and none is written) and late enough for the way under test
+    // to start, yet before the root converges; a slow build (a
+    // sanitizer's) needs longer for all of it, so the limit doubles until
+    // the run takes that way.
     std::unique_ptr<SolveRun> tried;
     for (const char* limit : {"0.3", "0.6", "1.2", "2.4"}) {
       std::vector<std::string> args = {"-g", "guide_file", "--time-limit",
                                        limit};
       args.insert(args.end(), c.options.begin(), c.options.end());
       tried = std::make_unique<SolveRun>(runTarnwell("gapa_1", args));
-      if (!Contains(tried->out, "no feasible master yet")) break;
+      if (Contains(tried->out, c.says)) break;
     }
     const SolveRun& run = *tried;
     ASSERT_EQ(3, run.status) << run.out;
