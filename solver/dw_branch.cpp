@@ -313,55 +313,14 @@ static int price_block(bp_state* st, int s, const std::vector<double>& pi,
   return price_by_search(st, s, d, lo, up, (*points)[0].data(), &(*values)[0]);
 }
 
-/* Room in fg->x for one more column and the scratch slot after it. */
-static int make_room(bp_state* st) {
-  faux_globals* fg = st->fg;
-  const long long have = slots(fg);
-  if (st->next_slot + 1 < have) return 1;
-  const long long grow = std::max(have, 1024LL);
-  if (fg->max_phase2_iterations > INT_MAX - grow) return 0;
-  for (int s = 0; s < st->blocks; s++) {
-    fg->x[s] = (double**)dw_realloc(fg->x[s], have + grow, sizeof(double*),
-                                    "the columns' subproblem solutions");
-    for (long long k = have; k < have + grow; k++) fg->x[s][k] = NULL;
-  }
-  fg->max_phase2_iterations += (int)grow;
-  return 1;
-}
-
 /* Adds block s's point x as a weight column of master_lp. */
 static int add_column(bp_state* st, int s, const double* x) {
-  if (!make_room(st)) return 0;
-  const subprob_struct* sd = &st->sub_data[s];
-  const int t = st->next_slot++;
-  double* copy = (double*)dw_alloc(sd->num_cols_plus, sizeof(double),
-                                   "a column's subproblem solution");
-  memcpy(copy + 1, x + 1, sd->num_cols * sizeof(double));
-  st->fg->x[s][t] = copy;
-  std::vector<double> row(st->m + 1, 0.0);
-  for (int e = 0; e < sd->D_nnz; e++)
-    row[sd->D_row_coords[e] + 1] += sd->D_vals[e] * x[sd->D_col_coords[e] + 1];
-  std::vector<int> ind(1, 0);
-  std::vector<double> val(1, 0.0);
-  for (int r = 1; r <= st->m; r++)
-    if (row[r] != 0.0) {
-      ind.push_back(r);
-      val.push_back(row[r]);
-    }
-  ind.push_back(st->m + 1 + s);
-  val.push_back(1.0);
-  double cost = 0.0;
-  for (int j = 1; j <= sd->num_cols; j++) cost += sd->c[j] * x[j];
-  const int col = glp_add_cols(master_lp, 1);
-  char name[dw_line_size];
-  snprintf(name, sizeof name, "lambda_%d_%d", s, t);
-  glp_set_col_name(master_lp, col, name);
-  glp_set_col_bnds(master_lp, col, GLP_DB, 0.0, 1.0);
-  glp_set_col_kind(master_lp, col, GLP_IV);
-  glp_set_mat_col(master_lp, col, (int)ind.size() - 1, ind.data(), val.data());
-  glp_set_obj_coef(master_lp, col, cost);
+  const int t = st->next_slot;
+  const int col = add_point_column(&st->sub_data[s], st->fg, s, t, x);
+  if (col == 0) return 0;
+  st->next_slot++;
   st->col_block.push_back(s);
-  st->col_x.push_back(copy);
+  st->col_x.push_back(st->fg->x[s][t]);
   return 1;
 }
 

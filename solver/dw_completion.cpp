@@ -576,30 +576,28 @@ static std::vector<double> master_guide(const subprob_struct* sub_data,
   return guide;
 }
 
-/* Adds block s's point as a weight column of master_lp in the next free
- * slot of fg->x (keeping the one after it for the post-processing);
- * returns its index, 0 when the slots cannot grow. */
-static int append_point_column(const subprob_struct* sub_data, faux_globals* fg,
-                               int s, const std::vector<double>& point) {
+int reserve_column_slot(faux_globals* fg, int t) {
   const long long have =
       (long long)fg->max_phase1_iterations + fg->max_phase2_iterations + 2;
-  const int t = signals->current_iteration;
-  if (t + 1 >= have) {
-    const long long grow = std::max(have, 1024LL);
-    if (fg->max_phase2_iterations > INT_MAX - grow) return 0;
-    for (int b = 0; b < fg->num_clients; b++) {
-      fg->x[b] = (double**)dw_realloc(fg->x[b], have + grow, sizeof(double*),
-                                      "the columns' subproblem solutions");
-      for (long long k = have; k < have + grow; k++) fg->x[b][k] = NULL;
-    }
-    fg->max_phase2_iterations += (int)grow;
+  if (t + 1 < have) return 1;
+  const long long grow = std::max(have, 1024LL);
+  if (fg->max_phase2_iterations > INT_MAX - grow) return 0;
+  for (int b = 0; b < fg->num_clients; b++) {
+    fg->x[b] = (double**)dw_realloc(fg->x[b], have + grow, sizeof(double*),
+                                    "the columns' subproblem solutions");
+    for (long long k = have; k < have + grow; k++) fg->x[b][k] = NULL;
   }
-  const subprob_struct* sd = &sub_data[s];
+  fg->max_phase2_iterations += (int)grow;
+  return 1;
+}
+
+int add_point_column(const subprob_struct* sd, faux_globals* fg, int s, int t,
+                     const double* point) {
+  if (!reserve_column_slot(fg, t)) return 0;
   double* copy = (double*)dw_alloc(sd->num_cols_plus, sizeof(double),
                                    "a column's subproblem solution");
-  memcpy(copy + 1, point.data() + 1, sd->num_cols * sizeof(double));
+  memcpy(copy + 1, point + 1, sd->num_cols * sizeof(double));
   fg->x[s][t] = copy;
-  signals->current_iteration = t + 1;
   const int m = D->rows;
   std::vector<double> row(m + 1, 0.0);
   for (int e = 0; e < sd->D_nnz; e++)
@@ -640,8 +638,10 @@ static std::vector<int> repaired_completion(
     return std::vector<int>();
   std::vector<int> added;
   for (int s = 0; s < fg->num_clients; s++) {
-    const int col = append_point_column(sub_data, fg, s, points[s]);
+    const int col = add_point_column(
+        &sub_data[s], fg, s, signals->current_iteration, points[s].data());
     if (col == 0) return std::vector<int>();
+    signals->current_iteration++;
     added.push_back(col);
   }
   glp_create_index(master_lp);

@@ -38,6 +38,19 @@ int repair_master_answer(const subprob_struct* sub_data, const faux_globals* fg,
                          std::vector<std::vector<double>>* points,
                          double* objective);
 
+/// Room in fg->x for a column in slot t and the scratch slot after it,
+/// growing every block's slots when t reaches their end; 0 when they
+/// cannot grow.
+int reserve_column_slot(faux_globals* fg, int t);
+
+/// Adds block s's point ([1..sd->num_cols]) as the weight column
+/// lambda_<s>_<t> of master_lp, binary, with the point's linking-row entries,
+/// its convexity entry and its cost, and keeps a copy of the point in
+/// fg->x[s][t] for the post-processing. Returns the column's index, 0 when
+/// the slots cannot grow.
+int add_point_column(const subprob_struct* sd, faux_globals* fg, int s, int t,
+                     const double* point);
+
 // Exposed for tests
 
 /// How repair_by_fixing found its answer: the round whose fixings held it.
