@@ -797,28 +797,58 @@ static std::vector<double> master_guide(const bp_state* st) {
   return guide;
 }
 
-/* The repair of a fractional answer (repair_master_answer) as the
- * incumbent when it is better; its points join the pool as columns. */
-static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
-                              double seconds) {
-  if (!st->fg->repair || guide.empty()) return;
-  std::vector<std::vector<double>> points;
-  double objective = 0.0;
-  if (!repair_master_answer(st->sub_data, st->fg, guide, seconds, &points,
-                            &objective))
-    return;
-  if (!st->incumbent_cols.empty() && objective >= st->incumbent - 1e-9) return;
+/* The answer of one point per block as the incumbent when it is better;
+ * its points join the pool as columns. 0 when it is not taken. */
+static int install_answer(bp_state* st,
+                          const std::vector<std::vector<double>>& points,
+                          double objective) {
+  if (!st->incumbent_cols.empty() && objective >= st->incumbent - 1e-9)
+    return 0;
   std::vector<int> chosen;
   for (int s = 0; s < st->blocks; s++) {
-    if (!add_column(st, s, points[s].data())) return;
+    if (!add_column(st, s, points[s].data())) return 0;
     chosen.push_back(glp_get_num_cols(master_lp));
     st->points[s].insert(
         std::vector<double>(points[s].begin() + 1, points[s].end()));
   }
   st->incumbent = objective;
   st->incumbent_cols = chosen;
+  return 1;
+}
+
+/* The repair of a fractional answer (repair_master_answer) as the
+ * incumbent when it is better. */
+static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
+                              double seconds) {
+  if (!st->fg->repair || guide.empty()) return;
+  std::vector<std::vector<double>> points;
+  double objective = 0.0;
+  if (!repair_master_answer(st->sub_data, st->fg, guide, seconds, &points,
+                            &objective) ||
+      !install_answer(st, points, objective))
+    return;
   dw_printf(5, "Branch and price: repaired answer %.12g after %ld nodes.\n",
             objective, st->nodes);
+}
+
+/* Searches near the incumbent two blocks at a time
+ * (improve_by_block_pairs); a better answer becomes the incumbent. */
+static void search_near_incumbent(bp_state* st, double seconds) {
+  if (!st->fg->repair || (int)st->incumbent_cols.size() != st->blocks) return;
+  std::vector<std::vector<double>> points(st->blocks);
+  for (int j : st->incumbent_cols) {
+    const int s = st->col_block[j];
+    if (s < 0 || !points[s].empty()) return;
+    points[s].assign(st->col_x[j], st->col_x[j] + st->sub_data[s].num_cols + 1);
+    points[s][0] = 0.0;
+  }
+  double objective = st->incumbent;
+  if (!improve_by_block_pairs(st->sub_data, st->fg, seconds, &points,
+                              &objective))
+    return;
+  if (!install_answer(st, points, objective)) return;
+  dw_printf(5, "Branch and price: a search near the answer found %.12g.\n",
+            objective);
 }
 
 /* Under a time limit, a root stopped before it converged is repaired
@@ -852,6 +882,8 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
    * own column generation may take the rest of the time. */
   std::vector<double> root_guide = master_guide(&st);
   int repaired = 0; /* the late repair, when little time is left */
+  /* The incumbent last searched around (search_near_incumbent). */
+  double searched_near = HUGE_VAL;
   if (!phase2_converged && st.incumbent_cols.empty()) {
     if (fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
@@ -876,6 +908,17 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     if (dw_time_left(fg) <= 0.0) {
       st.out_of_time = 1;
       break;
+    }
+    /* Under a time limit every new answer is searched around once (to
+     * the end, as the search goes on from each better one): on problems
+     * the bound closes slowly, the nodes alone improve little in the time
+     * given. */
+    if (!st.incumbent_cols.empty() && st.incumbent < searched_near &&
+        fg->time_limit > 0.0 &&
+        dw_time_left(fg) > 2 * kRepairReserve * fg->time_limit) {
+      search_near_incumbent(&st, kRepairReserve * fg->time_limit);
+      searched_near = st.incumbent;
+      continue;
     }
     if (st.incumbent_cols.empty() && !repaired && fg->time_limit > 0.0 &&
         dw_time_left(fg) <= kRepairReserve * fg->time_limit) {

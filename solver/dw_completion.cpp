@@ -625,6 +625,80 @@ int add_point_column(const subprob_struct* sd, faux_globals* fg, int s, int t,
   return col;
 }
 
+int improve_by_pairs(glp_prob* lp, const std::vector<int>& block_of, int blocks,
+                     double seconds, std::vector<double>* answer,
+                     double* objective) {
+  const int cols = glp_get_num_cols(lp);
+  if (blocks < 2 || seconds <= 0.0) return 0;
+  std::vector<int> type(cols + 1);
+  std::vector<double> lb(cols + 1), ub(cols + 1);
+  for (int j = 1; j <= cols; j++) {
+    type[j] = glp_get_col_type(lp, j);
+    lb[j] = glp_get_col_lb(lp, j);
+    ub[j] = glp_get_col_ub(lp, j);
+  }
+  const double end = dw_seconds() + seconds;
+  /* Each pair's problem is small; the share only keeps one that is not
+   * from taking the time of the others. */
+  const double share = seconds / std::min(blocks * (blocks - 1) / 2, 16);
+  int improved = 0;
+  std::vector<double> x;
+  for (int sweep_improved = 1; sweep_improved && dw_seconds() < end;) {
+    sweep_improved = 0;
+    for (int a = 0; a < blocks && dw_seconds() < end; a++)
+      for (int b = a + 1; b < blocks && dw_seconds() < end; b++) {
+        for (int j = 1; j <= cols; j++) {
+          const double v = floor((*answer)[j] + 0.5);
+          if (block_of[j] == a || block_of[j] == b ||
+              (type[j] != GLP_FR && type[j] != GLP_UP && v < lb[j]) ||
+              (type[j] != GLP_FR && type[j] != GLP_LO && v > ub[j]))
+            glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+          else
+            glp_set_col_bnds(lp, j, GLP_FX, v, v);
+        }
+        double value = 0.0;
+        if (!solve_repair(lp, std::min(end - dw_seconds(), share), &x,
+                          &value) ||
+            value >= *objective - 1e-9)
+          continue;
+        for (int j = 1; j <= cols; j++) (*answer)[j] = floor(x[j] + 0.5);
+        *objective = value;
+        improved = sweep_improved = 1;
+      }
+  }
+  for (int j = 1; j <= cols; j++)
+    glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+  return improved;
+}
+
+int improve_by_block_pairs(const subprob_struct* sub_data,
+                           const faux_globals* fg, double seconds,
+                           std::vector<std::vector<double>>* points,
+                           double* objective) {
+  const int n = fg->num_clients;
+  if (n < 2 || (int)points->size() != n || seconds <= 0.0) return 0;
+  glp_prob* lp = compact_problem(sub_data, fg);
+  if (lp == NULL) return 0;
+  const int cols = glp_get_num_cols(lp);
+  std::vector<int> block_of(cols + 1, -1);
+  std::vector<double> answer(cols + 1, 0.0);
+  for (int s = 0; s < n; s++)
+    for (int v = 1; v <= sub_data[s].num_cols; v++) {
+      block_of[sub_data[s].col_translate[v]] = s;
+      answer[sub_data[s].col_translate[v]] = (*points)[s][v];
+    }
+  double value = *objective - fg->shift;
+  const int improved =
+      improve_by_pairs(lp, block_of, n, seconds, &answer, &value);
+  glp_delete_prob(lp);
+  if (!improved) return 0;
+  for (int s = 0; s < n; s++)
+    for (int v = 1; v <= sub_data[s].num_cols; v++)
+      (*points)[s][v] = answer[sub_data[s].col_translate[v]];
+  *objective = fg->shift + value;
+  return 1;
+}
+
 /* The repaired answer as master columns, one per block, the completion's
  * way; empty when there is no repair. *columns and *master_col are
  * gathered again to hold the new columns. */

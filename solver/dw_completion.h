@@ -51,6 +51,18 @@ int reserve_column_slot(faux_globals* fg, int t);
 int add_point_column(const subprob_struct* sd, faux_globals* fg, int s, int t,
                      const double* point);
 
+/// A search near an integer answer (points: [s][1..num_cols] of block s,
+/// *objective its value, the objective constant included), two blocks at
+/// a time: every variable of the other blocks fixed at the answer's value,
+/// the problem over the pair's own variables solved as a MIP; a better
+/// answer replaces the one searched around, and the pairs are gone through
+/// again until none improves or seconds have passed. Returns 1 with the
+/// better answer in *points and *objective, 0 when none was found.
+int improve_by_block_pairs(const subprob_struct* sub_data,
+                           const faux_globals* fg, double seconds,
+                           std::vector<std::vector<double>>* points,
+                           double* objective);
+
 // Exposed for tests
 
 /// How repair_by_fixing found its answer: the round whose fixings held it.
@@ -68,6 +80,15 @@ enum repair_round {
 repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
                               const std::vector<double>& guide, double seconds,
                               std::vector<double>* x, double* objective);
+
+/// The search of improve_by_block_pairs on lp, a MIP whose column j belongs
+/// to block block_of[j] (-1: to none; such columns stay fixed as well):
+/// answer[1..cols] is an integer answer of value *objective. Returns 1 with
+/// a better answer in *answer and *objective, 0 when no pair improves it
+/// in the time given. The bounds of lp are put back as they were.
+int improve_by_pairs(glp_prob* lp, const std::vector<int>& block_of, int blocks,
+                     double seconds, std::vector<double>* answer,
+                     double* objective);
 
 /* One column of the master as the completion sees it. */
 struct completion_column {

@@ -336,4 +336,48 @@ TEST(Repair, GivenNoTimeFindsNothing) {
   glp_free_env();
 }
 
+// The search near an answer goes through pairs of blocks only: an
+// exchange of jobs between two agents is found, one that needs all three
+// agents at once is not. Each agent has room for one job; the answer it
+// starts from gives agent a job a.
+TEST(Repair, ImprovesAnAnswerTwoBlocksAtATime) {
+  const struct {
+    const char* name;
+    double cost[3][3];
+    int improved;
+    std::vector<int> agents;  // of jobs 0, 1, 2 at the end
+    double objective;
+  } kCases[] = {
+      // Agents 0 and 1 gain by exchanging their jobs.
+      {"exchange", {{5, 1, 9}, {1, 5, 9}, {9, 9, 5}}, 1, {1, 0, 2}, 7},
+      // Only the cycle 0 -> job 1, 1 -> job 2, 2 -> job 0 gains (cost 3);
+      // every exchange of two costs as much as the start or more.
+      {"cycle_only", {{5, 1, 9}, {9, 5, 1}, {1, 9, 5}}, 0, {0, 1, 2}, 15},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ThreeAgents p = {{}, {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {1, 1, 1}};
+    for (int a = 0; a < 3; a++)
+      for (int j = 0; j < 3; j++) p.cost[a][j] = c.cost[a][j];
+    glp_prob* lp = BuildThreeAgents(p);
+    std::vector<int> block_of(10, -1);
+    std::vector<double> answer(10, 0.0);
+    for (int a = 0; a < 3; a++) {
+      for (int j = 0; j < 3; j++) block_of[a * 3 + j + 1] = a;
+      answer[a * 3 + a + 1] = 1.0;
+    }
+    double objective = 15;
+    EXPECT_EQ(c.improved,
+              improve_by_pairs(lp, block_of, 3, 10.0, &answer, &objective));
+    EXPECT_EQ(c.agents, AgentsOf(answer));
+    EXPECT_DOUBLE_EQ(c.objective, objective);
+    for (int col = 1; col <= 9; col++) {
+      EXPECT_EQ(GLP_DB, glp_get_col_type(lp, col)) << col;
+      EXPECT_EQ(1.0, glp_get_col_ub(lp, col)) << col;
+    }
+    glp_delete_prob(lp);
+  }
+  glp_free_env();
+}
+
 }  // namespace
