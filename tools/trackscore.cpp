@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame_numbers.h"
 #include "ground_plane.h"
 #include "matching.h"
 #include "mot_files.h"
@@ -27,7 +28,8 @@ const char kUsage[] =
     "Usage: trackscore [--truth FILE | --mot-truth PATTERN] [--iou X]\n"
     "                  [--mot-tracks PATTERN] [--ground] [--ground-threshold "
     "M]\n"
-    "                  [--ground-tracks FILE] [--ground-truth FILE] DIR NAME\n"
+    "                  [--ground-tracks FILE] [--ground-truth FILE]\n"
+    "                  [--consecutive-frames] DIR NAME\n"
     "Reads the truth file DIR/NAME_truth.txt (written by scenegen), or the\n"
     "one --truth names, and the tracker's result files\n"
     "DIR/result_MV_NAME_<n>.txt, n = 1 .. cameras, and prints how well the\n"
@@ -169,6 +171,17 @@ const char kUsage[] =
     "               closer than M, summed over the pairs of a one-to-one\n"
     "               matching of persons to track ids over the whole sequence\n"
     "               that makes it as large as possible\n"
+    "\n"
+    "Frame numbers: the frames of the comma-separated files (--mot-truth,\n"
+    "--mot-tracks, --ground-tracks, --ground-truth) count from 1, file\n"
+    "frame k + 1 being block #F<k> of the run and of the scene truth file,\n"
+    "unless DIR/NAME_frames.txt is there (multiview_import writes it beside\n"
+    "the detection files, lines 'block frame'): then a file frame is the\n"
+    "block that file gives that number, the dataset's own numbering in\n"
+    "which multiview_import's gt files and results_to_mot's files are\n"
+    "written, and a frame it does not list is refused.\n"
+    "--consecutive-frames passes over that file, for files numbered 1, 2,\n"
+    "3, ... by block.\n"
     "\n"
     "Exit status: 0 when scored, 1 when a file is missing or does not match\n"
     "the truth, 2 for a bad command line.\n";
@@ -682,7 +695,9 @@ using MotBox = motfiles::BoxLine;
 using motfiles::isWhole;
 using motfiles::splitNumbers;
 
-bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
+bool readMotTruthFile(const std::string& path,
+                      const framenumbers::FrameNumbers& numbers,
+                      std::vector<MotBox>* out) {
   std::ifstream in(path);
   if (!in) {
     std::printf("%s: cannot open the truth file\n", path.c_str());
@@ -716,7 +731,7 @@ bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
     seen[key] = lineno;
     out->push_back(b);
   }
-  return true;
+  return framenumbers::toBlocks(numbers, path, out);
 }
 
 std::string cameraTruthPath(const std::string& pattern, int n) {
@@ -750,11 +765,15 @@ Box resultBox(const runfiles::ResultLine& r) {
 // read is beside the result file, the lines read from it take its
 // rectangles: the tracker writes sizes cut to whole pixels.
 bool readResultHyps(const std::string& dir, const std::string& name, int n,
+                    const framenumbers::FrameNumbers& numbers,
                     CameraHyps* out) {
   const std::string res = runfiles::resultPath(dir, name, n);
   const std::string det = runfiles::detectionPath(dir, name, n);
   runfiles::CameraRun cam;
-  if (!runfiles::readResultFile(res, &cam)) return false;
+  if (!runfiles::readResultFile(res, &cam) ||
+      !framenumbers::fitsBlocks(numbers, cam.size(), res)) {
+    return false;
+  }
   if (runfiles::fileExists(det)) {
     std::vector<runfiles::DetectionBlock> blocks;
     if (!runfiles::readDetectionBlocks(det, &blocks) ||
@@ -777,10 +796,14 @@ const int kMaxTrackerFrames = 1000000;
 
 // A tracker file of one camera; its frames must lie below `frames`, which
 // `bound` describes in the message.
-bool readTrackerHyps(const std::string& path, int frames,
+bool readTrackerHyps(const std::string& path,
+                     const framenumbers::FrameNumbers& numbers, int frames,
                      const std::string& bound, CameraHyps* out) {
   std::vector<MotBox> lines;
-  if (!motfiles::readTrackerFile(path, &lines)) return false;
+  if (!motfiles::readTrackerFile(path, &lines) ||
+      !framenumbers::toBlocks(numbers, path, &lines)) {
+    return false;
+  }
   out->clear();
   for (const MotBox& b : lines) {
     if (b.frame >= frames) {
@@ -798,7 +821,8 @@ bool readTrackerHyps(const std::string& path, int frames,
 // result files, or the tracker files of `tracks` when given), each with the
 // truth file `pattern` names for it.
 bool readMotRun(const std::string& pattern, const std::string& tracks,
-                const std::string& dir, const std::string& name, MotRun* run) {
+                const std::string& dir, const std::string& name,
+                const framenumbers::FrameNumbers& numbers, MotRun* run) {
   const bool own = tracks.empty();
   for (int n = 1;
        n == 1 ||
@@ -817,13 +841,13 @@ bool readMotRun(const std::string& pattern, const std::string& tracks,
     std::vector<MotBox> truth;
     const std::string hyp_path = own ? runfiles::resultPath(dir, name, n)
                                      : motfiles::cameraPath(tracks, n);
-    if (!(own ? readResultHyps(dir, name, n, &hyps)
-              : readTrackerHyps(hyp_path, kMaxTrackerFrames,
+    if (!(own ? readResultHyps(dir, name, n, numbers, &hyps)
+              : readTrackerHyps(hyp_path, numbers, kMaxTrackerFrames,
                                 "frames go up to " +
                                     std::to_string(kMaxTrackerFrames) +
                                     " frames",
                                 &hyps)) ||
-        !readMotTruthFile(cameraTruthPath(pattern, n), &truth)) {
+        !readMotTruthFile(cameraTruthPath(pattern, n), numbers, &truth)) {
       return false;
     }
     // A box must lie in a frame of the run; this also bounds the frames
@@ -934,6 +958,9 @@ class Options {
   double iou = 0.5;
   bool ground = false;
   double ground_threshold = 1.0;
+  bool consecutive_frames = false;
+  // Read after the command line: the frame number of every block.
+  framenumbers::FrameNumbers frames;
 };
 
 // Reads a number of the range (lo, hi] into *v; false with a message.
@@ -1003,6 +1030,8 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
       if (!takeValue(a, args[++i], o)) return 2;
     } else if (a == "--ground") {
       o->ground = true;
+    } else if (a == "--consecutive-frames") {
+      o->consecutive_frames = true;
     } else if (!a.empty() && a[0] == '-') {
       std::printf("trackscore: unknown option or missing value '%s'\n",
                   a.c_str());
@@ -1032,10 +1061,13 @@ int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
           ? truthfiles::readSceneGround(scene_truth, o.dir, o.name, &truth)
           : motfiles::readGroundFile(o.ground_truth, "ground truth", &truth);
   if (!truth_read ||
+      (!o.ground_truth.empty() &&
+       !framenumbers::toBlocks(o.frames, o.ground_truth, &truth)) ||
       !(o.ground_tracks.empty()
             ? groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)
             : motfiles::readGroundFile(o.ground_tracks, "ground-track",
-                                       &tracks))) {
+                                       &tracks) &&
+                  framenumbers::toBlocks(o.frames, o.ground_tracks, &tracks))) {
     return 1;
   }
   groundplane::printTable(
@@ -1076,6 +1108,7 @@ int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
   truthfiles::SceneDetections dets;
   MotRun run;
   if (!truthfiles::readSceneTruth(truth, &t) ||
+      !framenumbers::fitsBlocks(o.frames, t.frames, truth) ||
       !truthfiles::readSceneDetections(o.dir, o.name, t.cameras, &dets) ||
       !truthfiles::truthBoxes(truth, t, dets, &run.truth)) {
     return 1;
@@ -1090,8 +1123,8 @@ int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
   const std::string bound = "the truth file " + truth + " has " +
                             std::to_string(t.frames) + " frames";
   for (int n = 1; n <= t.cameras; n++) {
-    if (!readTrackerHyps(motfiles::cameraPath(o.mot_tracks, n), t.frames, bound,
-                         &run.hyps[n - 1])) {
+    if (!readTrackerHyps(motfiles::cameraPath(o.mot_tracks, n), o.frames,
+                         t.frames, bound, &run.hyps[n - 1])) {
       return 1;
     }
   }
@@ -1131,7 +1164,9 @@ int scoreAgainstMot(const Options& o) {
     return scoreGround(o, "", 0);
   }
   MotRun run;
-  if (!readMotRun(o.mot_truth, o.mot_tracks, o.dir, o.name, &run)) return 1;
+  if (!readMotRun(o.mot_truth, o.mot_tracks, o.dir, o.name, o.frames, &run)) {
+    return 1;
+  }
   printMotRun(o, run, "Truth " + o.mot_truth);
   return scoreGround(o, "", static_cast<int>(run.truth.size()));
 }
@@ -1143,5 +1178,9 @@ int main(int argc, char** argv) {
   Options o;
   const int parsed = parseCommandLine(args, &o);
   if (parsed != 0) return parsed == 1 ? 0 : 2;
+  if (!framenumbers::readRunFrames(o.dir, o.name, o.consecutive_frames,
+                                   &o.frames)) {
+    return 1;
+  }
   return o.mot_truth.empty() ? scoreAgainstScenegen(o) : scoreAgainstMot(o);
 }

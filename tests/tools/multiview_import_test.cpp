@@ -320,17 +320,27 @@ TEST(MultiviewImport, ReadsDetectorBoxes) {
                                      "'det/v{n}.txt' " +
                                      ds);
   ASSERT_EQ(0, r.status) << r.output;
+  // The gt files number the annotated frames 00000000, 00000005 and
+  // 00000010 as frames 1, 6 and 11; as detector frames they become blocks
+  // 0, 5 and 10 of eleven, the others empty.
   for (const char* n : {"1", "2"}) {
     SCOPED_TRACE(n);
     const auto want = readBlocks(ann + "mv_" + std::string(n) + ".txt");
     const auto got = readBlocks(out + "mv_" + std::string(n) + ".txt");
-    ASSERT_EQ(want.size(), got.size());
-    for (size_t f = 0; f < got.size(); f++) {
-      ASSERT_EQ(want[f].size(), got[f].size()) << "frame " << f;
-      for (size_t i = 0; i < got[f].size(); i++) {
-        EXPECT_NEAR(want[f][i].v[2], got[f][i].v[2], 0.01);
-        EXPECT_NEAR(want[f][i].v[3], got[f][i].v[3], 0.01);
-        EXPECT_NEAR(0.25 * f, got[f][i].v[11], 1e-9);
+    ASSERT_EQ(3u, want.size());
+    ASSERT_EQ(11u, got.size());
+    for (size_t k = 0; k < got.size(); k++) {
+      if (k % 5 != 0) {
+        EXPECT_TRUE(got[k].empty()) << "block " << k;
+      }
+    }
+    for (size_t f = 0; f < want.size(); f++) {
+      const std::vector<Line>& block = got[5 * f];
+      ASSERT_EQ(want[f].size(), block.size()) << "frame " << f;
+      for (size_t i = 0; i < block.size(); i++) {
+        EXPECT_NEAR(want[f][i].v[2], block[i].v[2], 0.01);
+        EXPECT_NEAR(want[f][i].v[3], block[i].v[3], 0.01);
+        EXPECT_NEAR(0.25 * 5 * f, block[i].v[11], 1e-9);
       }
     }
     EXPECT_FALSE(std::filesystem::exists(out + "mv_gt_" + n + ".txt"));
