@@ -54,6 +54,11 @@ const char kUsage[] =
     "            an identity switch. Ticks below a strip mark the frames;\n"
     "            with more than three cameras the strips stand in two\n"
     "            columns.\n"
+    "  cameras   when DET_DIR/NAME_cameras.txt is there (multiview_import\n"
+    "            writes it from the calibration: lines 'camera x y z', the\n"
+    "            camera's centre in the ground positions' units), each\n"
+    "            camera's centre on the ground panels as a black square\n"
+    "            with its number; the panels then take in the cameras.\n"
     "\n"
     "Exit status: 0 when both files are written, 1 when a file cannot be\n"
     "read, does not match the run or cannot be written, 2 for a bad command\n"
@@ -63,6 +68,46 @@ class Options {
  public:
   std::string dir, name, det_dir, truth, out_base;
 };
+
+// ---- camera positions ----
+
+class CameraPosition {
+ public:
+  int camera;  // from 1
+  double x, y;
+};
+
+std::string camerasPath(const Options& o) {
+  return runfiles::joinPath(o.det_dir, o.name + "_cameras.txt");
+}
+
+// Lines "camera x y z" ('#' lines and empty ones are comments), camera a
+// camera of the run. No file: no cameras.
+bool readCameras(const std::string& path, size_t cameras,
+                 std::vector<CameraPosition>* out) {
+  if (!runfiles::fileExists(path)) return true;
+  std::ifstream in(path);
+  std::string line;
+  for (int lineno = 1; std::getline(in, line); lineno++) {
+    if (line.empty() || line == "\r" || line[0] == '#') continue;
+    CameraPosition c;
+    double z = 0;
+    const char* p = line.c_str();
+    const bool parsed = runfiles::scanWhole(&p, &c.camera).empty() &&
+                        runfiles::scanFinite(&p, &c.x).empty() &&
+                        runfiles::scanFinite(&p, &c.y).empty() &&
+                        runfiles::scanFinite(&p, &z).empty() &&
+                        runfiles::atLineEnd(p);
+    if (!parsed || c.camera < 1 || c.camera > static_cast<int>(cameras)) {
+      std::printf(
+          "%s:%d: expected 'camera x y z' with camera 1 to %zu, found '%s'\n",
+          path.c_str(), lineno, cameras, line.c_str());
+      return false;
+    }
+    out->push_back(c);
+  }
+  return true;
+}
 
 // ---- truth ----
 
@@ -273,6 +318,7 @@ class Picture {
  public:
   std::string title;
   std::vector<Track> label_tracks, person_tracks;
+  std::vector<CameraPosition> cameras;
   bool has_truth = false;
   const runfiles::Run* run;
   Keys row_keys;          // strip row of every line
@@ -305,6 +351,12 @@ Layout computeLayout(const Picture& p) {
         hi_y = std::max(hi_y, q.y);
       }
     }
+  }
+  for (const CameraPosition& c : p.cameras) {
+    lo_x = std::min(lo_x, c.x);
+    hi_x = std::max(hi_x, c.x);
+    lo_y = std::min(lo_y, c.y);
+    hi_y = std::max(hi_y, c.y);
   }
   if (lo_x > hi_x) lo_x = lo_y = 0, hi_x = hi_y = 1;  // nothing labelled
   const double span = std::max({hi_x - lo_x, hi_y - lo_y, 1e-6}) * 1.1;
@@ -354,6 +406,36 @@ void labelDots(cairo_t* cr, const Picture& p, const Track& t,
     setColour(cr, colourIn(p.label_colours, t.labels[i]));
     cairo_arc(cr, px(t.points[i].x), py(t.points[i].y), 2.5, 0, 2 * M_PI);
     cairo_fill(cr);
+  }
+}
+
+// Side of a camera's square, pixels.
+const double kCameraMark = 9;
+
+// Black, which no track has (the palette keeps it for text), so that a
+// camera stands out from every track.
+void drawCameras(cairo_t* cr, const Picture& p,
+                 const std::function<double(double)>& px,
+                 const std::function<double(double)>& py) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  std::vector<Point> names;  // where the numbers went
+  for (const CameraPosition& c : p.cameras) {
+    const double x = px(c.x), y = py(c.y);
+    cairo_rectangle(cr, x - kCameraMark / 2, y - kCameraMark / 2, kCameraMark,
+                    kCameraMark);
+    cairo_fill(cr);
+    // Two cameras on one mast would write their numbers over each other;
+    // a later one goes below.
+    Point at{x + kCameraMark, y + 4};
+    for (size_t i = 0; i < names.size(); i++) {
+      if (std::fabs(names[i].x - at.x) < 40 &&
+          std::fabs(names[i].y - at.y) < 12) {
+        at.y = names[i].y + 12;
+        i = static_cast<size_t>(-1);  // look at all of them again
+      }
+    }
+    names.push_back(at);
+    text(cr, at.x, at.y, "cam " + std::to_string(c.camera), 11);
   }
 }
 
@@ -415,6 +497,7 @@ void drawPanel(cairo_t* cr, const Picture& p, double left, const char* name,
     text(cr, x0 + 6, y0 - 6, prefix + std::to_string(t.key), 12);
     labelDots(cr, p, t, px, py);
   }
+  drawCameras(cr, p, px, py);
 }
 
 std::string rowName(const Picture& p, int key) {
@@ -604,6 +687,7 @@ int drawRun(const Options& o) {
   p.title = "run " + o.name + " in " + o.dir + ": " +
             std::to_string(run.cameras.size()) + " cameras, " +
             std::to_string(frameCount(run)) + " frames";
+  if (!readCameras(camerasPath(o), run.cameras.size(), &p.cameras)) return 1;
   p.label_keys = labelKeys(run);
   p.label_colours = plotstyle::distinctColours(keysIn(p.label_keys));
   p.label_tracks = tracksOf(run, p.label_keys);

@@ -392,6 +392,42 @@ TEST(MultiviewImport, RecognisesThePublicLayout) {
   EXPECT_NEAR(0.01, blocks[0][0].v[3], 1e-4);
 }
 
+// Each view's centre from its calibration, -R^T tvec: the example's README
+// puts view 1 at (0, -10, 1.5) and view 2 at (10, 0, 1.5). In the public
+// layout the calibration is in centimetres, so the same numbers are read as
+// a hundredth of a metre.
+TEST(MultiviewImport, WritesTheCameraCentres) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool public_layout;
+    const char* lines;  // after the comment lines
+  } kCases[] = {
+      {"metres", false, "1 0.000 -10.000 1.500\n2 10.000 0.000 1.500\n"},
+      {"centimetres", true, "1 0.000 -0.100 0.015\n2 0.100 0.000 0.015\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("multiview_import_cameras");
+    ASSERT_FALSE(dir.path().empty());
+    std::string ds = kExample;
+    if (c.public_layout) {
+      ds = dir.withSlash() + "ds/";
+      fs::copy(kExample, ds, fs::copy_options::recursive);
+      fs::rename(ds + "annotations", ds + "annotations_positions");
+    }
+    const CommandResult r =
+        runCommand(kTool + " --out " + dir.withSlash() + " --name mv " + ds);
+    ASSERT_EQ(0, r.status) << r.output;
+    std::string lines;
+    for (const std::string& l :
+         splitLines(readFile(dir.file("mv_cameras.txt")))) {
+      if (!l.empty() && l[0] != '#') lines += l + "\n";
+    }
+    EXPECT_EQ(c.lines, lines);
+  }
+}
+
 TEST(MultiviewImport, CommandLine) {
   CommandResult r = runCommand(kTool + " --help");
   EXPECT_EQ(0, r.status);

@@ -231,4 +231,74 @@ TEST(TrackPlot, PutsTheStripsOfSevenCamerasInTwoColumns) {
   cairo_surface_destroy(s);
 }
 
+// With NAME_cameras.txt beside the detection files, each camera's centre is
+// a black square on both ground panels, and the panels take in the
+// cameras: cameras at (0, 0) and (10, 10) make the span 10 * 1.1 = 11 m
+// from -0.5, 480 / 11 pixels a metre, so camera 1 is drawn at (81.8,
+// 518.2) and camera 2 at (518.2, 81.8), and 540 pixels further right on
+// the truth panel. Without the file no black is drawn inside a panel (the
+// tracks have colours, the grid and frame are grey).
+TEST(TrackPlot, MarksTheCamerasOfTheRun) {
+  const Rgb kBlack = {0, 0, 0};
+  const struct {
+    const char* name;
+    const char* cameras;  // fixture in tests/data/trackplot; nullptr: none
+    bool marked;
+  } kCases[] = {
+      {"two cameras", "two_cameras.txt", true},
+      {"no file", nullptr, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir out("trackplot_cameras");
+    ASSERT_FALSE(out.path().empty());
+    for (const char* f : {"result_MV_two_1.txt", "result_MV_two_2.txt",
+                          "two_1.txt", "two_2.txt"}) {
+      ASSERT_TRUE(copyFile(kDataDir + "/" + f, out.file(f)));
+    }
+    if (c.cameras != nullptr) {
+      ASSERT_TRUE(
+          copyFile(std::string(TEST_DATA_DIR) + "/trackplot/" + c.cameras,
+                   out.file("two_cameras.txt")));
+    }
+    cairo_surface_t* s = drawAndLoad(out, out.path(), "two",
+                                     "--truth " + kDataDir + "/two_truth.txt");
+    ASSERT_NE(nullptr, s);
+    for (int panel : {0, 540}) {
+      SCOPED_TRACE(panel == 0 ? "labels panel" : "truth panel");
+      const int near1 =
+          countColour(s, kBlack, panel + 78, panel + 86, 514, 522);
+      const int near2 =
+          countColour(s, kBlack, panel + 514, panel + 522, 78, 86);
+      if (c.marked) {
+        EXPECT_GE(near1, 40);
+        EXPECT_GE(near2, 40);
+      } else {
+        EXPECT_EQ(0, countColour(s, kBlack, panel + 62, panel + 538, 62, 538));
+      }
+    }
+    cairo_surface_destroy(s);
+  }
+}
+
+TEST(TrackPlot, RefusesCamerasTheRunDoesNotHave) {
+  ScratchDir out("trackplot_bad_cameras");
+  ASSERT_FALSE(out.path().empty());
+  for (const char* f : {"result_MV_two_1.txt", "result_MV_two_2.txt",
+                        "two_1.txt", "two_2.txt"}) {
+    ASSERT_TRUE(copyFile(kDataDir + "/" + f, out.file(f)));
+  }
+  ASSERT_TRUE(
+      copyFile(std::string(TEST_DATA_DIR) + "/trackplot/three_cameras.txt",
+               out.file("two_cameras.txt")));
+  const CommandResult r = runCommand(kTool + " --out " + out.file("pic") + " " +
+                                     out.path() + " two");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.output.find(out.file("two_cameras.txt") +
+                          ":3: expected 'camera x y z' with camera 1 to 2, "
+                          "found '3 10 10 1.5'"))
+      << r.output;
+}
+
 }  // namespace
