@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -125,9 +126,10 @@ const char kUsage[] =
     "hypothesis as a labelled false detection.\n"
     "--iou X sets the CLEAR-MOT match threshold, 0 < X <= 1 [0.5].\n"
     "\n"
-    "--mot-tracks PATTERN scores another program's tracker files instead of\n"
-    "the result files, one per camera with {n} standing for the camera\n"
-    "number from 1: lines frame,id,bb_left,bb_top,bb_width,bb_height[,conf,\n"
+    "--mot-tracks [NAME=]PATTERN scores another program's tracker files\n"
+    "instead of the result files, one per camera with {n} standing for the\n"
+    "camera number from 1: lines "
+    "frame,id,bb_left,bb_top,bb_width,bb_height[,conf,\n"
     "x,y,z], frame 1-based, ids whole numbers (a negative id is an\n"
     "unlabelled box and is left out), each id once a frame. Every box is a\n"
     "hypothesis. Against a scene truth file the true persons' boxes are the\n"
@@ -136,6 +138,20 @@ const char kUsage[] =
     "--mot-truth the cameras are the tracker files 1, 2, ... as many as\n"
     "exist in a row. Both are then scored as --mot-truth scores result\n"
     "boxes: by overlap, the first table from the matches.\n"
+    "\n"
+    "Trackers side by side: --mot-tracks given more than once, or as\n"
+    "NAME=PATTERN (NAME holds no '/'; a PATTERN given alone names its row),\n"
+    "prints one table with a row per tracker over all cameras: truth,\n"
+    "matches, misses, false_pos, id_sw, mota, motp as above, idf1 of the\n"
+    "first table's overall row, hota, deta and assa. When the run's result\n"
+    "files DIR/result_MV_NAME_<n>.txt are there, the first row, results,\n"
+    "scores them the same way, by the overlap of their boxes (the detection\n"
+    "files' rectangles, interpolated lines included), so that every row\n"
+    "is scored alike; against a scene truth this differs from the tables\n"
+    "of the result files alone, which score only the lines the truth\n"
+    "lists. Every tracker must cover the same truth boxes. For example\n"
+    "  trackscore --mot-truth 'gt/cam{n}.txt' --mot-tracks other=o/c{n}.txt\n"
+    "             --mot-tracks third=t/c{n}.txt DIR NAME\n"
     "\n"
     "Ground plane (--ground, or any of the options below): one more table,\n"
     "over all cameras at once, of tracks given as one position (x, y) per\n"
@@ -959,6 +975,10 @@ class Options {
   bool ground = false;
   double ground_threshold = 1.0;
   bool consecutive_frames = false;
+  // Every --mot-tracks: the row name and the pattern. mot_tracks is the
+  // first pattern.
+  std::vector<std::pair<std::string, std::string>> trackers;
+  bool compare = false;  // a table of trackers side by side
   // Read after the command line: the frame number of every block.
   framenumbers::FrameNumbers frames;
 };
@@ -977,6 +997,32 @@ bool readOption(const std::string& option, const std::string& v, double hi,
   return true;
 }
 
+// The row name of the run's own result files among several trackers.
+const char kResultsRow[] = "results";
+
+// NAME=PATTERN (NAME holds no '/') or PATTERN, which names itself. A
+// second set, or a name, asks for the trackers side by side.
+bool takeTracks(const std::string& v, Options* o) {
+  const size_t eq = v.find('=');
+  std::string name = v, pattern = v;
+  if (eq != std::string::npos && v.find('/') > eq) {
+    name = v.substr(0, eq);
+    pattern = v.substr(eq + 1);
+    o->compare = true;
+  }
+  if (name.empty() || pattern.empty() || name == kResultsRow) {
+    std::printf(
+        "trackscore: --mot-tracks takes PATTERN or NAME=PATTERN, NAME not "
+        "'%s', not '%s'\n",
+        kResultsRow, v.c_str());
+    return false;
+  }
+  if (o->trackers.empty()) o->mot_tracks = pattern;
+  o->trackers.push_back({name, pattern});
+  if (o->trackers.size() > 1) o->compare = true;
+  return true;
+}
+
 // The options that take a value, and where it goes; false for a bad one.
 bool takeValue(const std::string& a, const std::string& v, Options* o) {
   if (a == "--iou") return readOption(a, v, 1, "(0, 1]", &o->iou);
@@ -987,7 +1033,7 @@ bool takeValue(const std::string& a, const std::string& v, Options* o) {
   }
   if (a == "--truth") o->truth = v;
   if (a == "--mot-truth") o->mot_truth = v;
-  if (a == "--mot-tracks") o->mot_tracks = v;
+  if (a == "--mot-tracks") return takeTracks(v, o);
   if (a == "--ground-tracks") o->ground_tracks = v;
   if (a == "--ground-truth") o->ground_truth = v;
   if (a == "--ground-tracks" || a == "--ground-truth") o->ground = true;
@@ -1101,35 +1147,183 @@ void printMotRun(const Options& o, const MotRun& run,
   printScoreTable(samples, tally);
 }
 
-// --mot-tracks against a scene truth file: the true persons' boxes are
-// their detection lines' rectangles.
-int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
-  truthfiles::SceneTruth t;
+// The true persons' boxes of a scene truth file: their detection lines'
+// rectangles.
+bool readSceneBoxes(const Options& o, const std::string& truth,
+                    truthfiles::SceneTruth* t, MotRun* run) {
   truthfiles::SceneDetections dets;
-  MotRun run;
-  if (!truthfiles::readSceneTruth(truth, &t) ||
-      !framenumbers::fitsBlocks(o.frames, t.frames, truth) ||
-      !truthfiles::readSceneDetections(o.dir, o.name, t.cameras, &dets) ||
-      !truthfiles::truthBoxes(truth, t, dets, &run.truth)) {
-    return 1;
-  }
-  if (t.cameras > 1 && o.mot_tracks.find("{n}") == std::string::npos) {
+  return truthfiles::readSceneTruth(truth, t) &&
+         framenumbers::fitsBlocks(o.frames, t->frames, truth) &&
+         truthfiles::readSceneDetections(o.dir, o.name, t->cameras, &dets) &&
+         truthfiles::truthBoxes(truth, *t, dets, &run->truth);
+}
+
+// The tracker files of `pattern`, one for each camera of the scene truth t.
+bool readSceneTracks(const Options& o, const std::string& truth,
+                     const truthfiles::SceneTruth& t,
+                     const std::string& pattern, MotRun* run) {
+  if (t.cameras > 1 && pattern.find("{n}") == std::string::npos) {
     std::printf(
         "%s: the tracker file pattern has no {n}, but %s has %d cameras\n",
-        o.mot_tracks.c_str(), truth.c_str(), t.cameras);
-    return 1;
+        pattern.c_str(), truth.c_str(), t.cameras);
+    return false;
   }
-  run.hyps.resize(t.cameras);
+  run->hyps.assign(t.cameras, {});
   const std::string bound = "the truth file " + truth + " has " +
                             std::to_string(t.frames) + " frames";
   for (int n = 1; n <= t.cameras; n++) {
-    if (!readTrackerHyps(motfiles::cameraPath(o.mot_tracks, n), o.frames,
-                         t.frames, bound, &run.hyps[n - 1])) {
-      return 1;
+    if (!readTrackerHyps(motfiles::cameraPath(pattern, n), o.frames, t.frames,
+                         bound, &run->hyps[n - 1])) {
+      return false;
     }
+  }
+  return true;
+}
+
+// --mot-tracks against a scene truth file.
+int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
+  truthfiles::SceneTruth t;
+  MotRun run;
+  if (!readSceneBoxes(o, truth, &t, &run) ||
+      !readSceneTracks(o, truth, t, o.mot_tracks, &run)) {
+    return 1;
   }
   printMotRun(o, run, "Truth " + truth + " (boxes of its detection lines)");
   return scoreGround(o, truth, t.cameras);
+}
+
+// ---- several trackers side by side ----
+
+// The overall figures of one tracker's boxes.
+class ComparedRow {
+ public:
+  std::string name;
+  long boxes = 0;  // truth boxes, to check that every row saw the same
+  ClearTally clear;
+  HotaScore hota;
+  Tally ids;  // the first table's overall row, for idf1
+};
+
+ComparedRow scoreCompared(const Options& o, const std::string& name,
+                          const MotRun& run) {
+  ComparedRow row;
+  row.name = name;
+  for (const auto& t : run.truth) row.boxes += t.size();
+  Scene s;
+  Samples samples = samplesFromMotRun(run, &s);
+  const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
+  std::vector<const FrameSample*> every;
+  for (size_t c = 0; c < samples.size(); c++) {
+    for (const FrameSample& f : samples[c]) every.push_back(&f);
+    row.clear.truth += tally[c].truth;
+    row.clear.matches += tally[c].matches;
+    row.clear.misses += tally[c].misses;
+    row.clear.false_pos += tally[c].false_pos;
+    row.clear.switches += tally[c].switches;
+    row.clear.similarity += tally[c].similarity;
+  }
+  row.hota = hotaOf(every);
+  sceneFromMatches(samples, &s);
+  const std::vector<int> matched = matchPersonsToLabels(s);
+  std::map<std::pair<int, int>, int> last;
+  for (const TruthDetection* d : inFrameOrder(s)) {
+    tallyDetection(*d, matched, &last, &row.ids);
+  }
+  return row;
+}
+
+void printComparison(const Options& o, const std::string& truth_line,
+                     const std::vector<ComparedRow>& rows) {
+  std::printf("%s: %ld boxes\n", truth_line.c_str(), rows[0].boxes);
+  std::printf(
+      "Boxes of every tracker matched to truth boxes at IoU >= %g, all "
+      "cameras\n\n",
+      o.iou);
+  int width = 8;  // the name column: as wide as the longest name
+  for (const ComparedRow& r : rows) {
+    width = std::max(width, static_cast<int>(r.name.size()));
+  }
+  std::printf("%-*s %8s %8s %8s %9s %6s %6s %6s %6s %6s %6s %6s\n", width,
+              "tracker", "truth", "matches", "misses", "false_pos", "id_sw",
+              "mota", "motp", "idf1", "hota", "deta", "assa");
+  for (const ComparedRow& r : rows) {
+    const ClearTally& t = r.clear;
+    const double mota =
+        t.truth > 0
+            ? 1.0 - static_cast<double>(t.misses + t.false_pos + t.switches) /
+                        t.truth
+            : 0.0;
+    const int predicted = r.ids.labelled + r.ids.false_labelled;
+    std::printf(
+        "%-*s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n",
+        width, r.name.c_str(), t.truth, t.matches, t.misses, t.false_pos,
+        t.switches, mota, ratio(t.similarity, t.matches),
+        ratio(2.0 * r.ids.idtp, r.ids.detections + predicted), r.hota.hota,
+        r.hota.deta, r.hota.assa);
+  }
+}
+
+// Every --mot-tracks set and, when there are result files, the run's, each
+// against the truth that read(pattern, run) gives; pattern "" stands for
+// the result files. scene_truth is the scene truth file, "" with
+// --mot-truth.
+int compareTrackers(
+    const Options& o, const std::string& truth_line,
+    const std::string& scene_truth, const int* cameras,
+    const std::function<bool(const std::string&, MotRun*)>& read) {
+  std::vector<ComparedRow> rows;
+  std::vector<std::pair<std::string, std::string>> sets;
+  if (runfiles::fileExists(runfiles::resultPath(o.dir, o.name, 1))) {
+    sets.push_back({kResultsRow, ""});
+  }
+  sets.insert(sets.end(), o.trackers.begin(), o.trackers.end());
+  for (const auto& set : sets) {
+    MotRun run;
+    if (!read(set.second, &run)) return 1;
+    rows.push_back(scoreCompared(o, set.first, run));
+    if (rows.back().boxes != rows[0].boxes) {
+      std::printf(
+          "trackscore: %s: %ld truth boxes over the cameras of its files, "
+          "but %s has %ld; give every tracker the same cameras\n",
+          set.first.c_str(), rows.back().boxes, rows[0].name.c_str(),
+          rows[0].boxes);
+      return 1;
+    }
+  }
+  printComparison(o, truth_line, rows);
+  return scoreGround(o, scene_truth, *cameras);
+}
+
+int compareAgainstScene(const Options& o, const std::string& truth) {
+  truthfiles::SceneTruth t;
+  MotRun truth_boxes;
+  if (!readSceneBoxes(o, truth, &t, &truth_boxes)) return 1;
+  const auto read = [&](const std::string& pattern, MotRun* run) {
+    run->truth = truth_boxes.truth;
+    if (!pattern.empty()) return readSceneTracks(o, truth, t, pattern, run);
+    run->hyps.assign(t.cameras, {});
+    for (int n = 1; n <= t.cameras; n++) {
+      if (!readResultHyps(o.dir, o.name, n, o.frames, &run->hyps[n - 1])) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return compareTrackers(o,
+                         "Truth " + truth + " (boxes of its detection lines)",
+                         truth, &t.cameras, read);
+}
+
+int compareAgainstMot(const Options& o) {
+  int cameras = 0;
+  const auto read = [&](const std::string& pattern, MotRun* run) {
+    if (!readMotRun(o.mot_truth, pattern, o.dir, o.name, o.frames, run)) {
+      return false;
+    }
+    cameras = std::max(cameras, static_cast<int>(run->truth.size()));
+    return true;
+  };
+  return compareTrackers(o, "Truth " + o.mot_truth, "", &cameras, read);
 }
 
 int scoreAgainstScenegen(const Options& o) {
@@ -1139,6 +1333,7 @@ int scoreAgainstScenegen(const Options& o) {
   if (!o.ground_tracks.empty() && o.mot_tracks.empty()) {
     return scoreGround(o, truth, 0);
   }
+  if (o.compare) return compareAgainstScene(o, truth);
   if (!o.mot_tracks.empty()) return scoreTracksAgainstScene(o, truth);
   Scene s;
   if (!readTruth(truth, &s) || !readResults(o.dir, o.name, truth, &s)) return 1;
@@ -1163,6 +1358,7 @@ int scoreAgainstMot(const Options& o) {
   if (!o.ground_tracks.empty() && o.mot_tracks.empty()) {
     return scoreGround(o, "", 0);
   }
+  if (o.compare) return compareAgainstMot(o);
   MotRun run;
   if (!readMotRun(o.mot_truth, o.mot_tracks, o.dir, o.name, o.frames, &run)) {
     return 1;
