@@ -27,9 +27,10 @@ namespace {
 
 const char kUsage[] =
     "Usage: trackscore [--truth FILE | --mot-truth PATTERN] [--iou X]\n"
-    "                  [--mot-tracks PATTERN] [--ground] [--ground-threshold "
-    "M]\n"
-    "                  [--ground-tracks FILE] [--ground-truth FILE]\n"
+    "                  [--mot-tracks PATTERN | NAME=PATTERN ...] [--ground]\n"
+    "                  [--ground-threshold M] [--ground-tracks FILE | "
+    "NAME=FILE ...]\n"
+    "                  [--ground-truth FILE]\n"
     "                  [--consecutive-frames] DIR NAME\n"
     "Reads the truth file DIR/NAME_truth.txt (written by scenegen), or the\n"
     "one --truth names, and the tracker's result files\n"
@@ -162,6 +163,9 @@ const char kUsage[] =
     "               5) of the label's lines over all cameras, interpolated\n"
     "               lines included. --ground-tracks without --mot-tracks\n"
     "               prints the ground table alone, reading no result files.\n"
+    "               Given more than once, or as NAME=FILE, the table has a\n"
+    "               row per file (named by NAME, else by FILE) after a row\n"
+    "               results of the result files fused, when they are there.\n"
     "  true points  --ground-truth FILE (the same layout, id the person;\n"
     "               scenegen --true-ground writes one of the positions before\n"
     "               noise), else per person and frame the mean ground "
@@ -979,6 +983,9 @@ class Options {
   // first pattern.
   std::vector<std::pair<std::string, std::string>> trackers;
   bool compare = false;  // a table of trackers side by side
+  // The same for --ground-tracks; ground_tracks is the first file.
+  std::vector<std::pair<std::string, std::string>> ground_sets;
+  bool ground_compare = false;
   // Read after the command line: the frame number of every block.
   framenumbers::FrameNumbers frames;
 };
@@ -1000,26 +1007,27 @@ bool readOption(const std::string& option, const std::string& v, double hi,
 // The row name of the run's own result files among several trackers.
 const char kResultsRow[] = "results";
 
-// NAME=PATTERN (NAME holds no '/') or PATTERN, which names itself. A
-// second set, or a name, asks for the trackers side by side.
-bool takeTracks(const std::string& v, Options* o) {
+// NAME=PATTERN (NAME holds no '/') or PATTERN, which names itself, into
+// sets. A second set, or a name, asks for the trackers side by side.
+bool takeNamed(const std::string& option, const std::string& v,
+               std::vector<std::pair<std::string, std::string>>* sets,
+               bool* compare) {
   const size_t eq = v.find('=');
   std::string name = v, pattern = v;
   if (eq != std::string::npos && v.find('/') > eq) {
     name = v.substr(0, eq);
     pattern = v.substr(eq + 1);
-    o->compare = true;
+    *compare = true;
   }
   if (name.empty() || pattern.empty() || name == kResultsRow) {
-    std::printf(
-        "trackscore: --mot-tracks takes PATTERN or NAME=PATTERN, NAME not "
-        "'%s', not '%s'\n",
-        kResultsRow, v.c_str());
+    std::printf("trackscore: %s takes %s or NAME=%s, NAME not '%s', not '%s'\n",
+                option.c_str(), option == "--mot-tracks" ? "PATTERN" : "FILE",
+                option == "--mot-tracks" ? "PATTERN" : "FILE", kResultsRow,
+                v.c_str());
     return false;
   }
-  if (o->trackers.empty()) o->mot_tracks = pattern;
-  o->trackers.push_back({name, pattern});
-  if (o->trackers.size() > 1) o->compare = true;
+  sets->push_back({name, pattern});
+  if (sets->size() > 1) *compare = true;
   return true;
 }
 
@@ -1033,10 +1041,19 @@ bool takeValue(const std::string& a, const std::string& v, Options* o) {
   }
   if (a == "--truth") o->truth = v;
   if (a == "--mot-truth") o->mot_truth = v;
-  if (a == "--mot-tracks") return takeTracks(v, o);
-  if (a == "--ground-tracks") o->ground_tracks = v;
+  if (a == "--mot-tracks") {
+    if (!takeNamed(a, v, &o->trackers, &o->compare)) return false;
+    o->mot_tracks = o->trackers[0].second;
+    return true;
+  }
+  if (a == "--ground-tracks") {
+    o->ground = true;
+    if (!takeNamed(a, v, &o->ground_sets, &o->ground_compare)) return false;
+    o->ground_tracks = o->ground_sets[0].second;
+    return true;
+  }
   if (a == "--ground-truth") o->ground_truth = v;
-  if (a == "--ground-tracks" || a == "--ground-truth") o->ground = true;
+  if (a == "--ground-truth") o->ground = true;
   return true;
 }
 
@@ -1099,6 +1116,54 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
 // The ground table, when asked for: the truth from --ground-truth or from
 // the scene truth file `scene_truth` (empty with --mot-truth), the tracks
 // from --ground-tracks or fused from the result files of `cameras`.
+// A --ground-tracks file, its frames turned into blocks.
+bool readGroundTracks(const Options& o, const std::string& file,
+                      std::vector<groundplane::GroundPoint>* out) {
+  return motfiles::readGroundFile(file, "ground-track", out) &&
+         framenumbers::toBlocks(o.frames, file, out);
+}
+
+// Every --ground-tracks file and, when there are result files, their fused
+// tracks, one row each.
+int compareGround(const Options& o,
+                  const std::vector<groundplane::GroundPoint>& truth,
+                  int cameras) {
+  std::vector<std::pair<std::string, groundplane::Score>> rows;
+  std::vector<groundplane::GroundPoint> tracks;
+  if (runfiles::fileExists(runfiles::resultPath(o.dir, o.name, 1))) {
+    if (!groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)) {
+      return 1;
+    }
+    rows.push_back(
+        {kResultsRow, groundplane::score(truth, tracks, o.ground_threshold)});
+  }
+  for (const auto& set : o.ground_sets) {
+    tracks.clear();
+    if (!readGroundTracks(o, set.second, &tracks)) return 1;
+    rows.push_back(
+        {set.first, groundplane::score(truth, tracks, o.ground_threshold)});
+  }
+  int width = 8;
+  for (const auto& row : rows) {
+    width = std::max(width, static_cast<int>(row.first.size()));
+  }
+  std::printf(
+      "\nground plane: a position closer than %g (world units) to a true one "
+      "can match it\n",
+      o.ground_threshold);
+  std::printf("%-*s %8s %8s %8s %9s %6s %6s %6s %6s %6s\n", width, "tracker",
+              "truth", "matches", "misses", "false_pos", "id_sw", "mota",
+              "moda", "modp", "idf1");
+  for (const auto& row : rows) {
+    const groundplane::Score& g = row.second;
+    std::printf("%-*s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f\n",
+                width, row.first.c_str(), g.truth, g.matches, g.misses,
+                g.false_pos, g.switches, g.mota(), g.moda(), g.modp(),
+                g.idf1());
+  }
+  return 0;
+}
+
 int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
   if (!o.ground) return 0;
   std::vector<groundplane::GroundPoint> truth, tracks;
@@ -1108,12 +1173,13 @@ int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
           : motfiles::readGroundFile(o.ground_truth, "ground truth", &truth);
   if (!truth_read ||
       (!o.ground_truth.empty() &&
-       !framenumbers::toBlocks(o.frames, o.ground_truth, &truth)) ||
-      !(o.ground_tracks.empty()
+       !framenumbers::toBlocks(o.frames, o.ground_truth, &truth))) {
+    return 1;
+  }
+  if (o.ground_compare) return compareGround(o, truth, cameras);
+  if (!(o.ground_tracks.empty()
             ? groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)
-            : motfiles::readGroundFile(o.ground_tracks, "ground-track",
-                                       &tracks) &&
-                  framenumbers::toBlocks(o.frames, o.ground_tracks, &tracks))) {
+            : readGroundTracks(o, o.ground_tracks, &tracks))) {
     return 1;
   }
   groundplane::printTable(

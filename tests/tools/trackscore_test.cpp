@@ -734,6 +734,9 @@ TEST(TrackScore, RefusesTrackersThatCannotStandSideBySide) {
        "--mot-tracks takes PATTERN or NAME=PATTERN, NAME not 'results', not "
        "'results=x'"},
       {"--mot-tracks a=", 2, "not 'a='"},
+      {"--ground-tracks results=x", 2,
+       "--ground-tracks takes FILE or NAME=FILE, NAME not 'results', not "
+       "'results=x'"},
       // Camera 1's file alone covers 3 of the 4 truth boxes.
       {"--mot-truth " + layout +
            "two-{n}/gt/gt.txt --mot-tracks one=" + kDataDir + "/other_1.txt",
@@ -747,6 +750,61 @@ TEST(TrackScore, RefusesTrackersThatCannotStandSideBySide) {
                                        c.options + " " + kTwoDir + " two");
     EXPECT_EQ(c.status, r.status) << r.output;
     EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
+  }
+}
+
+// Ground tracks side by side: the ground table gets a row per
+// --ground-tracks file after the fused result files, each with the figures
+// GroundPlaneFigures works out for it alone.
+TEST(TrackScore, GroundTracksSideBySide) {
+  const std::string file = kDataDir + "/ground_switch_tracks.txt";
+  const GroundRow kResults = {3, 3, 0, 1, 0, 2.0 / 3, 2.0 / 3, 1, 6.0 / 7};
+  const GroundRow kSwitch = {3, 2, 1, 1, 1, 0, 1.0 / 3, 0.75, 1.0 / 3};
+  const struct {
+    const char* name;
+    std::string options;
+    std::vector<std::pair<std::string, GroundRow>> rows;
+  } kCases[] = {
+      {"named",
+       "--ground-tracks switch=" + file,
+       {{"results", kResults}, {"switch", kSwitch}}},
+      {"twice, one unnamed",
+       "--ground-tracks " + file + " --ground-tracks again=" + file,
+       {{"results", kResults}, {file, kSwitch}, {"again", kSwitch}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore --truth " + kTwoTruth +
+                   " " + c.options + " " + kTwoDir + " two");
+    ASSERT_EQ(0, r.status) << r.output;
+    const std::vector<std::string> lines = splitLines(r.output);
+    size_t heading = 0;
+    while (heading < lines.size() && lines[heading].rfind("tracker ", 0) != 0) {
+      heading++;
+    }
+    ASSERT_EQ(heading + 1 + c.rows.size(), lines.size()) << r.output;
+    for (size_t k = 0; k < c.rows.size(); k++) {
+      SCOPED_TRACE(c.rows[k].first);
+      const std::string& line = lines[heading + 1 + k];
+      ASSERT_EQ(0u, line.rfind(c.rows[k].first + " ", 0)) << line;
+      GroundRow got;
+      ASSERT_EQ(9, std::sscanf(line.c_str() + c.rows[k].first.size(),
+                               "%ld %ld %ld %ld %ld %lf %lf %lf %lf",
+                               &got.truth, &got.matches, &got.misses,
+                               &got.false_pos, &got.switches, &got.mota,
+                               &got.moda, &got.modp, &got.idf1));
+      const GroundRow& want = c.rows[k].second;
+      EXPECT_EQ(want.truth, got.truth);
+      EXPECT_EQ(want.matches, got.matches);
+      EXPECT_EQ(want.misses, got.misses);
+      EXPECT_EQ(want.false_pos, got.false_pos);
+      EXPECT_EQ(want.switches, got.switches);
+      EXPECT_NEAR(want.mota, got.mota, 0.0005);
+      EXPECT_NEAR(want.moda, got.moda, 0.0005);
+      EXPECT_NEAR(want.modp, got.modp, 0.0005);
+      EXPECT_NEAR(want.idf1, got.idf1, 0.0005);
+    }
   }
 }
 
