@@ -114,8 +114,10 @@ bool toBlocks(const FrameNumbers& f, const std::string& path,
   for (Item& item : *items) {
     int block = 0;
     if (!f.blockOf(item.frame + 1, &block)) {
-      std::printf("%s:%d: frame %d is not one of the frames %s lists\n",
-                  path.c_str(), item.lineno, item.frame + 1, f.path.c_str());
+      std::printf(
+          "%s:%d: frame %d is not one of the frames %s lists (for files "
+          "numbered 1, 2, 3, ... by block: --consecutive-frames)\n",
+          path.c_str(), item.lineno, item.frame + 1, f.path.c_str());
       return false;
     }
     item.frame = block;
