@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "plot_style.h"
 #include "test_support.h"
@@ -299,6 +300,63 @@ TEST(TrackPlot, RefusesCamerasTheRunDoesNotHave) {
                           ":3: expected 'camera x y z' with camera 1 to 2, "
                           "found '3 10 10 1.5'"))
       << r.output;
+}
+
+// Pixels in the rectangle that are not near white: marks, lines, text.
+int countInk(cairo_surface_t* s, int x0, int x1, int y0, int y1) {
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int n = 0;
+  for (int y = y0; y < y1 && y < cairo_image_surface_get_height(s); y++) {
+    for (int x = x0; x < x1 && x < cairo_image_surface_get_width(s); x++) {
+      const unsigned char* p = data + y * stride + 4 * x;
+      n += p[0] < 220 && p[1] < 220 && p[2] < 220;
+    }
+  }
+  return n;
+}
+
+// The frame ticks below camera 1's strip (rows 676 to 680: three rows of 14
+// pixels below y 634): cells of 250 pixels from x 80, a tick at the middle
+// of a block's cell. Without a frame-number file the blocks 0 and 1 are
+// ticked (x 205, 455); with two_frames.txt (blocks 0 and 1 are frames 1 and
+// 6) the round frames 2, 4 and 6 are, a fifth of the way from one block to
+// the next for each frame (x 255, 355, 455); --consecutive-frames passes
+// over the file.
+TEST(TrackPlot, TicksTheDatasetsFrameNumbers) {
+  const struct {
+    const char* name;
+    bool frames_file;
+    const char* options;
+    std::vector<int> ticked, not_ticked;  // x of the tick's middle
+  } kCases[] = {
+      {"blocks", false, "", {205, 455}, {255, 355}},
+      {"frame numbers", true, "", {255, 355, 455}, {205}},
+      {"consecutive", true, "--consecutive-frames", {205, 455}, {255, 355}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir out("trackplot_ticks");
+    ASSERT_FALSE(out.path().empty());
+    for (const char* f : {"result_MV_two_1.txt", "result_MV_two_2.txt",
+                          "two_1.txt", "two_2.txt"}) {
+      ASSERT_TRUE(copyFile(kDataDir + "/" + f, out.file(f)));
+    }
+    if (c.frames_file) {
+      ASSERT_TRUE(
+          copyFile(std::string(TEST_DATA_DIR) + "/trackplot/two_frames.txt",
+                   out.file("two_frames.txt")));
+    }
+    cairo_surface_t* s = drawAndLoad(out, out.path(), "two", c.options);
+    ASSERT_NE(nullptr, s);
+    for (int x : c.ticked) {
+      EXPECT_GE(countInk(s, x - 2, x + 2, 676, 680), 4) << "x " << x;
+    }
+    for (int x : c.not_ticked) {
+      EXPECT_EQ(0, countInk(s, x - 2, x + 2, 676, 680)) << "x " << x;
+    }
+    cairo_surface_destroy(s);
+  }
 }
 
 }  // namespace
