@@ -35,8 +35,9 @@ const char kUsage[] =
     "Reads a multi-camera dataset and writes, in OUT_DIR, the tracker's\n"
     "detection files NAME_<n>.txt for every view n = 1, 2, ..., the truth\n"
     "file NAME_truth.txt (the layout scenegen writes, for trackscore\n"
-    "--truth and trackplot --truth) and per view NAME_gt_<n>.txt (the\n"
-    "comma-separated box layout trackscore --mot-truth reads).\n"
+    "--truth and trackplot --truth), per view NAME_gt_<n>.txt (the\n"
+    "comma-separated box layout trackscore --mot-truth reads), the frame\n"
+    "numbers NAME_frames.txt and the camera positions NAME_cameras.txt.\n"
     "\n"
     "Options (default in brackets):\n"
     "  --out DIR           output directory, must exist [.]\n"
@@ -69,7 +70,8 @@ const char kUsage[] =
     "Annotations: one file <frame>.json per annotated frame, <frame> a\n"
     "decimal number (leading zeros allowed); frames are taken in the order of\n"
     "these numbers, and the k-th becomes block #F<k-1> with time stamp\n"
-    "<frame> / fps. Each file holds an array with one object per person:\n"
+    "<frame> / fps and frame number <frame> + 1 (see NAME_frames.txt).\n"
+    "Each file holds an array with one object per person:\n"
     "  {\"personID\": 3, \"views\": [{\"viewNum\": 0, \"xmin\": 10, \"ymin\": "
     "20,\n"
     "                             \"xmax\": 50, \"ymax\": 150}, ...]}\n"
@@ -92,7 +94,26 @@ const char kUsage[] =
     "iteration) and back-projected onto the plane z = 0, times --unit-scale.\n"
     "Truth persons are numbered 0, 1, ... in the order of their personIDs;\n"
     "the truth file's comments give the mapping, the gt files keep the\n"
-    "personIDs.\n"
+    "personIDs. The truth file counts frames by block (0, 1, 2, ...), the\n"
+    "gt files by frame number.\n"
+    "\n"
+    "Frame numbers: the tracker needs its blocks consecutive, so a dataset\n"
+    "that annotates every fifth frame (files 00000000.json, 00000005.json,\n"
+    "...) still gives blocks #F0, #F1, ...; NAME_frames.txt keeps the\n"
+    "dataset's numbering, a line 'block frame source' per block (0 1\n"
+    "00000000.json, 1 6 00000005.json, ...). frame counts from 1, as the\n"
+    "benchmark layout and its scorers do, where the dataset's file names\n"
+    "count from 0: file <frame>.json is frame <frame> + 1, detector frame k\n"
+    "is frame k. results_to_mot and trackscore find the file beside the\n"
+    "detection files and write and read these frame numbers in the\n"
+    "comma-separated files (tracker files, gt.txt, ground tracks), and\n"
+    "trackplot ticks its strips with them; their --consecutive-frames\n"
+    "numbers the blocks 1, 2, 3, ... instead.\n"
+    "\n"
+    "Camera positions: NAME_cameras.txt holds a line 'camera x y z' per\n"
+    "view, camera n = 1, 2, ... and its centre -R^T tvec times --unit-scale\n"
+    "(the ground positions' units); trackplot marks them on its ground\n"
+    "panels.\n"
     "\n"
     "Detector boxes (--mot-detections): one line per box,\n"
     "frame,id,bb_left,bb_top,bb_width,bb_height,conf[,x,y,z] (commas or\n"
@@ -842,6 +863,11 @@ class OutputFile {
 double centreX(const Detection& d) { return (d.xmin + d.xmax) / 2; }
 double centreY(const Detection& d) { return (d.ymin + d.ymax) / 2; }
 
+// The frame number of a frame in the comma-separated files: those count
+// from 1 where annotation file names count from 0, and a detector frame k
+// (number k - 1) keeps its k.
+long fileFrame(const Frame& fr) { return fr.number + 1; }
+
 // The detection file of view v, and with truth its gt file.
 bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v,
                bool truth) {
@@ -865,13 +891,48 @@ bool writeView(const Options& o, const std::vector<Frame>& frames, size_t v,
       std::fprintf(det.f, "-1 %.2f %.2f %.3f %.3f 0 0 0 0 %.2f %.2f 0 %.3f\n",
                    centreX(d), centreY(d), d.ground.x(), d.ground.y(), w, h, t);
       if (gt) {
-        std::fprintf(gt->f, "%zu,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,0\n", k + 1,
-                     d.person_id, d.xmin, d.ymin, w, h, d.ground.x(),
-                     d.ground.y());
+        std::fprintf(gt->f, "%ld,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,0\n",
+                     fileFrame(fr), d.person_id, d.xmin, d.ymin, w, h,
+                     d.ground.x(), d.ground.y());
       }
     }
   }
   return det.close() && (!gt || gt->close());
+}
+
+// Per block its frame number, and the annotation file or detector frame it
+// was read from.
+bool writeFrameNumbers(const Options& o, const std::vector<Frame>& frames) {
+  OutputFile out((fs::path(o.out_dir) / (o.name + "_frames.txt")).string());
+  if (out.f == nullptr) return false;
+  std::fprintf(out.f,
+               "# multiview_import of %s: the frame number of every block "
+               "#F<block> of %s_<n>.txt\n# block frame source\n",
+               o.dataset.c_str(), o.name.c_str());
+  for (size_t k = 0; k < frames.size(); k++) {
+    std::fprintf(out.f, "%zu %ld %s\n", k, fileFrame(frames[k]),
+                 frames[k].file.c_str());
+  }
+  return out.close();
+}
+
+// Each view's centre, where x_camera = R x_world + t is 0, in the units of
+// the ground positions.
+bool writeCameraPositions(const Options& o,
+                          const std::vector<lens::Camera>& cams) {
+  OutputFile out((fs::path(o.out_dir) / (o.name + "_cameras.txt")).string());
+  if (out.f == nullptr) return false;
+  std::fprintf(out.f,
+               "# multiview_import of %s: camera centres, calibration "
+               "units times %g as the ground positions\n# camera x y z\n",
+               o.dataset.c_str(), o.unit_scale);
+  for (size_t v = 0; v < cams.size(); v++) {
+    Eigen::Vector3d c = -(cams[v].R.transpose() * cams[v].t) * o.unit_scale;
+    // A coordinate that rounds to zero is written 0.000, not -0.000.
+    for (int i = 0; i < 3; i++) c[i] = std::fabs(c[i]) < 5e-4 ? 0.0 : c[i];
+    std::fprintf(out.f, "%zu %.3f %.3f %.3f\n", v + 1, c.x(), c.y(), c.z());
+  }
+  return out.close();
 }
 
 bool writeTruth(const Options& o, const std::vector<Frame>& frames,
@@ -928,6 +989,9 @@ int main(int argc, char** argv) {
     if (!writeView(o, frames, v, !detector)) return 1;
   }
   if (!detector && !writeTruth(o, frames, cams.size())) return 1;
+  if (!writeFrameNumbers(o, frames) || !writeCameraPositions(o, cams)) {
+    return 1;
+  }
   size_t boxes = 0;
   for (const Frame& fr : frames) {
     for (const auto& list : fr.views) boxes += list.size();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_numbers.h"
 #include "ground_plane.h"
 #include "mot_files.h"
 #include "run_files.h"
@@ -25,7 +26,7 @@ const char kUsage[] =
     "Usage: results_to_mot [--detections DET_DIR] [--out OUT_DIR] "
     "[--truth FILE]\n"
     "                      [--fps X] [--image-size WxH] [--flat-only]\n"
-    "                      [--ten-columns] DIR NAME\n"
+    "                      [--ten-columns] [--consecutive-frames] DIR NAME\n"
     "Reads the tracker's result files DIR/result_MV_NAME_<n>.txt for\n"
     "n = 1, 2, ... (as many as exist in a row) and the detection files that\n"
     "went in, DET_DIR/NAME_<n>.txt (DET_DIR is DIR unless given), and writes\n"
@@ -51,7 +52,13 @@ const char kUsage[] =
     "  NAME_ground.txt    all cameras, a line per detection:\n"
     "      frame,id,x,y,camera,interpolated\n"
     "\n"
-    "frame is 1-based everywhere (result frame #F0 is frame 1).\n"
+    "frame is 1-based everywhere: result frame #F<k> is frame k + 1, unless\n"
+    "DET_DIR/NAME_frames.txt is there (multiview_import writes it; lines\n"
+    "'block frame', see its --help): then block k is the frame that file\n"
+    "gives it, the dataset's own numbering, so that frames 1, 6, 11 of a\n"
+    "dataset annotated every fifth frame stay 1, 6, 11, and seqLength is\n"
+    "the last of them and frameRate the rate of the frame numbers.\n"
+    "--consecutive-frames passes over that file: frames 1, 2, 3, ...\n"
     "\n"
     "In the benchmark layout ids count from 1: id is the tracker's label + 1\n"
     "(true person + 1 in the truth files), and unlabelled detections are left\n"
@@ -95,7 +102,9 @@ const char kUsage[] =
 class Options {
  public:
   std::string dir, name, det_dir, out_dir, truth;
-  bool ten_columns = false, flat_only = false;
+  bool ten_columns = false, flat_only = false, consecutive_frames = false;
+  // Read after the command line: the frame number of every block.
+  framenumbers::FrameNumbers frames;
   double fps = 0;                         // 0: from the time stamps
   int image_width = 0, image_height = 0;  // 0: not known
 };
@@ -130,9 +139,11 @@ int parseCommandLine(int argc, char** argv, Options* o) {
   opts.take = [o](const std::string& a, const char* v) {
     return takeValue(a, v, o);
   };
-  opts.flags = {"--ten-columns", "--flat-only"};
+  opts.flags = {"--ten-columns", "--flat-only", "--consecutive-frames"};
   opts.set = [o](const std::string& a) {
-    (a == "--flat-only" ? o->flat_only : o->ten_columns) = true;
+    if (a == "--flat-only") o->flat_only = true;
+    if (a == "--ten-columns") o->ten_columns = true;
+    if (a == "--consecutive-frames") o->consecutive_frames = true;
   };
   std::vector<std::string> pos;
   const int parsed = toolargs::parse("results_to_mot", kUsage, argc, argv, opts,
@@ -170,7 +181,8 @@ bool writeCameraFile(const Options& o, int n, const runfiles::CameraRun& cam) {
   if (f == nullptr) return false;
   for (size_t fr = 0; fr < cam.size(); fr++) {
     for (const runfiles::ResultLine& d : cam[fr]) {
-      std::fprintf(f, "%zu,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,%.3f", fr + 1,
+      std::fprintf(f, "%d,%d,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,%.3f",
+                   o.frames.fileFrame(static_cast<int>(fr)),
                    d.label < 0 ? -1 : d.label, d.x - d.width / 2,
                    d.y - d.height / 2, d.width, d.height, d.gx, d.gy, d.gz);
       if (!o.ten_columns) std::fprintf(f, ",%d", d.interpolated ? 1 : 0);
@@ -194,7 +206,8 @@ bool writeGroundFile(const Options& o, const runfiles::Run& run) {
     for (size_t c = 0; c < run.cameras.size(); c++) {
       if (fr >= run.cameras[c].size()) continue;
       for (const runfiles::ResultLine& d : run.cameras[c][fr]) {
-        std::fprintf(f, "%zu,%d,%.3f,%.3f,%zu,%d\n", fr + 1,
+        std::fprintf(f, "%d,%d,%.3f,%.3f,%zu,%d\n",
+                     o.frames.fileFrame(static_cast<int>(fr)),
                      d.label < 0 ? -1 : d.label, d.gx, d.gy, c + 1,
                      d.interpolated ? 1 : 0);
       }
@@ -222,8 +235,10 @@ bool makeDirectory(const std::string& path) {
 }
 
 // Frames per second from the time stamps (seconds) of the first and the
-// last frame holding a line; 0 when they do not rise.
-double frameRateOf(const runfiles::CameraRun& cam) {
+// last frame holding a line, counted in frame numbers; 0 when they do not
+// rise.
+double frameRateOf(const framenumbers::FrameNumbers& numbers,
+                   const runfiles::CameraRun& cam) {
   int first = -1, last = -1;
   for (size_t f = 0; f < cam.size(); f++) {
     if (cam[f].empty()) continue;
@@ -234,7 +249,8 @@ double frameRateOf(const runfiles::CameraRun& cam) {
   const double span = cam[last][0].timet - cam[first][0].timet;
   if (!(span > 0)) return 0;
   // Stamps are written to the millisecond: three decimals say all they can.
-  return std::round((last - first) / span * 1000) / 1000;
+  const int frames = numbers.fileFrame(last) - numbers.fileFrame(first);
+  return std::round(frames / span * 1000) / 1000;
 }
 
 bool writeSeqinfo(const Options& o, const std::string& dir, int n,
@@ -243,9 +259,10 @@ bool writeSeqinfo(const Options& o, const std::string& dir, int n,
   FILE* f = openForWriting(path);
   if (f == nullptr) return false;
   std::fprintf(f, "[Sequence]\nname=%s\n", sequenceName(o, n).c_str());
-  const double fps = o.fps > 0 ? o.fps : frameRateOf(cam);
+  const double fps = o.fps > 0 ? o.fps : frameRateOf(o.frames, cam);
   if (fps > 0) std::fprintf(f, "frameRate=%g\n", fps);
-  std::fprintf(f, "seqLength=%zu\n", cam.size());
+  const int last = static_cast<int>(cam.size()) - 1;
+  std::fprintf(f, "seqLength=%d\n", last < 0 ? 0 : o.frames.fileFrame(last));
   if (o.image_width > 0) {
     std::fprintf(f, "imWidth=%d\nimHeight=%d\n", o.image_width, o.image_height);
   }
@@ -254,16 +271,17 @@ bool writeSeqinfo(const Options& o, const std::string& dir, int n,
 
 // The labelled lines, ids from 1, the detection file's rectangle where the
 // line was read from it.
-bool writeTrackerFile(const std::string& path, const runfiles::CameraRun& cam) {
+bool writeTrackerFile(const Options& o, const std::string& path,
+                      const runfiles::CameraRun& cam) {
   FILE* f = openForWriting(path);
   if (f == nullptr) return false;
   for (size_t fr = 0; fr < cam.size(); fr++) {
     for (const runfiles::ResultLine& d : cam[fr]) {
       if (d.label < 0) continue;
-      std::fprintf(f, "%zu,%lld,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,%.3f\n", fr + 1,
-                   d.label + 1LL, d.box_x - d.box_width / 2,
-                   d.box_y - d.box_height / 2, d.box_width, d.box_height, d.gx,
-                   d.gy, d.gz);
+      std::fprintf(f, "%d,%lld,%.2f,%.2f,%.2f,%.2f,1,%.3f,%.3f,%.3f\n",
+                   o.frames.fileFrame(static_cast<int>(fr)), d.label + 1LL,
+                   d.box_x - d.box_width / 2, d.box_y - d.box_height / 2,
+                   d.box_width, d.box_height, d.gx, d.gy, d.gz);
     }
   }
   return closeChecked(f, path);
@@ -271,7 +289,7 @@ bool writeTrackerFile(const std::string& path, const runfiles::CameraRun& cam) {
 
 // flag 1 (scored), class 1 (a pedestrian), visibility 1: a scene's truth
 // lists only persons whose whole rectangle was seen.
-bool writeGtFile(const std::string& path,
+bool writeGtFile(const Options& o, const std::string& path,
                  std::vector<motfiles::BoxLine> boxes) {
   std::stable_sort(boxes.begin(), boxes.end(),
                    [](const motfiles::BoxLine& a, const motfiles::BoxLine& b) {
@@ -281,14 +299,20 @@ bool writeGtFile(const std::string& path,
   FILE* f = openForWriting(path);
   if (f == nullptr) return false;
   for (const motfiles::BoxLine& b : boxes) {
-    std::fprintf(f, "%d,%d,%.2f,%.2f,%.2f,%.2f,1,1,1\n", b.frame + 1, b.id + 1,
-                 b.box.left, b.box.top, b.box.width, b.box.height);
+    std::fprintf(f, "%d,%d,%.2f,%.2f,%.2f,%.2f,1,1,1\n",
+                 o.frames.fileFrame(b.frame), b.id + 1, b.box.left, b.box.top,
+                 b.box.width, b.box.height);
   }
   return closeChecked(f, path);
 }
 
-bool writeGroundPointsFile(const std::string& path,
-                           const std::vector<motfiles::GroundPoint>& points) {
+// The points' frames are blocks; the file gives each its frame number
+// (the writer adds the 1 of 1-based frames back).
+bool writeGroundPointsFile(const Options& o, const std::string& path,
+                           std::vector<motfiles::GroundPoint> points) {
+  for (motfiles::GroundPoint& g : points) {
+    g.frame = o.frames.fileFrame(g.frame) - 1;
+  }
   FILE* f = openForWriting(path);
   if (f == nullptr) return false;
   motfiles::writeGroundPoints(f, points, 1);
@@ -326,29 +350,46 @@ bool writeSequences(const Options& o, const runfiles::Run& run,
     const int n = static_cast<int>(c) + 1;
     const std::string dir = runfiles::joinPath(o.out_dir, sequenceName(o, n));
     if (!makeDirectory(dir) || !writeSeqinfo(o, dir, n, run.cameras[c]) ||
-        !writeTrackerFile(runfiles::joinPath(dir, sequenceName(o, n) + ".txt"),
+        !writeTrackerFile(o,
+                          runfiles::joinPath(dir, sequenceName(o, n) + ".txt"),
                           run.cameras[c])) {
       return false;
     }
     if (!truth.given) continue;
     const std::string gt = runfiles::joinPath(dir, "gt");
     if (!makeDirectory(gt) ||
-        !writeGtFile(runfiles::joinPath(gt, "gt.txt"), truth.boxes[c])) {
+        !writeGtFile(o, runfiles::joinPath(gt, "gt.txt"), truth.boxes[c])) {
       return false;
     }
   }
   if (!writeGroundPointsFile(
-          runfiles::joinPath(o.out_dir, o.name + "_ground_tracks.txt"),
+          o, runfiles::joinPath(o.out_dir, o.name + "_ground_tracks.txt"),
           groundplane::fuseTracks(run))) {
     return false;
   }
   return !truth.given ||
          writeGroundPointsFile(
-             runfiles::joinPath(o.out_dir, o.name + "_ground_truth.txt"),
+             o, runfiles::joinPath(o.out_dir, o.name + "_ground_truth.txt"),
              truth.ground);
 }
 
 }  // namespace
+
+// The frame numbers of DET_DIR/NAME_frames.txt, which must number every
+// block of every camera.
+bool readFrameNumbers(const runfiles::Run& run, Options* o) {
+  if (!framenumbers::readRunFrames(o->det_dir, o->name, o->consecutive_frames,
+                                   &o->frames)) {
+    return false;
+  }
+  for (size_t c = 0; c < run.cameras.size(); c++) {
+    if (!framenumbers::fitsBlocks(o->frames, run.cameras[c].size(),
+                                  run.result_paths[c])) {
+      return false;
+    }
+  }
+  return true;
+}
 
 int main(int argc, char** argv) {
   Options o;
@@ -358,6 +399,7 @@ int main(int argc, char** argv) {
   runfiles::Run run;
   TruthOut truth;
   if (!runfiles::readRun(o.dir, o.det_dir, o.name, &run) ||
+      !readFrameNumbers(run, &o) ||
       (!o.flat_only &&
        (!readTruthOut(o, run, &truth) || !makeDirectory(o.out_dir)))) {
     return 1;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "frame_numbers.h"
 #include "plot_style.h"
 #include "run_files.h"
 #include "tool_args.h"
@@ -23,8 +24,8 @@
 namespace {
 
 const char kUsage[] =
-    "Usage: trackplot [--truth FILE] [--detections DET_DIR] [--out BASE] DIR "
-    "NAME\n"
+    "Usage: trackplot [--truth FILE] [--detections DET_DIR] [--out BASE]\n"
+    "                 [--consecutive-frames] DIR NAME\n"
     "Draws the run whose result files are DIR/result_MV_NAME_<n>.txt (n = 1,\n"
     "2, ... as many as exist in a row) into BASE.png and BASE.svg; BASE is\n"
     "DIR/NAME_tracks unless given. The detection files that went in,\n"
@@ -51,9 +52,19 @@ const char kUsage[] =
     "            detections). Each detection is a mark in its row and frame,\n"
     "            in the colour of the label it got (grey: none); hollow\n"
     "            marks are interpolated. A person's row changing colour is\n"
-    "            an identity switch. Ticks below a strip mark the frames;\n"
+    "            an identity switch. Ticks below a strip mark the frames:\n"
+    "            the blocks #F0, #F1, ... of the result files, or when\n"
+    "            DET_DIR/NAME_frames.txt is there (multiview_import writes\n"
+    "            it) round frame numbers of the dataset's numbering, between\n"
+    "            the blocks they fall between (--consecutive-frames: the\n"
+    "            blocks);\n"
     "            with more than three cameras the strips stand in two\n"
     "            columns.\n"
+    "  cameras   when DET_DIR/NAME_cameras.txt is there (multiview_import\n"
+    "            writes it from the calibration: lines 'camera x y z', the\n"
+    "            camera's centre in the ground positions' units), each\n"
+    "            camera's centre on the ground panels as a black square\n"
+    "            with its number; the panels then take in the cameras.\n"
     "\n"
     "Exit status: 0 when both files are written, 1 when a file cannot be\n"
     "read, does not match the run or cannot be written, 2 for a bad command\n"
@@ -62,7 +73,48 @@ const char kUsage[] =
 class Options {
  public:
   std::string dir, name, det_dir, truth, out_base;
+  bool consecutive_frames = false;
 };
+
+// ---- camera positions ----
+
+class CameraPosition {
+ public:
+  int camera;  // from 1
+  double x, y;
+};
+
+std::string camerasPath(const Options& o) {
+  return runfiles::joinPath(o.det_dir, o.name + "_cameras.txt");
+}
+
+// Lines "camera x y z" ('#' lines and empty ones are comments), camera a
+// camera of the run. No file: no cameras.
+bool readCameras(const std::string& path, size_t cameras,
+                 std::vector<CameraPosition>* out) {
+  if (!runfiles::fileExists(path)) return true;
+  std::ifstream in(path);
+  std::string line;
+  for (int lineno = 1; std::getline(in, line); lineno++) {
+    if (line.empty() || line == "\r" || line[0] == '#') continue;
+    CameraPosition c;
+    double z = 0;
+    const char* p = line.c_str();
+    const bool parsed = runfiles::scanWhole(&p, &c.camera).empty() &&
+                        runfiles::scanFinite(&p, &c.x).empty() &&
+                        runfiles::scanFinite(&p, &c.y).empty() &&
+                        runfiles::scanFinite(&p, &z).empty() &&
+                        runfiles::atLineEnd(p);
+    if (!parsed || c.camera < 1 || c.camera > static_cast<int>(cameras)) {
+      std::printf(
+          "%s:%d: expected 'camera x y z' with camera 1 to %zu, found '%s'\n",
+          path.c_str(), lineno, cameras, line.c_str());
+      return false;
+    }
+    out->push_back(c);
+  }
+  return true;
+}
 
 // ---- truth ----
 
@@ -273,6 +325,8 @@ class Picture {
  public:
   std::string title;
   std::vector<Track> label_tracks, person_tracks;
+  std::vector<CameraPosition> cameras;
+  framenumbers::FrameNumbers frames;  // of the blocks
   bool has_truth = false;
   const runfiles::Run* run;
   Keys row_keys;          // strip row of every line
@@ -305,6 +359,12 @@ Layout computeLayout(const Picture& p) {
         hi_y = std::max(hi_y, q.y);
       }
     }
+  }
+  for (const CameraPosition& c : p.cameras) {
+    lo_x = std::min(lo_x, c.x);
+    hi_x = std::max(hi_x, c.x);
+    lo_y = std::min(lo_y, c.y);
+    hi_y = std::max(hi_y, c.y);
   }
   if (lo_x > hi_x) lo_x = lo_y = 0, hi_x = hi_y = 1;  // nothing labelled
   const double span = std::max({hi_x - lo_x, hi_y - lo_y, 1e-6}) * 1.1;
@@ -354,6 +414,36 @@ void labelDots(cairo_t* cr, const Picture& p, const Track& t,
     setColour(cr, colourIn(p.label_colours, t.labels[i]));
     cairo_arc(cr, px(t.points[i].x), py(t.points[i].y), 2.5, 0, 2 * M_PI);
     cairo_fill(cr);
+  }
+}
+
+// Side of a camera's square, pixels.
+const double kCameraMark = 9;
+
+// Black, which no track has (the palette keeps it for text), so that a
+// camera stands out from every track.
+void drawCameras(cairo_t* cr, const Picture& p,
+                 const std::function<double(double)>& px,
+                 const std::function<double(double)>& py) {
+  cairo_set_source_rgb(cr, 0, 0, 0);
+  std::vector<Point> names;  // where the numbers went
+  for (const CameraPosition& c : p.cameras) {
+    const double x = px(c.x), y = py(c.y);
+    cairo_rectangle(cr, x - kCameraMark / 2, y - kCameraMark / 2, kCameraMark,
+                    kCameraMark);
+    cairo_fill(cr);
+    // Two cameras on one mast would write their numbers over each other;
+    // a later one goes below.
+    Point at{x + kCameraMark, y + 4};
+    for (size_t i = 0; i < names.size(); i++) {
+      if (std::fabs(names[i].x - at.x) < 40 &&
+          std::fabs(names[i].y - at.y) < 12) {
+        at.y = names[i].y + 12;
+        i = static_cast<size_t>(-1);  // look at all of them again
+      }
+    }
+    names.push_back(at);
+    text(cr, at.x, at.y, "cam " + std::to_string(c.camera), 11);
   }
 }
 
@@ -415,6 +505,7 @@ void drawPanel(cairo_t* cr, const Picture& p, double left, const char* name,
     text(cr, x0 + 6, y0 - 6, prefix + std::to_string(t.key), 12);
     labelDots(cr, p, t, px, py);
   }
+  drawCameras(cr, p, px, py);
 }
 
 std::string rowName(const Picture& p, int key) {
@@ -426,19 +517,50 @@ std::string rowName(const Picture& p, int key) {
   return key < 0 ? "none" : "label " + std::to_string(key);
 }
 
+class Tick {
+ public:
+  double block;  // position: 0 is the first block, 0.5 halfway to the next
+  long frame;    // the number written
+};
+
+// Round block numbers, or with frame numbers the round ones among them,
+// each placed between the blocks whose numbers it lies between.
+std::vector<Tick> frameTicks(const framenumbers::FrameNumbers& numbers,
+                             size_t blocks) {
+  std::vector<Tick> ticks;
+  if (!numbers.given()) {
+    for (size_t f : plotstyle::frameTicks(blocks)) {
+      ticks.push_back({static_cast<double>(f), static_cast<long>(f)});
+    }
+    return ticks;
+  }
+  const std::vector<int>& n = numbers.frame;
+  if (n.empty() || blocks == 0) return ticks;
+  size_t k = 0;
+  for (size_t v : plotstyle::frameTicks(n.back() + 1)) {
+    if (v < static_cast<size_t>(n[0])) continue;
+    while (k + 1 < n.size() && static_cast<size_t>(n[k + 1]) <= v) k++;
+    const double part = k + 1 < n.size()
+                            ? (v - n[k]) / static_cast<double>(n[k + 1] - n[k])
+                            : 0.0;
+    ticks.push_back({k + part, static_cast<long>(v)});
+  }
+  return ticks;
+}
+
 // Ticks and numbers below a strip at round frame numbers, with the axis
 // title in the row-title column.
-void drawFrameTicks(cairo_t* cr, double x0, double left, double cell, double y,
-                    size_t frames) {
+void drawFrameTicks(cairo_t* cr, const Picture& p, double x0, double left,
+                    double cell, double y, size_t frames) {
   cairo_set_source_rgb(cr, 0.3, 0.3, 0.3);
   text(cr, x0 + 10, y + 15, "frame", 10);
   cairo_set_line_width(cr, 1);
-  for (size_t f : plotstyle::frameTicks(frames)) {
-    const double x = left + (f + 0.5) * cell;
+  for (const Tick& t : frameTicks(p.frames, frames)) {
+    const double x = left + (t.block + 0.5) * cell;
     cairo_move_to(cr, x, y);
     cairo_line_to(cr, x, y + 4);
     cairo_stroke(cr);
-    centredText(cr, x, y + 15, std::to_string(f), 9);
+    centredText(cr, x, y + 15, std::to_string(t.frame), 9);
   }
 }
 
@@ -451,7 +573,13 @@ void drawStrip(cairo_t* cr, const Picture& p, size_t c, double x0, double top) {
   const double rh = l.row_height;
   cairo_set_source_rgb(cr, 0, 0, 0);
   const std::string span =
-      frames == 0 ? "no frames" : "frames 0 to " + std::to_string(frames - 1);
+      frames == 0
+          ? "no frames"
+          : "frames " +
+                std::to_string(p.frames.given() ? p.frames.frame[0] : 0) +
+                " to " +
+                std::to_string(p.frames.given() ? p.frames.frame.back()
+                                                : frames - 1);
   text(cr, x0 + 10, top + 18,
        "camera " + std::to_string(c + 1) +
            ": colour = label, hollow = interpolated, " + span,
@@ -485,7 +613,7 @@ void drawStrip(cairo_t* cr, const Picture& p, size_t c, double x0, double top) {
       }
     }
   }
-  drawFrameTicks(cr, x0, left, cell, top + p.rows.size() * rh, frames);
+  drawFrameTicks(cr, p, x0, left, cell, top + p.rows.size() * rh, frames);
 }
 
 void drawStrips(cairo_t* cr, const Picture& p) {
@@ -555,6 +683,8 @@ bool writeSvg(const Picture& p, const std::string& path) {
 int parseCommandLine(int argc, char** argv, Options* o) {
   toolargs::Options opts;
   opts.with_value = {"--truth", "--detections", "--out"};
+  opts.flags = {"--consecutive-frames"};
+  opts.set = [o](const std::string&) { o->consecutive_frames = true; };
   opts.take = [o](const std::string& a, const char* v) {
     if (a == "--truth") o->truth = v;
     if (a == "--detections") o->det_dir = v;
@@ -604,6 +734,17 @@ int drawRun(const Options& o) {
   p.title = "run " + o.name + " in " + o.dir + ": " +
             std::to_string(run.cameras.size()) + " cameras, " +
             std::to_string(frameCount(run)) + " frames";
+  if (!readCameras(camerasPath(o), run.cameras.size(), &p.cameras) ||
+      !framenumbers::readRunFrames(o.det_dir, o.name, o.consecutive_frames,
+                                   &p.frames)) {
+    return 1;
+  }
+  for (size_t c = 0; c < run.cameras.size(); c++) {
+    if (!framenumbers::fitsBlocks(p.frames, run.cameras[c].size(),
+                                  run.result_paths[c])) {
+      return 1;
+    }
+  }
   p.label_keys = labelKeys(run);
   p.label_colours = plotstyle::distinctColours(keysIn(p.label_keys));
   p.label_tracks = tracksOf(run, p.label_keys);

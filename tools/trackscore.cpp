@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -15,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "frame_numbers.h"
 #include "ground_plane.h"
 #include "matching.h"
 #include "mot_files.h"
@@ -25,9 +27,11 @@ namespace {
 
 const char kUsage[] =
     "Usage: trackscore [--truth FILE | --mot-truth PATTERN] [--iou X]\n"
-    "                  [--mot-tracks PATTERN] [--ground] [--ground-threshold "
-    "M]\n"
-    "                  [--ground-tracks FILE] [--ground-truth FILE] DIR NAME\n"
+    "                  [--mot-tracks PATTERN | NAME=PATTERN ...] [--ground]\n"
+    "                  [--ground-threshold M] [--ground-tracks FILE | "
+    "NAME=FILE ...]\n"
+    "                  [--ground-truth FILE]\n"
+    "                  [--consecutive-frames] DIR NAME\n"
     "Reads the truth file DIR/NAME_truth.txt (written by scenegen), or the\n"
     "one --truth names, and the tracker's result files\n"
     "DIR/result_MV_NAME_<n>.txt, n = 1 .. cameras, and prints how well the\n"
@@ -123,9 +127,10 @@ const char kUsage[] =
     "hypothesis as a labelled false detection.\n"
     "--iou X sets the CLEAR-MOT match threshold, 0 < X <= 1 [0.5].\n"
     "\n"
-    "--mot-tracks PATTERN scores another program's tracker files instead of\n"
-    "the result files, one per camera with {n} standing for the camera\n"
-    "number from 1: lines frame,id,bb_left,bb_top,bb_width,bb_height[,conf,\n"
+    "--mot-tracks [NAME=]PATTERN scores another program's tracker files\n"
+    "instead of the result files, one per camera with {n} standing for the\n"
+    "camera number from 1: lines "
+    "frame,id,bb_left,bb_top,bb_width,bb_height[,conf,\n"
     "x,y,z], frame 1-based, ids whole numbers (a negative id is an\n"
     "unlabelled box and is left out), each id once a frame. Every box is a\n"
     "hypothesis. Against a scene truth file the true persons' boxes are the\n"
@@ -134,6 +139,20 @@ const char kUsage[] =
     "--mot-truth the cameras are the tracker files 1, 2, ... as many as\n"
     "exist in a row. Both are then scored as --mot-truth scores result\n"
     "boxes: by overlap, the first table from the matches.\n"
+    "\n"
+    "Trackers side by side: --mot-tracks given more than once, or as\n"
+    "NAME=PATTERN (NAME holds no '/'; a PATTERN given alone names its row),\n"
+    "prints one table with a row per tracker over all cameras: truth,\n"
+    "matches, misses, false_pos, id_sw, mota, motp as above, idf1 of the\n"
+    "first table's overall row, hota, deta and assa. When the run's result\n"
+    "files DIR/result_MV_NAME_<n>.txt are there, the first row, results,\n"
+    "scores them the same way, by the overlap of their boxes (the detection\n"
+    "files' rectangles, interpolated lines included), so that every row\n"
+    "is scored alike; against a scene truth this differs from the tables\n"
+    "of the result files alone, which score only the lines the truth\n"
+    "lists. Every tracker must cover the same truth boxes. For example\n"
+    "  trackscore --mot-truth 'gt/cam{n}.txt' --mot-tracks other=o/c{n}.txt\n"
+    "             --mot-tracks third=t/c{n}.txt DIR NAME\n"
     "\n"
     "Ground plane (--ground, or any of the options below): one more table,\n"
     "over all cameras at once, of tracks given as one position (x, y) per\n"
@@ -144,6 +163,9 @@ const char kUsage[] =
     "               5) of the label's lines over all cameras, interpolated\n"
     "               lines included. --ground-tracks without --mot-tracks\n"
     "               prints the ground table alone, reading no result files.\n"
+    "               Given more than once, or as NAME=FILE, the table has a\n"
+    "               row per file (named by NAME, else by FILE) after a row\n"
+    "               results of the result files fused, when they are there.\n"
     "  true points  --ground-truth FILE (the same layout, id the person;\n"
     "               scenegen --true-ground writes one of the positions before\n"
     "               noise), else per person and frame the mean ground "
@@ -169,6 +191,17 @@ const char kUsage[] =
     "               closer than M, summed over the pairs of a one-to-one\n"
     "               matching of persons to track ids over the whole sequence\n"
     "               that makes it as large as possible\n"
+    "\n"
+    "Frame numbers: the frames of the comma-separated files (--mot-truth,\n"
+    "--mot-tracks, --ground-tracks, --ground-truth) count from 1, file\n"
+    "frame k + 1 being block #F<k> of the run and of the scene truth file,\n"
+    "unless DIR/NAME_frames.txt is there (multiview_import writes it beside\n"
+    "the detection files, lines 'block frame'): then a file frame is the\n"
+    "block that file gives that number, the dataset's own numbering in\n"
+    "which multiview_import's gt files and results_to_mot's files are\n"
+    "written, and a frame it does not list is refused.\n"
+    "--consecutive-frames passes over that file, for files numbered 1, 2,\n"
+    "3, ... by block.\n"
     "\n"
     "Exit status: 0 when scored, 1 when a file is missing or does not match\n"
     "the truth, 2 for a bad command line.\n";
@@ -682,7 +715,9 @@ using MotBox = motfiles::BoxLine;
 using motfiles::isWhole;
 using motfiles::splitNumbers;
 
-bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
+bool readMotTruthFile(const std::string& path,
+                      const framenumbers::FrameNumbers& numbers,
+                      std::vector<MotBox>* out) {
   std::ifstream in(path);
   if (!in) {
     std::printf("%s: cannot open the truth file\n", path.c_str());
@@ -716,7 +751,7 @@ bool readMotTruthFile(const std::string& path, std::vector<MotBox>* out) {
     seen[key] = lineno;
     out->push_back(b);
   }
-  return true;
+  return framenumbers::toBlocks(numbers, path, out);
 }
 
 std::string cameraTruthPath(const std::string& pattern, int n) {
@@ -750,11 +785,15 @@ Box resultBox(const runfiles::ResultLine& r) {
 // read is beside the result file, the lines read from it take its
 // rectangles: the tracker writes sizes cut to whole pixels.
 bool readResultHyps(const std::string& dir, const std::string& name, int n,
+                    const framenumbers::FrameNumbers& numbers,
                     CameraHyps* out) {
   const std::string res = runfiles::resultPath(dir, name, n);
   const std::string det = runfiles::detectionPath(dir, name, n);
   runfiles::CameraRun cam;
-  if (!runfiles::readResultFile(res, &cam)) return false;
+  if (!runfiles::readResultFile(res, &cam) ||
+      !framenumbers::fitsBlocks(numbers, cam.size(), res)) {
+    return false;
+  }
   if (runfiles::fileExists(det)) {
     std::vector<runfiles::DetectionBlock> blocks;
     if (!runfiles::readDetectionBlocks(det, &blocks) ||
@@ -777,10 +816,14 @@ const int kMaxTrackerFrames = 1000000;
 
 // A tracker file of one camera; its frames must lie below `frames`, which
 // `bound` describes in the message.
-bool readTrackerHyps(const std::string& path, int frames,
+bool readTrackerHyps(const std::string& path,
+                     const framenumbers::FrameNumbers& numbers, int frames,
                      const std::string& bound, CameraHyps* out) {
   std::vector<MotBox> lines;
-  if (!motfiles::readTrackerFile(path, &lines)) return false;
+  if (!motfiles::readTrackerFile(path, &lines) ||
+      !framenumbers::toBlocks(numbers, path, &lines)) {
+    return false;
+  }
   out->clear();
   for (const MotBox& b : lines) {
     if (b.frame >= frames) {
@@ -798,7 +841,8 @@ bool readTrackerHyps(const std::string& path, int frames,
 // result files, or the tracker files of `tracks` when given), each with the
 // truth file `pattern` names for it.
 bool readMotRun(const std::string& pattern, const std::string& tracks,
-                const std::string& dir, const std::string& name, MotRun* run) {
+                const std::string& dir, const std::string& name,
+                const framenumbers::FrameNumbers& numbers, MotRun* run) {
   const bool own = tracks.empty();
   for (int n = 1;
        n == 1 ||
@@ -817,13 +861,13 @@ bool readMotRun(const std::string& pattern, const std::string& tracks,
     std::vector<MotBox> truth;
     const std::string hyp_path = own ? runfiles::resultPath(dir, name, n)
                                      : motfiles::cameraPath(tracks, n);
-    if (!(own ? readResultHyps(dir, name, n, &hyps)
-              : readTrackerHyps(hyp_path, kMaxTrackerFrames,
+    if (!(own ? readResultHyps(dir, name, n, numbers, &hyps)
+              : readTrackerHyps(hyp_path, numbers, kMaxTrackerFrames,
                                 "frames go up to " +
                                     std::to_string(kMaxTrackerFrames) +
                                     " frames",
                                 &hyps)) ||
-        !readMotTruthFile(cameraTruthPath(pattern, n), &truth)) {
+        !readMotTruthFile(cameraTruthPath(pattern, n), numbers, &truth)) {
       return false;
     }
     // A box must lie in a frame of the run; this also bounds the frames
@@ -934,6 +978,16 @@ class Options {
   double iou = 0.5;
   bool ground = false;
   double ground_threshold = 1.0;
+  bool consecutive_frames = false;
+  // Every --mot-tracks: the row name and the pattern. mot_tracks is the
+  // first pattern.
+  std::vector<std::pair<std::string, std::string>> trackers;
+  bool compare = false;  // a table of trackers side by side
+  // The same for --ground-tracks; ground_tracks is the first file.
+  std::vector<std::pair<std::string, std::string>> ground_sets;
+  bool ground_compare = false;
+  // Read after the command line: the frame number of every block.
+  framenumbers::FrameNumbers frames;
 };
 
 // Reads a number of the range (lo, hi] into *v; false with a message.
@@ -950,6 +1004,33 @@ bool readOption(const std::string& option, const std::string& v, double hi,
   return true;
 }
 
+// The row name of the run's own result files among several trackers.
+const char kResultsRow[] = "results";
+
+// NAME=PATTERN (NAME holds no '/') or PATTERN, which names itself, into
+// sets. A second set, or a name, asks for the trackers side by side.
+bool takeNamed(const std::string& option, const std::string& v,
+               std::vector<std::pair<std::string, std::string>>* sets,
+               bool* compare) {
+  const size_t eq = v.find('=');
+  std::string name = v, pattern = v;
+  if (eq != std::string::npos && v.find('/') > eq) {
+    name = v.substr(0, eq);
+    pattern = v.substr(eq + 1);
+    *compare = true;
+  }
+  if (name.empty() || pattern.empty() || name == kResultsRow) {
+    std::printf("trackscore: %s takes %s or NAME=%s, NAME not '%s', not '%s'\n",
+                option.c_str(), option == "--mot-tracks" ? "PATTERN" : "FILE",
+                option == "--mot-tracks" ? "PATTERN" : "FILE", kResultsRow,
+                v.c_str());
+    return false;
+  }
+  sets->push_back({name, pattern});
+  if (sets->size() > 1) *compare = true;
+  return true;
+}
+
 // The options that take a value, and where it goes; false for a bad one.
 bool takeValue(const std::string& a, const std::string& v, Options* o) {
   if (a == "--iou") return readOption(a, v, 1, "(0, 1]", &o->iou);
@@ -960,10 +1041,19 @@ bool takeValue(const std::string& a, const std::string& v, Options* o) {
   }
   if (a == "--truth") o->truth = v;
   if (a == "--mot-truth") o->mot_truth = v;
-  if (a == "--mot-tracks") o->mot_tracks = v;
-  if (a == "--ground-tracks") o->ground_tracks = v;
+  if (a == "--mot-tracks") {
+    if (!takeNamed(a, v, &o->trackers, &o->compare)) return false;
+    o->mot_tracks = o->trackers[0].second;
+    return true;
+  }
+  if (a == "--ground-tracks") {
+    o->ground = true;
+    if (!takeNamed(a, v, &o->ground_sets, &o->ground_compare)) return false;
+    o->ground_tracks = o->ground_sets[0].second;
+    return true;
+  }
   if (a == "--ground-truth") o->ground_truth = v;
-  if (a == "--ground-tracks" || a == "--ground-truth") o->ground = true;
+  if (a == "--ground-truth") o->ground = true;
   return true;
 }
 
@@ -1003,6 +1093,8 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
       if (!takeValue(a, args[++i], o)) return 2;
     } else if (a == "--ground") {
       o->ground = true;
+    } else if (a == "--consecutive-frames") {
+      o->consecutive_frames = true;
     } else if (!a.empty() && a[0] == '-') {
       std::printf("trackscore: unknown option or missing value '%s'\n",
                   a.c_str());
@@ -1024,6 +1116,54 @@ int parseCommandLine(const std::vector<std::string>& args, Options* o) {
 // The ground table, when asked for: the truth from --ground-truth or from
 // the scene truth file `scene_truth` (empty with --mot-truth), the tracks
 // from --ground-tracks or fused from the result files of `cameras`.
+// A --ground-tracks file, its frames turned into blocks.
+bool readGroundTracks(const Options& o, const std::string& file,
+                      std::vector<groundplane::GroundPoint>* out) {
+  return motfiles::readGroundFile(file, "ground-track", out) &&
+         framenumbers::toBlocks(o.frames, file, out);
+}
+
+// Every --ground-tracks file and, when there are result files, their fused
+// tracks, one row each.
+int compareGround(const Options& o,
+                  const std::vector<groundplane::GroundPoint>& truth,
+                  int cameras) {
+  std::vector<std::pair<std::string, groundplane::Score>> rows;
+  std::vector<groundplane::GroundPoint> tracks;
+  if (runfiles::fileExists(runfiles::resultPath(o.dir, o.name, 1))) {
+    if (!groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)) {
+      return 1;
+    }
+    rows.push_back(
+        {kResultsRow, groundplane::score(truth, tracks, o.ground_threshold)});
+  }
+  for (const auto& set : o.ground_sets) {
+    tracks.clear();
+    if (!readGroundTracks(o, set.second, &tracks)) return 1;
+    rows.push_back(
+        {set.first, groundplane::score(truth, tracks, o.ground_threshold)});
+  }
+  int width = 8;
+  for (const auto& row : rows) {
+    width = std::max(width, static_cast<int>(row.first.size()));
+  }
+  std::printf(
+      "\nground plane: a position closer than %g (world units) to a true one "
+      "can match it\n",
+      o.ground_threshold);
+  std::printf("%-*s %8s %8s %8s %9s %6s %6s %6s %6s %6s\n", width, "tracker",
+              "truth", "matches", "misses", "false_pos", "id_sw", "mota",
+              "moda", "modp", "idf1");
+  for (const auto& row : rows) {
+    const groundplane::Score& g = row.second;
+    std::printf("%-*s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f\n",
+                width, row.first.c_str(), g.truth, g.matches, g.misses,
+                g.false_pos, g.switches, g.mota(), g.moda(), g.modp(),
+                g.idf1());
+  }
+  return 0;
+}
+
 int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
   if (!o.ground) return 0;
   std::vector<groundplane::GroundPoint> truth, tracks;
@@ -1032,10 +1172,14 @@ int scoreGround(const Options& o, const std::string& scene_truth, int cameras) {
           ? truthfiles::readSceneGround(scene_truth, o.dir, o.name, &truth)
           : motfiles::readGroundFile(o.ground_truth, "ground truth", &truth);
   if (!truth_read ||
-      !(o.ground_tracks.empty()
+      (!o.ground_truth.empty() &&
+       !framenumbers::toBlocks(o.frames, o.ground_truth, &truth))) {
+    return 1;
+  }
+  if (o.ground_compare) return compareGround(o, truth, cameras);
+  if (!(o.ground_tracks.empty()
             ? groundplane::readFusedTracks(o.dir, o.name, cameras, &tracks)
-            : motfiles::readGroundFile(o.ground_tracks, "ground-track",
-                                       &tracks))) {
+            : readGroundTracks(o, o.ground_tracks, &tracks))) {
     return 1;
   }
   groundplane::printTable(
@@ -1069,34 +1213,183 @@ void printMotRun(const Options& o, const MotRun& run,
   printScoreTable(samples, tally);
 }
 
-// --mot-tracks against a scene truth file: the true persons' boxes are
-// their detection lines' rectangles.
-int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
-  truthfiles::SceneTruth t;
+// The true persons' boxes of a scene truth file: their detection lines'
+// rectangles.
+bool readSceneBoxes(const Options& o, const std::string& truth,
+                    truthfiles::SceneTruth* t, MotRun* run) {
   truthfiles::SceneDetections dets;
-  MotRun run;
-  if (!truthfiles::readSceneTruth(truth, &t) ||
-      !truthfiles::readSceneDetections(o.dir, o.name, t.cameras, &dets) ||
-      !truthfiles::truthBoxes(truth, t, dets, &run.truth)) {
-    return 1;
-  }
-  if (t.cameras > 1 && o.mot_tracks.find("{n}") == std::string::npos) {
+  return truthfiles::readSceneTruth(truth, t) &&
+         framenumbers::fitsBlocks(o.frames, t->frames, truth) &&
+         truthfiles::readSceneDetections(o.dir, o.name, t->cameras, &dets) &&
+         truthfiles::truthBoxes(truth, *t, dets, &run->truth);
+}
+
+// The tracker files of `pattern`, one for each camera of the scene truth t.
+bool readSceneTracks(const Options& o, const std::string& truth,
+                     const truthfiles::SceneTruth& t,
+                     const std::string& pattern, MotRun* run) {
+  if (t.cameras > 1 && pattern.find("{n}") == std::string::npos) {
     std::printf(
         "%s: the tracker file pattern has no {n}, but %s has %d cameras\n",
-        o.mot_tracks.c_str(), truth.c_str(), t.cameras);
-    return 1;
+        pattern.c_str(), truth.c_str(), t.cameras);
+    return false;
   }
-  run.hyps.resize(t.cameras);
+  run->hyps.assign(t.cameras, {});
   const std::string bound = "the truth file " + truth + " has " +
                             std::to_string(t.frames) + " frames";
   for (int n = 1; n <= t.cameras; n++) {
-    if (!readTrackerHyps(motfiles::cameraPath(o.mot_tracks, n), t.frames, bound,
-                         &run.hyps[n - 1])) {
-      return 1;
+    if (!readTrackerHyps(motfiles::cameraPath(pattern, n), o.frames, t.frames,
+                         bound, &run->hyps[n - 1])) {
+      return false;
     }
+  }
+  return true;
+}
+
+// --mot-tracks against a scene truth file.
+int scoreTracksAgainstScene(const Options& o, const std::string& truth) {
+  truthfiles::SceneTruth t;
+  MotRun run;
+  if (!readSceneBoxes(o, truth, &t, &run) ||
+      !readSceneTracks(o, truth, t, o.mot_tracks, &run)) {
+    return 1;
   }
   printMotRun(o, run, "Truth " + truth + " (boxes of its detection lines)");
   return scoreGround(o, truth, t.cameras);
+}
+
+// ---- several trackers side by side ----
+
+// The overall figures of one tracker's boxes.
+class ComparedRow {
+ public:
+  std::string name;
+  long boxes = 0;  // truth boxes, to check that every row saw the same
+  ClearTally clear;
+  HotaScore hota;
+  Tally ids;  // the first table's overall row, for idf1
+};
+
+ComparedRow scoreCompared(const Options& o, const std::string& name,
+                          const MotRun& run) {
+  ComparedRow row;
+  row.name = name;
+  for (const auto& t : run.truth) row.boxes += t.size();
+  Scene s;
+  Samples samples = samplesFromMotRun(run, &s);
+  const std::vector<ClearTally> tally = clearMatchAll(&samples, o.iou);
+  std::vector<const FrameSample*> every;
+  for (size_t c = 0; c < samples.size(); c++) {
+    for (const FrameSample& f : samples[c]) every.push_back(&f);
+    row.clear.truth += tally[c].truth;
+    row.clear.matches += tally[c].matches;
+    row.clear.misses += tally[c].misses;
+    row.clear.false_pos += tally[c].false_pos;
+    row.clear.switches += tally[c].switches;
+    row.clear.similarity += tally[c].similarity;
+  }
+  row.hota = hotaOf(every);
+  sceneFromMatches(samples, &s);
+  const std::vector<int> matched = matchPersonsToLabels(s);
+  std::map<std::pair<int, int>, int> last;
+  for (const TruthDetection* d : inFrameOrder(s)) {
+    tallyDetection(*d, matched, &last, &row.ids);
+  }
+  return row;
+}
+
+void printComparison(const Options& o, const std::string& truth_line,
+                     const std::vector<ComparedRow>& rows) {
+  std::printf("%s: %ld boxes\n", truth_line.c_str(), rows[0].boxes);
+  std::printf(
+      "Boxes of every tracker matched to truth boxes at IoU >= %g, all "
+      "cameras\n\n",
+      o.iou);
+  int width = 8;  // the name column: as wide as the longest name
+  for (const ComparedRow& r : rows) {
+    width = std::max(width, static_cast<int>(r.name.size()));
+  }
+  std::printf("%-*s %8s %8s %8s %9s %6s %6s %6s %6s %6s %6s %6s\n", width,
+              "tracker", "truth", "matches", "misses", "false_pos", "id_sw",
+              "mota", "motp", "idf1", "hota", "deta", "assa");
+  for (const ComparedRow& r : rows) {
+    const ClearTally& t = r.clear;
+    const double mota =
+        t.truth > 0
+            ? 1.0 - static_cast<double>(t.misses + t.false_pos + t.switches) /
+                        t.truth
+            : 0.0;
+    const int predicted = r.ids.labelled + r.ids.false_labelled;
+    std::printf(
+        "%-*s %8ld %8ld %8ld %9ld %6ld %6.3f %6.3f %6.3f %6.3f %6.3f %6.3f\n",
+        width, r.name.c_str(), t.truth, t.matches, t.misses, t.false_pos,
+        t.switches, mota, ratio(t.similarity, t.matches),
+        ratio(2.0 * r.ids.idtp, r.ids.detections + predicted), r.hota.hota,
+        r.hota.deta, r.hota.assa);
+  }
+}
+
+// Every --mot-tracks set and, when there are result files, the run's, each
+// against the truth that read(pattern, run) gives; pattern "" stands for
+// the result files. scene_truth is the scene truth file, "" with
+// --mot-truth.
+int compareTrackers(
+    const Options& o, const std::string& truth_line,
+    const std::string& scene_truth, const int* cameras,
+    const std::function<bool(const std::string&, MotRun*)>& read) {
+  std::vector<ComparedRow> rows;
+  std::vector<std::pair<std::string, std::string>> sets;
+  if (runfiles::fileExists(runfiles::resultPath(o.dir, o.name, 1))) {
+    sets.push_back({kResultsRow, ""});
+  }
+  sets.insert(sets.end(), o.trackers.begin(), o.trackers.end());
+  for (const auto& set : sets) {
+    MotRun run;
+    if (!read(set.second, &run)) return 1;
+    rows.push_back(scoreCompared(o, set.first, run));
+    if (rows.back().boxes != rows[0].boxes) {
+      std::printf(
+          "trackscore: %s: %ld truth boxes over the cameras of its files, "
+          "but %s has %ld; give every tracker the same cameras\n",
+          set.first.c_str(), rows.back().boxes, rows[0].name.c_str(),
+          rows[0].boxes);
+      return 1;
+    }
+  }
+  printComparison(o, truth_line, rows);
+  return scoreGround(o, scene_truth, *cameras);
+}
+
+int compareAgainstScene(const Options& o, const std::string& truth) {
+  truthfiles::SceneTruth t;
+  MotRun truth_boxes;
+  if (!readSceneBoxes(o, truth, &t, &truth_boxes)) return 1;
+  const auto read = [&](const std::string& pattern, MotRun* run) {
+    run->truth = truth_boxes.truth;
+    if (!pattern.empty()) return readSceneTracks(o, truth, t, pattern, run);
+    run->hyps.assign(t.cameras, {});
+    for (int n = 1; n <= t.cameras; n++) {
+      if (!readResultHyps(o.dir, o.name, n, o.frames, &run->hyps[n - 1])) {
+        return false;
+      }
+    }
+    return true;
+  };
+  return compareTrackers(o,
+                         "Truth " + truth + " (boxes of its detection lines)",
+                         truth, &t.cameras, read);
+}
+
+int compareAgainstMot(const Options& o) {
+  int cameras = 0;
+  const auto read = [&](const std::string& pattern, MotRun* run) {
+    if (!readMotRun(o.mot_truth, pattern, o.dir, o.name, o.frames, run)) {
+      return false;
+    }
+    cameras = std::max(cameras, static_cast<int>(run->truth.size()));
+    return true;
+  };
+  return compareTrackers(o, "Truth " + o.mot_truth, "", &cameras, read);
 }
 
 int scoreAgainstScenegen(const Options& o) {
@@ -1106,6 +1399,7 @@ int scoreAgainstScenegen(const Options& o) {
   if (!o.ground_tracks.empty() && o.mot_tracks.empty()) {
     return scoreGround(o, truth, 0);
   }
+  if (o.compare) return compareAgainstScene(o, truth);
   if (!o.mot_tracks.empty()) return scoreTracksAgainstScene(o, truth);
   Scene s;
   if (!readTruth(truth, &s) || !readResults(o.dir, o.name, truth, &s)) return 1;
@@ -1130,8 +1424,11 @@ int scoreAgainstMot(const Options& o) {
   if (!o.ground_tracks.empty() && o.mot_tracks.empty()) {
     return scoreGround(o, "", 0);
   }
+  if (o.compare) return compareAgainstMot(o);
   MotRun run;
-  if (!readMotRun(o.mot_truth, o.mot_tracks, o.dir, o.name, &run)) return 1;
+  if (!readMotRun(o.mot_truth, o.mot_tracks, o.dir, o.name, o.frames, &run)) {
+    return 1;
+  }
   printMotRun(o, run, "Truth " + o.mot_truth);
   return scoreGround(o, "", static_cast<int>(run.truth.size()));
 }
@@ -1143,5 +1440,9 @@ int main(int argc, char** argv) {
   Options o;
   const int parsed = parseCommandLine(args, &o);
   if (parsed != 0) return parsed == 1 ? 0 : 2;
+  if (!framenumbers::readRunFrames(o.dir, o.name, o.consecutive_frames,
+                                   &o.frames)) {
+    return 1;
+  }
   return o.mot_truth.empty() ? scoreAgainstScenegen(o) : scoreAgainstMot(o);
 }

@@ -320,17 +320,27 @@ TEST(MultiviewImport, ReadsDetectorBoxes) {
                                      "'det/v{n}.txt' " +
                                      ds);
   ASSERT_EQ(0, r.status) << r.output;
+  // The gt files number the annotated frames 00000000, 00000005 and
+  // 00000010 as frames 1, 6 and 11; as detector frames they become blocks
+  // 0, 5 and 10 of eleven, the others empty.
   for (const char* n : {"1", "2"}) {
     SCOPED_TRACE(n);
     const auto want = readBlocks(ann + "mv_" + std::string(n) + ".txt");
     const auto got = readBlocks(out + "mv_" + std::string(n) + ".txt");
-    ASSERT_EQ(want.size(), got.size());
-    for (size_t f = 0; f < got.size(); f++) {
-      ASSERT_EQ(want[f].size(), got[f].size()) << "frame " << f;
-      for (size_t i = 0; i < got[f].size(); i++) {
-        EXPECT_NEAR(want[f][i].v[2], got[f][i].v[2], 0.01);
-        EXPECT_NEAR(want[f][i].v[3], got[f][i].v[3], 0.01);
-        EXPECT_NEAR(0.25 * f, got[f][i].v[11], 1e-9);
+    ASSERT_EQ(3u, want.size());
+    ASSERT_EQ(11u, got.size());
+    for (size_t k = 0; k < got.size(); k++) {
+      if (k % 5 != 0) {
+        EXPECT_TRUE(got[k].empty()) << "block " << k;
+      }
+    }
+    for (size_t f = 0; f < want.size(); f++) {
+      const std::vector<Line>& block = got[5 * f];
+      ASSERT_EQ(want[f].size(), block.size()) << "frame " << f;
+      for (size_t i = 0; i < block.size(); i++) {
+        EXPECT_NEAR(want[f][i].v[2], block[i].v[2], 0.01);
+        EXPECT_NEAR(want[f][i].v[3], block[i].v[3], 0.01);
+        EXPECT_NEAR(0.25 * 5 * f, block[i].v[11], 1e-9);
       }
     }
     EXPECT_FALSE(std::filesystem::exists(out + "mv_gt_" + n + ".txt"));
@@ -380,6 +390,42 @@ TEST(MultiviewImport, RecognisesThePublicLayout) {
   ASSERT_FALSE(blocks[0].empty());
   EXPECT_NEAR(0.02, blocks[0][0].v[2], 1e-4);  // person 3 at (2, 1) m / 100
   EXPECT_NEAR(0.01, blocks[0][0].v[3], 1e-4);
+}
+
+// Each view's centre from its calibration, -R^T tvec: the example's README
+// puts view 1 at (0, -10, 1.5) and view 2 at (10, 0, 1.5). In the public
+// layout the calibration is in centimetres, so the same numbers are read as
+// a hundredth of a metre.
+TEST(MultiviewImport, WritesTheCameraCentres) {
+  namespace fs = std::filesystem;
+  const struct {
+    const char* name;
+    bool public_layout;
+    const char* lines;  // after the comment lines
+  } kCases[] = {
+      {"metres", false, "1 0.000 -10.000 1.500\n2 10.000 0.000 1.500\n"},
+      {"centimetres", true, "1 0.000 -0.100 0.015\n2 0.100 0.000 0.015\n"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir dir("multiview_import_cameras");
+    ASSERT_FALSE(dir.path().empty());
+    std::string ds = kExample;
+    if (c.public_layout) {
+      ds = dir.withSlash() + "ds/";
+      fs::copy(kExample, ds, fs::copy_options::recursive);
+      fs::rename(ds + "annotations", ds + "annotations_positions");
+    }
+    const CommandResult r =
+        runCommand(kTool + " --out " + dir.withSlash() + " --name mv " + ds);
+    ASSERT_EQ(0, r.status) << r.output;
+    std::string lines;
+    for (const std::string& l :
+         splitLines(readFile(dir.file("mv_cameras.txt")))) {
+      if (!l.empty() && l[0] != '#') lines += l + "\n";
+    }
+    EXPECT_EQ(c.lines, lines);
+  }
 }
 
 TEST(MultiviewImport, CommandLine) {

@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 #include "plot_style.h"
 #include "test_support.h"
@@ -229,6 +230,133 @@ TEST(TrackPlot, PutsTheStripsOfSevenCamerasInTwoColumns) {
   EXPECT_EQ(4, bandsOf(s, label3, 0, width / 2, 600, height));
   EXPECT_EQ(3, bandsOf(s, label3, width / 2, width, 600, height));
   cairo_surface_destroy(s);
+}
+
+// With NAME_cameras.txt beside the detection files, each camera's centre is
+// a black square on both ground panels, and the panels take in the
+// cameras: cameras at (0, 0) and (10, 10) make the span 10 * 1.1 = 11 m
+// from -0.5, 480 / 11 pixels a metre, so camera 1 is drawn at (81.8,
+// 518.2) and camera 2 at (518.2, 81.8), and 540 pixels further right on
+// the truth panel. Without the file no black is drawn inside a panel (the
+// tracks have colours, the grid and frame are grey).
+TEST(TrackPlot, MarksTheCamerasOfTheRun) {
+  const Rgb kBlack = {0, 0, 0};
+  const struct {
+    const char* name;
+    const char* cameras;  // fixture in tests/data/trackplot; nullptr: none
+    bool marked;
+  } kCases[] = {
+      {"two cameras", "two_cameras.txt", true},
+      {"no file", nullptr, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir out("trackplot_cameras");
+    ASSERT_FALSE(out.path().empty());
+    for (const char* f : {"result_MV_two_1.txt", "result_MV_two_2.txt",
+                          "two_1.txt", "two_2.txt"}) {
+      ASSERT_TRUE(copyFile(kDataDir + "/" + f, out.file(f)));
+    }
+    if (c.cameras != nullptr) {
+      ASSERT_TRUE(
+          copyFile(std::string(TEST_DATA_DIR) + "/trackplot/" + c.cameras,
+                   out.file("two_cameras.txt")));
+    }
+    cairo_surface_t* s = drawAndLoad(out, out.path(), "two",
+                                     "--truth " + kDataDir + "/two_truth.txt");
+    ASSERT_NE(nullptr, s);
+    for (int panel : {0, 540}) {
+      SCOPED_TRACE(panel == 0 ? "labels panel" : "truth panel");
+      const int near1 =
+          countColour(s, kBlack, panel + 78, panel + 86, 514, 522);
+      const int near2 =
+          countColour(s, kBlack, panel + 514, panel + 522, 78, 86);
+      if (c.marked) {
+        EXPECT_GE(near1, 40);
+        EXPECT_GE(near2, 40);
+      } else {
+        EXPECT_EQ(0, countColour(s, kBlack, panel + 62, panel + 538, 62, 538));
+      }
+    }
+    cairo_surface_destroy(s);
+  }
+}
+
+TEST(TrackPlot, RefusesCamerasTheRunDoesNotHave) {
+  ScratchDir out("trackplot_bad_cameras");
+  ASSERT_FALSE(out.path().empty());
+  for (const char* f : {"result_MV_two_1.txt", "result_MV_two_2.txt",
+                        "two_1.txt", "two_2.txt"}) {
+    ASSERT_TRUE(copyFile(kDataDir + "/" + f, out.file(f)));
+  }
+  ASSERT_TRUE(
+      copyFile(std::string(TEST_DATA_DIR) + "/trackplot/three_cameras.txt",
+               out.file("two_cameras.txt")));
+  const CommandResult r = runCommand(kTool + " --out " + out.file("pic") + " " +
+                                     out.path() + " two");
+  EXPECT_EQ(1, r.status);
+  EXPECT_NE(std::string::npos,
+            r.output.find(out.file("two_cameras.txt") +
+                          ":3: expected 'camera x y z' with camera 1 to 2, "
+                          "found '3 10 10 1.5'"))
+      << r.output;
+}
+
+// Pixels in the rectangle that are not near white: marks, lines, text.
+int countInk(cairo_surface_t* s, int x0, int x1, int y0, int y1) {
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  int n = 0;
+  for (int y = y0; y < y1 && y < cairo_image_surface_get_height(s); y++) {
+    for (int x = x0; x < x1 && x < cairo_image_surface_get_width(s); x++) {
+      const unsigned char* p = data + y * stride + 4 * x;
+      n += p[0] < 220 && p[1] < 220 && p[2] < 220;
+    }
+  }
+  return n;
+}
+
+// The frame ticks below camera 1's strip (rows 676 to 680: three rows of 14
+// pixels below y 634): cells of 250 pixels from x 80, a tick at the middle
+// of a block's cell. Without a frame-number file the blocks 0 and 1 are
+// ticked (x 205, 455); with two_frames.txt (blocks 0 and 1 are frames 1 and
+// 6) the round frames 2, 4 and 6 are, a fifth of the way from one block to
+// the next for each frame (x 255, 355, 455); --consecutive-frames passes
+// over the file.
+TEST(TrackPlot, TicksTheDatasetsFrameNumbers) {
+  const struct {
+    const char* name;
+    bool frames_file;
+    const char* options;
+    std::vector<int> ticked, not_ticked;  // x of the tick's middle
+  } kCases[] = {
+      {"blocks", false, "", {205, 455}, {255, 355}},
+      {"frame numbers", true, "", {255, 355, 455}, {205}},
+      {"consecutive", true, "--consecutive-frames", {205, 455}, {255, 355}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    ScratchDir out("trackplot_ticks");
+    ASSERT_FALSE(out.path().empty());
+    for (const char* f : {"result_MV_two_1.txt", "result_MV_two_2.txt",
+                          "two_1.txt", "two_2.txt"}) {
+      ASSERT_TRUE(copyFile(kDataDir + "/" + f, out.file(f)));
+    }
+    if (c.frames_file) {
+      ASSERT_TRUE(
+          copyFile(std::string(TEST_DATA_DIR) + "/trackplot/two_frames.txt",
+                   out.file("two_frames.txt")));
+    }
+    cairo_surface_t* s = drawAndLoad(out, out.path(), "two", c.options);
+    ASSERT_NE(nullptr, s);
+    for (int x : c.ticked) {
+      EXPECT_GE(countInk(s, x - 2, x + 2, 676, 680), 4) << "x " << x;
+    }
+    for (int x : c.not_ticked) {
+      EXPECT_EQ(0, countInk(s, x - 2, x + 2, 676, 680)) << "x " << x;
+    }
+    cairo_surface_destroy(s);
+  }
 }
 
 }  // namespace

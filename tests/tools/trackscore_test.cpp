@@ -4,6 +4,8 @@
 
 #include <cstdio>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "test_support.h"
 
@@ -594,6 +596,215 @@ TEST(TrackScore, HelpSaysHowTheGroundFiguresAreComputed) {
         "modp         mean over the matches of 1 - distance / M",
         "idf1         2 IDTP / (truth + track points)", "Hungarian"}) {
     EXPECT_NE(std::string::npos, r.output.find(term)) << term;
+  }
+}
+
+// A row of the table of trackers side by side.
+class TrackerRow {
+ public:
+  long truth, matches, misses, false_pos, switches;
+  double mota, motp, idf1, hota, deta, assa;
+};
+
+// The row whose first field is `name` below the heading "tracker ...".
+bool findTrackerRow(const std::string& output, const std::string& name,
+                    TrackerRow* r) {
+  bool in_table = false;
+  for (const std::string& line : splitLines(output)) {
+    if (line.compare(0, 8, "tracker ") == 0) in_table = true;
+    if (!in_table || line.compare(0, name.size() + 1, name + " ") != 0) {
+      continue;
+    }
+    return std::sscanf(line.c_str() + name.size(),
+                       "%ld %ld %ld %ld %ld %lf %lf %lf %lf %lf %lf", &r->truth,
+                       &r->matches, &r->misses, &r->false_pos, &r->switches,
+                       &r->mota, &r->motp, &r->idf1, &r->hota, &r->deta,
+                       &r->assa) == 11;
+  }
+  return false;
+}
+
+// Rows of the run "two": its result files ("results"), the converter's
+// layout of them (the same boxes: the interpolated line of label 7 in
+// frame 2 a false positive; IDTP 4 of 4 true and 5 labelled boxes) and
+// other_<n>.txt (ids 1 and 2 on persons 0 and 1, then 2 on person 0: a
+// switch; camera 2's box missed; IDTP 2, persons 0 and 1 keeping ids 1
+// and 2: 4 / (4 + 3)).
+TEST(TrackScore, TrackersSideBySide) {
+  const std::string layout =
+      std::string(TEST_DATA_DIR) + "/results_to_mot/expected/layout/";
+  const std::string tracks = layout + "two-{n}/two-{n}.txt";
+  const std::string other = kDataDir + "/other_{n}.txt";
+  const TrackerRow kSame = {4, 4, 0, 1, 0, 0.75, 1, 8.0 / 9, 0, 0, 0};
+  const TrackerRow kOther = {4, 3, 1, 0, 1, 0.5, 1, 4.0 / 7, 0, 0, 0};
+  const struct {
+    const char* name;
+    std::string options;
+    std::string run;  // DIR NAME
+    std::vector<std::pair<std::string, TrackerRow>> rows;
+  } kCases[] = {
+      {"scene truth, named",
+       "--truth " + kTwoTruth + " --mot-tracks layout=" + tracks +
+           " --mot-tracks other=" + other,
+       kTwoDir + " two",
+       {{"results", kSame}, {"layout", kSame}, {"other", kOther}}},
+      // An unnamed pattern names its row.
+      {"box truth, unnamed",
+       "--mot-truth " + layout + "two-{n}/gt/gt.txt --mot-tracks " + tracks +
+           " --mot-tracks " + other,
+       kTwoDir + " two",
+       {{"results", kSame}, {tracks, kSame}, {other, kOther}}},
+      // One named set is enough for the table; a run without result files
+      // has no results row.
+      {"no result files",
+       "--mot-truth " + layout +
+           "two-{n}/gt/gt.txt --mot-tracks other=" + other,
+       kDataDir + " none",
+       {{"other", kOther}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r = runCommand(std::string(TOOLS_DIR) + "/trackscore " +
+                                       c.options + " " + c.run);
+    ASSERT_EQ(0, r.status) << r.output;
+    // One row per tracker, the result files' first when there are any.
+    const std::vector<std::string> lines = splitLines(r.output);
+    size_t heading = 0;
+    while (heading < lines.size() && lines[heading].rfind("tracker ", 0) != 0) {
+      heading++;
+    }
+    ASSERT_LT(heading + c.rows.size(), lines.size()) << r.output;
+    for (size_t k = 0; k < c.rows.size(); k++) {
+      EXPECT_EQ(0u, lines[heading + 1 + k].rfind(c.rows[k].first + " ", 0))
+          << lines[heading + 1 + k];
+    }
+    EXPECT_TRUE(heading + 1 + c.rows.size() == lines.size() ||
+                lines[heading + 1 + c.rows.size()].empty())
+        << r.output;
+    for (const auto& row : c.rows) {
+      SCOPED_TRACE(row.first);
+      TrackerRow got;
+      ASSERT_TRUE(findTrackerRow(r.output, row.first, &got)) << r.output;
+      const TrackerRow& want = row.second;
+      EXPECT_EQ(want.truth, got.truth);
+      EXPECT_EQ(want.matches, got.matches);
+      EXPECT_EQ(want.misses, got.misses);
+      EXPECT_EQ(want.false_pos, got.false_pos);
+      EXPECT_EQ(want.switches, got.switches);
+      EXPECT_NEAR(want.mota, got.mota, 0.0005);
+      EXPECT_NEAR(want.motp, got.motp, 0.0005);
+      EXPECT_NEAR(want.idf1, got.idf1, 0.0005);
+    }
+  }
+  // A tracker's row holds the figures of its own tables.
+  for (const std::string& set : {tracks, other}) {
+    SCOPED_TRACE(set);
+    const CommandResult alone =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore --truth " + kTwoTruth +
+                   " --mot-tracks " + set + " " + kTwoDir + " two");
+    const CommandResult side =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore --truth " + kTwoTruth +
+                   " --mot-tracks this=" + set + " " + kTwoDir + " two");
+    ScoreRow all;
+    Row first;
+    TrackerRow row;
+    ASSERT_TRUE(findScoreRow(alone.output, "all", &all)) << alone.output;
+    ASSERT_TRUE(findRow(alone.output, "overall", &first)) << alone.output;
+    ASSERT_TRUE(findTrackerRow(side.output, "this", &row)) << side.output;
+    EXPECT_EQ(all.truth, row.truth);
+    EXPECT_EQ(all.matches, row.matches);
+    EXPECT_EQ(all.switches, row.switches);
+    EXPECT_NEAR(all.mota, row.mota, 0.0005);
+    EXPECT_NEAR(first.idf1, row.idf1, 0.0005);
+    EXPECT_NEAR(all.hota, row.hota, 0.0005);
+    EXPECT_NEAR(all.deta, row.deta, 0.0005);
+    EXPECT_NEAR(all.assa, row.assa, 0.0005);
+  }
+}
+
+TEST(TrackScore, RefusesTrackersThatCannotStandSideBySide) {
+  const std::string layout =
+      std::string(TEST_DATA_DIR) + "/results_to_mot/expected/layout/";
+  const struct {
+    std::string options;
+    int status;
+    std::string message;
+  } kCases[] = {
+      {"--mot-tracks results=x", 2,
+       "--mot-tracks takes PATTERN or NAME=PATTERN, NAME not 'results', not "
+       "'results=x'"},
+      {"--mot-tracks a=", 2, "not 'a='"},
+      {"--ground-tracks results=x", 2,
+       "--ground-tracks takes FILE or NAME=FILE, NAME not 'results', not "
+       "'results=x'"},
+      // Camera 1's file alone covers 3 of the 4 truth boxes.
+      {"--mot-truth " + layout +
+           "two-{n}/gt/gt.txt --mot-tracks one=" + kDataDir + "/other_1.txt",
+       1,
+       "trackscore: one: 3 truth boxes over the cameras of its files, but "
+       "results has 4; give every tracker the same cameras"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.options);
+    const CommandResult r = runCommand(std::string(TOOLS_DIR) + "/trackscore " +
+                                       c.options + " " + kTwoDir + " two");
+    EXPECT_EQ(c.status, r.status) << r.output;
+    EXPECT_NE(std::string::npos, r.output.find(c.message)) << r.output;
+  }
+}
+
+// Ground tracks side by side: the ground table gets a row per
+// --ground-tracks file after the fused result files, each with the figures
+// GroundPlaneFigures works out for it alone.
+TEST(TrackScore, GroundTracksSideBySide) {
+  const std::string file = kDataDir + "/ground_switch_tracks.txt";
+  const GroundRow kResults = {3, 3, 0, 1, 0, 2.0 / 3, 2.0 / 3, 1, 6.0 / 7};
+  const GroundRow kSwitch = {3, 2, 1, 1, 1, 0, 1.0 / 3, 0.75, 1.0 / 3};
+  const struct {
+    const char* name;
+    std::string options;
+    std::vector<std::pair<std::string, GroundRow>> rows;
+  } kCases[] = {
+      {"named",
+       "--ground-tracks switch=" + file,
+       {{"results", kResults}, {"switch", kSwitch}}},
+      {"twice, one unnamed",
+       "--ground-tracks " + file + " --ground-tracks again=" + file,
+       {{"results", kResults}, {file, kSwitch}, {"again", kSwitch}}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const CommandResult r =
+        runCommand(std::string(TOOLS_DIR) + "/trackscore --truth " + kTwoTruth +
+                   " " + c.options + " " + kTwoDir + " two");
+    ASSERT_EQ(0, r.status) << r.output;
+    const std::vector<std::string> lines = splitLines(r.output);
+    size_t heading = 0;
+    while (heading < lines.size() && lines[heading].rfind("tracker ", 0) != 0) {
+      heading++;
+    }
+    ASSERT_EQ(heading + 1 + c.rows.size(), lines.size()) << r.output;
+    for (size_t k = 0; k < c.rows.size(); k++) {
+      SCOPED_TRACE(c.rows[k].first);
+      const std::string& line = lines[heading + 1 + k];
+      ASSERT_EQ(0u, line.rfind(c.rows[k].first + " ", 0)) << line;
+      GroundRow got;
+      ASSERT_EQ(9, std::sscanf(line.c_str() + c.rows[k].first.size(),
+                               "%ld %ld %ld %ld %ld %lf %lf %lf %lf",
+                               &got.truth, &got.matches, &got.misses,
+                               &got.false_pos, &got.switches, &got.mota,
+                               &got.moda, &got.modp, &got.idf1));
+      const GroundRow& want = c.rows[k].second;
+      EXPECT_EQ(want.truth, got.truth);
+      EXPECT_EQ(want.matches, got.matches);
+      EXPECT_EQ(want.misses, got.misses);
+      EXPECT_EQ(want.false_pos, got.false_pos);
+      EXPECT_EQ(want.switches, got.switches);
+      EXPECT_NEAR(want.mota, got.mota, 0.0005);
+      EXPECT_NEAR(want.moda, got.moda, 0.0005);
+      EXPECT_NEAR(want.modp, got.modp, 0.0005);
+      EXPECT_NEAR(want.idf1, got.idf1, 0.0005);
+    }
   }
 }
 
