@@ -16,6 +16,7 @@
 #include "dw_constants.h"
 #include "dw_knapsack.h"
 #include "dw_phases.h"
+#include "dw_subprob.h"
 #include "dw_support.h"
 
 /* A gap this small (relative to max(1, |objective|)) counts as closed. */
@@ -832,9 +833,13 @@ static void repair_for_answer(bp_state* st, const std::vector<double>& guide,
 }
 
 /* Searches near the incumbent two blocks at a time
- * (improve_by_block_pairs); a better answer becomes the incumbent. */
+ * (improve_by_block_pairs); a better answer becomes the incumbent. Not
+ * where blocks are paths: their problem over the blocks' own variables is
+ * the whole tracking window, far too large for a MIP of two of them. */
 static void search_near_incumbent(bp_state* st, double seconds) {
-  if (!st->fg->repair || (int)st->incumbent_cols.size() != st->blocks) return;
+  if (!st->fg->repair || any_path_block() ||
+      (int)st->incumbent_cols.size() != st->blocks)
+    return;
   std::vector<std::vector<double>> points(st->blocks);
   for (int j : st->incumbent_cols) {
     const int s = st->col_block[j];
