@@ -403,7 +403,10 @@ static const char* const usage_pricing[] = {
     "                         values in the relaxed answer fixed, is solved as",
     "                         a MIP, then with fewer fixed, within what",
     "                         --time-limit leaves, at least 5% of it and",
-    "                         0.2 s).",
+    "                         0.2 s), and under --time-limit branch and price",
+    "                         searches near every new answer, two",
+    "                         subproblems at a time with the others' variables",
+    "                         fixed; --no-repair turns that search off too.",
     NULL};
 
 static const char* const usage_guide[] = {
