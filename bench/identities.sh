@@ -16,6 +16,9 @@
 #   labels   one label per person, links by the image alone
 #   both     the defaults
 #   ground1  the defaults with --ground-error 1
+#   graded   the defaults with --graded-ground-links
+#   carry    the defaults with --carry-by-position
+#   gradedcarry  the defaults with both of those
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -70,6 +73,9 @@ declare -A model_of=(
   [labels]="--image-only-links"
   [both]=""
   [ground1]="--ground-error 1"
+  [graded]="--graded-ground-links"
+  [carry]="--carry-by-position"
+  [gradedcarry]="--graded-ground-links --carry-by-position"
 )
 
 make_scene() {  # name dir

@@ -60,6 +60,17 @@ class CSet {
   /// against maxspeed3D, which keeps apart people who stand close in the
   /// image but not on the ground.
   bool imageOnlyLinks;
+  /// True: the ground term of a 2D link is a Gaussian in the ground speed,
+  /// 0.5 (v / s)^2 with s = maxspeed3D / 4, so that of two plausible links
+  /// the shorter one costs less however slow both are. False (the
+  /// default): the falling S-curve of the image term, flat for speeds
+  /// under about a third of maxspeed3D. The links present are the same.
+  bool gradedGroundLinks;
+  /// True: a block whose first frame is the window's first takes, before
+  /// any label its shared detections carry, the label whose ground
+  /// position in the frame before the window (whose labels no window
+  /// changes any more) is nearest and unambiguous.
+  bool carryByPosition;
   /// True: a person's label is chosen per camera, from the label its track
   /// enters with there. False (the default): one label per person on every
   /// camera, carried over from the labels the window before gave to the

@@ -449,6 +449,18 @@ void addLinkedTerm(WindowCosts& costs, int column, double cost) {
 
 double floorTol(double x) { return TOL < x ? x : TOL; }
 
+// The graded ground term of a link at ground speed v: -ln of a Gaussian in
+// v whose spread is a quarter of maxspeed3D, so that the S-curve's midpoint
+// (half maxspeed3D) lies two spreads out and costs 2. The S-curve is flat
+// below about a third of maxspeed3D, where neighbours a metre apart in a
+// 5 fps scene already stand: two links there cost nearly the same, and a
+// block may follow either person. This term keeps growing with the
+// distance, so the nearer detection is the cheaper one.
+double gradedGroundCost(double v, double maxspeed3D) {
+  const double z = v / (maxspeed3D / 4);
+  return 0.5 * z * z;
+}
+
 // A link is as plausible as the image speed of its two detections, and
 // unless the set prices by the image alone, as the speed of their ground
 // positions too: in a crowd, neighbours a few tens of pixels apart in the
@@ -464,12 +476,18 @@ double linkCost(CSet& SET, const CWindowLayout& w, const CLinkRef& link) {
   CData& v = camV.objects2d[to.index];
   const double t = v.timet - u.timet;
   double P = SET.DistProbability(SET.DistancePix(u, v), t, SET.maxspeed);
+  double graded = 0;
   if (!SET.imageOnlyLinks) {
-    P *= SET.DistProbability(
-        SET.Distance(camU.objects3d[from.index], camV.objects3d[to.index]), t,
-        SET.maxspeed3D);
+    const double ground =
+        SET.Distance(camU.objects3d[from.index], camV.objects3d[to.index]);
+    const double step = SET.DistProbability(ground, t, SET.maxspeed3D);
+    if (SET.gradedGroundLinks && step > 0) {
+      graded = gradedGroundCost(ground / t, SET.maxspeed3D);
+    } else {
+      P *= step;
+    }
   }
-  return std::fabs(-std::log(P) -
+  return std::fabs(-std::log(P) + graded -
                    std::log(std::pow(SET.base_jump, link.gap - 1)));
 }
 
@@ -1230,8 +1248,11 @@ std::pair<int, int> frameSpan(const CWindowLayout& w,
 // whose frames do not overlap may share a label: a person whose track
 // leaves a camera and comes back into it later in the window needs a block
 // for each stretch, since a block enters each camera once.
+// Blocks labelled already in labels keep their label, which then counts as
+// held over their frames.
 std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
-                             const std::vector<std::vector<int>>& owned) {
+                             const std::vector<std::vector<int>>& owned,
+                             std::vector<int> labels) {
   std::vector<std::array<int, 3>> votes;  // {-count, block, label}
   for (int s = 0; s < static_cast<int>(owned.size()); s++) {
     std::map<int, int> count;
@@ -1242,8 +1263,10 @@ std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
     for (const auto& [label, n] : count) votes.push_back({-n, s, label});
   }
   std::sort(votes.begin(), votes.end());
-  std::vector<int> labels(owned.size(), -1);
   std::map<int, std::vector<std::pair<int, int>>> held;  // label: spans
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    if (labels[s] >= 0) held[labels[s]].push_back(frameSpan(w, owned[s]));
+  }
   for (const auto& [n, s, label] : votes) {
     if (labels[s] >= 0) continue;
     const std::pair<int, int> span = frameSpan(w, owned[s]);
@@ -1255,6 +1278,85 @@ std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
     if (overlaps) continue;
     labels[s] = label;
     spans.push_back(span);
+  }
+  return labels;
+}
+
+// A mean ground position and the time it was seen at.
+class GroundSpot {
+ public:
+  double x = 0, y = 0, n = 0, timet = 0;
+  void add(const CData& ground, double t) {
+    x += ground.x;
+    y += ground.y;
+    n += 1;
+    timet = t;
+  }
+  double distance(const GroundSpot& o) const {
+    return std::hypot(x / n - o.x / o.n, y / n - o.y / o.n);
+  }
+};
+
+// The window before labels the frames both windows share by its own blocks,
+// which may swap two close persons there; the labels of the frame before
+// the window are final. A block starting in the window's first frame takes
+// the label nearest to its first ground position in that frame, if it
+// could have walked there at under half maxspeed3D and the match is clear:
+// the next label is at least twice as far from the block, and the next
+// block at least twice as far from the label. Other blocks stay -1.
+std::vector<int> labelsByPosition(CSet& SET, const CWindowLayout& w,
+                                  const std::vector<std::vector<int>>& owned) {
+  std::vector<int> labels(owned.size(), -1);
+  if (w.fr_ini < 1) return labels;
+  std::map<int, GroundSpot> before;  // label: where, frame fr_ini - 1
+  for (int c = 0; c < SET.nCam; c++) {
+    const CCamera& cam = SET.frames[w.fr_ini - 1].cam[c];
+    for (int i = 0; i < static_cast<int>(cam.objects2d.size()); i++) {
+      const int label = cam.objects2d[i].autoclass;
+      if (label >= 0)
+        before[label].add(cam.objects3d[i], cam.objects2d[i].timet);
+    }
+  }
+  std::vector<GroundSpot> first(owned.size());
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    for (int d : owned[s]) {
+      const CDetectionRef& r = w.detections[d];
+      if (r.frame != w.fr_ini) break;
+      first[s].add(SET.frames[r.frame].cam[r.cam].objects3d[r.index],
+                   detectionAt(SET, r).timet);
+    }
+  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const auto nearest = [&](int s, int* label, double* second) {
+    double best = kInf;
+    *second = kInf;
+    for (const auto& [l, spot] : before) {
+      const double d = first[s].distance(spot);
+      if (d < best) {
+        *second = best;
+        best = d;
+        *label = l;
+      } else if (d < *second) {
+        *second = d;
+      }
+    }
+    return best;
+  };
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    if (first[s].n == 0) continue;
+    int label = -1;
+    double second = kInf;
+    const double d = nearest(s, &label, &second);
+    if (label < 0) continue;
+    const GroundSpot& spot = before[label];
+    const double t = first[s].timet - spot.timet;
+    if (!(t > 0) || d > SET.maxspeed3D / 2 * t || 2 * d > second) continue;
+    bool clear = true;
+    for (int o = 0; o < static_cast<int>(owned.size()) && clear; o++) {
+      if (o != s && first[o].n > 0 && first[o].distance(spot) < 2 * d)
+        clear = false;
+    }
+    if (clear) labels[s] = label;
   }
   return labels;
 }
@@ -1358,7 +1460,10 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
   for (int s = 0; s < SET.nObj; s++) {
     owned.push_back(ownedDetections(w, s, lookup));
   }
-  std::vector<int> labels = carryLabels(SET, w, owned);
+  std::vector<int> labels =
+      carryLabels(SET, w, owned,
+                  SET.carryByPosition ? labelsByPosition(SET, w, owned)
+                                      : std::vector<int>(owned.size(), -1));
   std::set<int> taken(labels.begin(), labels.end());
   const std::map<int, LabelTrail> trails = recentTrails(SET, w);
   for (int s = 0; s < SET.nObj; s++) {
