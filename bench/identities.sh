@@ -19,6 +19,8 @@
 #   graded   the defaults with --graded-ground-links
 #   carry    the defaults with --carry-by-position
 #   gradedcarry  the defaults with both of those
+#   spread   the defaults with --agreement-by-spread
+#   spreadgraded  the defaults with --agreement-by-spread --graded-ground-links
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -76,6 +78,8 @@ declare -A model_of=(
   [graded]="--graded-ground-links"
   [carry]="--carry-by-position"
   [gradedcarry]="--graded-ground-links --carry-by-position"
+  [spread]="--agreement-by-spread"
+  [spreadgraded]="--agreement-by-spread --graded-ground-links"
 )
 
 make_scene() {  # name dir

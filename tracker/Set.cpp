@@ -20,6 +20,7 @@ CSet::CSet()
       imageOnlyLinks(false),
       gradedGroundLinks(false),
       carryByPosition(false),
+      agreementBySpread(false),
       labelsPerCamera(false),
       carriedFirst(0) {
   filename[0] = '\0';

@@ -71,6 +71,11 @@ class CSet {
   /// position in the frame before the window (whose labels no window
   /// changes any more) is nearest and unambiguous.
   bool carryByPosition;
+  /// True: an agreement of two hypotheses of one frame is priced by the
+  /// largest ground distance between their detections instead of the
+  /// distance between the two hypotheses, so that a neighbour paired with
+  /// one detection of a person counts at its full distance.
+  bool agreementBySpread;
   /// True: a person's label is chosen per camera, from the label its track
   /// enters with there. False (the default): one label per person on every
   /// camera, carried over from the labels the window before gave to the

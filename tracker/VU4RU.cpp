@@ -520,6 +520,40 @@ double pairCost(CSet& SET, CData& h1, CData& h2, double t, double threshold) {
   return -floorTol(std::fabs(std::log(floorTol(1 - P))));
 }
 
+// The farthest apart two of the detections of hypotheses a and b lie on
+// the ground. The midpoints of two hypotheses that share a detection of
+// one person and pair it with that person and with a neighbour lie half
+// the neighbour's distance apart, close enough to be rewarded as one
+// person; the farthest two detections show the neighbour at its full
+// distance.
+CData spreadPoint(const CSet& SET, const CWindowLayout& w, int det) {
+  const CDetectionRef& r = w.detections[det];
+  return SET.frames[r.frame].cam[r.cam].objects3d[r.index];
+}
+
+double detectionSpread(CSet& SET, const CWindowLayout& w, int a, int b) {
+  const CHypothesisRef& ha = w.hypotheses[a];
+  const CHypothesisRef& hb = w.hypotheses[b];
+  CData p[4] = {spreadPoint(SET, w, ha.detA), spreadPoint(SET, w, ha.detB),
+                spreadPoint(SET, w, hb.detA), spreadPoint(SET, w, hb.detB)};
+  double spread = 0;
+  for (int i = 0; i < 4; i++) {
+    for (int j = i + 1; j < 4; j++)
+      spread = std::max(spread, SET.Distance(p[i], p[j]));
+  }
+  return spread;
+}
+
+// The reward of an agreement priced by its detections' spread, as pairCost
+// prices the distance of the two hypotheses: every two detections a person
+// owns in a frame lie within LIM3DERROR (each pair is an accepted
+// hypothesis), so the spread of an agreement it owns is short of the floor
+// too.
+double spreadCost(CSet& SET, double spread) {
+  const double P = SET.DistProbability(spread, 1, LIM3DERROR);
+  return -floorTol(std::fabs(std::log(floorTol(1 - P))));
+}
+
 // A pair cost at the floor: 1 - P lies within TOL of 1, so owning both
 // hypotheses earns nothing. floorTol gives TOL itself there, so the
 // comparison is exact and needs no threshold of its own.
@@ -572,7 +606,9 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
     CData& h1 = hypothesisRecord(SET, w, a);
     CData& h2 = hypothesisRecord(SET, w, b);
     addPairTerm(SET, costs, w.agreementColumn(i),
-                pairCost(SET, h1, h2, 1, LIM3DERROR));
+                SET.agreementBySpread
+                    ? spreadCost(SET, detectionSpread(SET, w, a, b))
+                    : pairCost(SET, h1, h2, 1, LIM3DERROR));
   });
   w.links3d.forEachAmong(accepted, [&](int a, int b, int i) {
     CData& h1 = hypothesisRecord(SET, w, a);

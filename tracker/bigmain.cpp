@@ -62,6 +62,7 @@ const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
 const char kCarryByPositionOption[] = "--carry-by-position";
+const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kGroundErrorOption[] = "--ground-error";
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
@@ -85,7 +86,7 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
-    "[--graded-ground-links] [--carry-by-position] "
+    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -193,6 +194,13 @@ const char kHelp[] =
     "                             third of maxspeed3D: of two close persons\n"
     "                             the nearer detection is the cheaper link.\n"
     "                             The links written are the same.\n"
+    "  --agreement-by-spread      price the agreement of two hypotheses of a\n"
+    "                             frame by the farthest apart two of their\n"
+    "                             detections lie on the ground, instead of\n"
+    "                             by the distance of the two hypotheses: a\n"
+    "                             detection paired with a neighbour's counts\n"
+    "                             at the neighbour's full distance, not half\n"
+    "                             of it.\n"
     "  --ground-error M           world units (metres): the farthest apart\n"
     "                             two cameras may place one person on the\n"
     "                             ground (default 1.5). Pairs closer than\n"
@@ -272,6 +280,7 @@ class RunOptions {
   bool labels_per_camera = false;
   bool graded_ground_links = false;
   bool carry_by_position = false;
+  bool agreement_by_spread = false;
   double ground_error = LIM3DERROR;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
@@ -286,6 +295,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
       {kCarryByPositionOption, &RunOptions::carry_by_position},
+      {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
   };
   for (const auto& [name, member] : flags) {
     if (std::strcmp(arg, name) == 0) return &(options->*member);
@@ -2022,6 +2032,7 @@ int main(int argc, char** argv) {
   SET.labelsPerCamera = options.labels_per_camera;
   SET.gradedGroundLinks = options.graded_ground_links;
   SET.carryByPosition = options.carry_by_position;
+  SET.agreementBySpread = options.agreement_by_spread;
   LIM3DERROR = options.ground_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;

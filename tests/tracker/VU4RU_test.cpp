@@ -497,6 +497,42 @@ TEST_F(VU4RUFiles, AgreementCosts) {
   }
 }
 
+// A neighbour 0.7 away seen by camera 2: its two hypotheses pair it with
+// the person seen by cameras 0 and 1, their midpoints 0.35 from the
+// person's own hypothesis and 0 from each other. By the hypotheses'
+// distance the agreements with the person's hypothesis earn the reward of
+// 0.35 and the two of the neighbour that of 0; by the detections' spread
+// every agreement holds the neighbour at its full 0.7.
+TEST_F(VU4RUFiles, AgreementCostsBySpread) {
+  const struct {
+    const char* name;
+    bool bySpread;
+    const char* terms[3];  // DIST3D columns 12, 13, 14
+  } kCases[] = {
+      {"by the hypotheses' distance",
+       false,
+       {"- 2.72244", "- 2.72244", "- 6.05809"}},
+      {"by the detections' spread",
+       true,
+       {"- 0.855153", "- 0.855153", "- 0.855153"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(3);
+    SET.agreementBySpread = c.bySpread;
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, 0);
+    addWorld(SET, 0, 2, 0.7);
+    const auto terms = objectiveTerms(SET, 0, 0, dir_);
+    const char* names[3] = {"a12", "a13", "a14"};
+    for (int i = 0; i < 3; i++) {
+      ASSERT_EQ(1u, terms.count(names[i])) << names[i];
+      EXPECT_EQ(c.terms[i], terms.at(names[i])) << names[i];
+    }
+  }
+}
+
 // Around the floor: a pair whose reward is above it keeps its column
 // however small the reward, one at the floor has none unless the set keeps
 // floor columns, and its two hypotheses then get a conflict row.
