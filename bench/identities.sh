@@ -22,6 +22,7 @@
 #   gradedcarry  the defaults with both of those
 #   spread   the defaults with --agreement-by-spread
 #   spreadgraded  the defaults with --agreement-by-spread --graded-ground-links
+#   spreadcarry  the defaults with --agreement-by-spread --carry-by-position
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -83,6 +84,7 @@ declare -A model_of=(
   [gradedcarry]="--graded-ground-links --carry-by-position"
   [spread]="--agreement-by-spread"
   [spreadgraded]="--agreement-by-spread --graded-ground-links"
+  [spreadcarry]="--agreement-by-spread --carry-by-position"
 )
 
 make_scene() {  # name dir

@@ -624,6 +624,7 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
+    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
@@ -1792,6 +1793,9 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --image-only-links         price a link between two detections of",
       "  --ground-error M           world units (metres): the farthest apart",
       "  --labels-per-camera        choose each person's label camera by",
+      "  --graded-ground-links      price the ground speed v of a link by",
+      "  --agreement-by-spread      price the agreement of two hypotheses of a",
+      "  --carry-by-position        with one label per person, a block that",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
