@@ -23,6 +23,8 @@
 #   spread   the defaults with --agreement-by-spread
 #   spreadgraded  the defaults with --agreement-by-spread --graded-ground-links
 #   spreadcarry  the defaults with --agreement-by-spread --carry-by-position
+#   cam3d    the defaults with --3d-links-by-camera
+#   spreadcam3d  the defaults with --agreement-by-spread --3d-links-by-camera
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -85,6 +87,8 @@ declare -A model_of=(
   [spread]="--agreement-by-spread"
   [spreadgraded]="--agreement-by-spread --graded-ground-links"
   [spreadcarry]="--agreement-by-spread --carry-by-position"
+  [cam3d]="--3d-links-by-camera"
+  [spreadcam3d]="--agreement-by-spread --3d-links-by-camera"
 )
 
 make_scene() {  # name dir

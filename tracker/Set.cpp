@@ -21,6 +21,7 @@ CSet::CSet()
       gradedGroundLinks(false),
       carryByPosition(false),
       agreementBySpread(false),
+      links3dByCamera(false),
       labelsPerCamera(false),
       carriedFirst(0) {
   filename[0] = '\0';

@@ -76,6 +76,10 @@ class CSet {
   /// distance between the two hypotheses, so that a neighbour paired with
   /// one detection of a person counts at its full distance.
   bool agreementBySpread;
+  /// True: a 3D link is priced by the farther of the steps its two cameras'
+  /// detections take instead of the step of the two hypotheses, so that a
+  /// camera that changes person counts at the neighbour's full distance.
+  bool links3dByCamera;
   /// True: a person's label is chosen per camera, from the label its track
   /// enters with there. False (the default): one label per person on every
   /// camera, carried over from the labels the window before gave to the

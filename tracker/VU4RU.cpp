@@ -554,6 +554,26 @@ double spreadCost(CSet& SET, double spread) {
   return -floorTol(std::fabs(std::log(floorTol(1 - P))));
 }
 
+// The farther of the ground steps that the detections of 3D link a -> b
+// take along their own cameras (the hypotheses pair the same two cameras).
+// A block that keeps one camera's person and takes a neighbour's detection
+// on the other moves its midpoint by half the neighbour's distance, the
+// neighbour's camera by all of it.
+double cameraStep(CSet& SET, const CWindowLayout& w, int a, int b) {
+  const CHypothesisRef& ha = w.hypotheses[a];
+  const CHypothesisRef& hb = w.hypotheses[b];
+  CData a1 = spreadPoint(SET, w, ha.detA), b1 = spreadPoint(SET, w, hb.detA);
+  CData a2 = spreadPoint(SET, w, ha.detB), b2 = spreadPoint(SET, w, hb.detB);
+  return std::max(SET.Distance(a1, b1), SET.Distance(a2, b2));
+}
+
+// The reward of a 3D link priced by its cameras' farther step, as pairCost
+// prices the step of the two hypotheses.
+double cameraStepCost(CSet& SET, double step, double t) {
+  const double P = SET.DistProbability(step, t, SET.maxspeed3D);
+  return -floorTol(std::fabs(std::log(floorTol(1 - P))));
+}
+
 // A pair cost at the floor: 1 - P lies within TOL of 1, so owning both
 // hypotheses earns nothing. floorTol gives TOL itself there, so the
 // comparison is exact and needs no threshold of its own.
@@ -613,8 +633,11 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
   w.links3d.forEachAmong(accepted, [&](int a, int b, int i) {
     CData& h1 = hypothesisRecord(SET, w, a);
     CData& h2 = hypothesisRecord(SET, w, b);
+    const double t = h2.timet - h1.timet;
     addPairTerm(SET, costs, w.link3dColumn(i),
-                pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
+                SET.links3dByCamera
+                    ? cameraStepCost(SET, cameraStep(SET, w, a, b), t)
+                    : pairCost(SET, h1, h2, t, SET.maxspeed3D));
   });
   return costs;
 }

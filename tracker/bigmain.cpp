@@ -63,6 +63,7 @@ const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
 const char kCarryByPositionOption[] = "--carry-by-position";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
+const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
@@ -87,6 +88,7 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--3d-links-by-camera] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -201,6 +203,11 @@ const char kHelp[] =
     "                             detection paired with a neighbour's counts\n"
     "                             at the neighbour's full distance, not half\n"
     "                             of it.\n"
+    "  --3d-links-by-camera       price a 3D link by the farther of the\n"
+    "                             ground steps its two cameras' detections\n"
+    "                             take, instead of by the step of the two\n"
+    "                             hypotheses: a camera that changes person\n"
+    "                             counts at the neighbour's full distance.\n"
     "  --ground-error M           world units (metres): the farthest apart\n"
     "                             two cameras may place one person on the\n"
     "                             ground (default 1.5). Pairs closer than\n"
@@ -281,6 +288,7 @@ class RunOptions {
   bool graded_ground_links = false;
   bool carry_by_position = false;
   bool agreement_by_spread = false;
+  bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
@@ -296,6 +304,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
       {kCarryByPositionOption, &RunOptions::carry_by_position},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
+      {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
   for (const auto& [name, member] : flags) {
     if (std::strcmp(arg, name) == 0) return &(options->*member);
@@ -2033,6 +2042,7 @@ int main(int argc, char** argv) {
   SET.gradedGroundLinks = options.graded_ground_links;
   SET.carryByPosition = options.carry_by_position;
   SET.agreementBySpread = options.agreement_by_spread;
+  SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;

@@ -533,6 +533,38 @@ TEST_F(VU4RUFiles, AgreementCostsBySpread) {
   }
 }
 
+// Camera 1 changes person between the two frames, 0.8 away, while camera
+// 0 stays: the hypotheses' midpoints move 0.4, camera 1's detections 0.8.
+TEST_F(VU4RUFiles, Link3dCostsByCamera) {
+  const struct {
+    const char* name;
+    bool byCamera;
+    const char* term;
+  } kCases[] = {
+      {"by the hypotheses' step", false, "- 3.10459"},
+      {"by the farther camera step", true, "- 1.25245"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(2);
+    SET.RecoverFrames = 1;
+    SET.maxspeed = 1000;
+    SET.maxspeed3D = 2;
+    SET.links3dByCamera = c.byCamera;
+    initFrames(SET, 2);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, 0);
+    addWorld(SET, 1, 0, 0);
+    addWorld(SET, 1, 1, 0.8);
+    const auto terms = objectiveTerms(SET, 0, 1, dir_);
+    const CWindowLayout w = BuildWindowLayout(SET, 0, 1);
+    ASSERT_EQ(1, w.links3d.size());
+    const std::string name = "a" + std::to_string(w.link3dColumn(0));
+    ASSERT_EQ(1u, terms.count(name)) << name;
+    EXPECT_EQ(c.term, terms.at(name));
+  }
+}
+
 // Around the floor: a pair whose reward is above it keeps its column
 // however small the reward, one at the floor has none unless the set keeps
 // floor columns, and its two hypotheses then get a conflict row.

@@ -625,6 +625,7 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--3d-links-by-camera] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
@@ -1795,6 +1796,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --labels-per-camera        choose each person's label camera by",
       "  --graded-ground-links      price the ground speed v of a link by",
       "  --agreement-by-spread      price the agreement of two hypotheses of a",
+      "  --3d-links-by-camera       price a 3D link by the farther of the",
       "  --carry-by-position        with one label per person, a block that",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
