@@ -6,10 +6,10 @@
 #                       [--models NAME,...] [--window-limit S] [--keep DIR]
 #
 # Scenes: the bundled sample; synthetic scenes from scenegen (c3p3, c3p6,
-# c4p10: cameras and persons; c3p6b and c4p10b the same with other seeds,
-# to tell a lever from the luck of one scene); scenes cut from the public
-# 7-view pedestrian annotations in ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views,
-# wt7: all 7, each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise
+# c4p10: cameras and persons; c3p6b, c3p6c and c4p10b to c4p10d the same
+# with other seeds, to tell a lever from the luck of one scene); scenes cut
+# from the public 7-view pedestrian annotations in
+# ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views, wt7: all 7, each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise
 # on the ground positions and 10% of the boxes missed; wt3f adds 0.25 m, 15%
 # and a false detection in 7% of the view frames). Models:
 #   first    --image-only-links --labels-per-camera (the first form)
@@ -71,6 +71,9 @@ declare -A scene_of=(
   [c4p10]="scenegen 4 10 100 5 1 | 4 10 3 400 5 6"
   [c3p6b]="scenegen 3 6 200 5 5 | 3 6 3 400 5 6"
   [c4p10b]="scenegen 4 10 100 5 2 | 4 10 3 400 5 6"
+  [c3p6c]="scenegen 3 6 200 5 3 | 3 6 3 400 5 6"
+  [c4p10c]="scenegen 4 10 100 5 3 | 4 10 3 400 5 6"
+  [c4p10d]="scenegen 4 10 100 5 4 | 4 10 3 400 5 6"
   [wt3]="cut 1,2,6 0.15 0.1 0 | 3 18 3 300 3.5 6"
   [wt3f]="cut 1,2,6 0.25 0.15 0.07 | 3 18 3 300 3.5 6"
   [wt7]="cut 1,2,3,4,5,6,7 0.15 0.1 0 | 7 18 3 300 3.5 6"
