@@ -9,9 +9,10 @@
 # c4p10: cameras and persons; c3p6b, c3p6c and c4p10b to c4p10d the same
 # with other seeds, to tell a lever from the luck of one scene); scenes cut
 # from the public 7-view pedestrian annotations in
-# ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views, wt7: all 7, each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise
-# on the ground positions and 10% of the boxes missed; wt3f adds 0.25 m, 15%
-# and a false detection in 7% of the view frames). Models:
+# ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views, wt7: all 7,
+# each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise on the
+# ground positions and 10% of the boxes missed; wt3f adds 0.25 m, 15% and a
+# false detection in 7% of the view frames). Models:
 #   first    --image-only-links --labels-per-camera (the first form)
 #   links    ground speed in the link costs, labels per camera
 #   labels   one label per person, links by the image alone
