@@ -26,6 +26,8 @@
 #   spreadcarry  the defaults with --agreement-by-spread --carry-by-position
 #   cam3d    the defaults with --3d-links-by-camera
 #   spreadcam3d  the defaults with --agreement-by-spread --3d-links-by-camera
+#   spreadcam3dcarry  spreadcam3d with --carry-by-position
+#   spreadcam3d1  spreadcam3d with --ground-error 1
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -93,6 +95,8 @@ declare -A model_of=(
   [spreadcarry]="--agreement-by-spread --carry-by-position"
   [cam3d]="--3d-links-by-camera"
   [spreadcam3d]="--agreement-by-spread --3d-links-by-camera"
+  [spreadcam3dcarry]="--agreement-by-spread --3d-links-by-camera --carry-by-position"
+  [spreadcam3d1]="--agreement-by-spread --3d-links-by-camera --ground-error 1"
 )
 
 make_scene() {  # name dir
