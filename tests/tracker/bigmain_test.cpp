@@ -2369,6 +2369,31 @@ TEST_F(TrackerRun, PutsTheWindowFilesInTheWorkDirectory) {
   }
 }
 
+// Each option of the model reaches the window files: the walk seen by three
+// cameras (the third shows camera 1's detections again, so that a frame
+// has agreements) writes a last window that differs from the default's.
+TEST_F(TrackerRun, ModelOptionsChangeTheWindowFiles) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  copyDetections("runs/walk/seq_1.txt", 3);
+  const std::vector<std::string> args = {main_, "seq", TARNWELL_PATH, "3", "2",
+                                         "1",   "50",  "2",           "3"};
+  const auto lastWindow = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> all = options;
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult r = runTracker(all, cwd());
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    return readFile(inMain("subP_0.cplex"));
+  };
+  const std::string plain = lastWindow({});
+  ASSERT_NE(std::string::npos, plain.find("Minimize")) << plain;
+  for (const char* option : {"--graded-ground-links", "--agreement-by-spread",
+                             "--3d-links-by-camera"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(plain, lastWindow({option}));
+  }
+}
+
 // The real solver gives the same result files whether its files are in
 // MAIN_DIR or elsewhere.
 TEST_F(TrackerRun, WorkDirectoryChangesNoResult) {
