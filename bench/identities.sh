@@ -28,6 +28,7 @@
 #   spreadcam3d  the defaults with --agreement-by-spread --3d-links-by-camera
 #   spreadcam3dcarry  spreadcam3d with --carry-by-position
 #   spreadcam3d1  spreadcam3d with --ground-error 1
+#   all      graded, carry, spread and cam3d together
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -97,6 +98,7 @@ declare -A model_of=(
   [spreadcam3d]="--agreement-by-spread --3d-links-by-camera"
   [spreadcam3dcarry]="--agreement-by-spread --3d-links-by-camera --carry-by-position"
   [spreadcam3d1]="--agreement-by-spread --3d-links-by-camera --ground-error 1"
+  [all]="--graded-ground-links --carry-by-position --agreement-by-spread --3d-links-by-camera"
 )
 
 make_scene() {  # name dir
