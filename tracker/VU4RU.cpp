@@ -520,17 +520,18 @@ double pairCost(CSet& SET, CData& h1, CData& h2, double t, double threshold) {
   return -floorTol(std::fabs(std::log(floorTol(1 - P))));
 }
 
-// The farthest apart two of the detections of hypotheses a and b lie on
-// the ground. The midpoints of two hypotheses that share a detection of
-// one person and pair it with that person and with a neighbour lie half
-// the neighbour's distance apart, close enough to be rewarded as one
-// person; the farthest two detections show the neighbour at its full
-// distance.
+// The ground position of a window's detection.
 CData spreadPoint(const CSet& SET, const CWindowLayout& w, int det) {
   const CDetectionRef& r = w.detections[det];
   return SET.frames[r.frame].cam[r.cam].objects3d[r.index];
 }
 
+// How far apart the farthest two of the detections of hypotheses a and b
+// lie on the ground. The midpoints of two hypotheses that share a
+// detection of one person and pair it with that person and with a
+// neighbour lie half the neighbour's distance apart, close enough to be
+// rewarded as one person; the farthest two detections show the neighbour
+// at its full distance.
 double detectionSpread(CSet& SET, const CWindowLayout& w, int a, int b) {
   const CHypothesisRef& ha = w.hypotheses[a];
   const CHypothesisRef& hb = w.hypotheses[b];
