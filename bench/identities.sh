@@ -12,7 +12,8 @@
 # ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views, wt7: all 7,
 # each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise on the
 # ground positions and 10% of the boxes missed; wt3f adds 0.25 m, 15% and a
-# false detection in 7% of the view frames). Models:
+# false detection in 7% of the view frames; wt3n9 is wt3 with Nframes 9).
+# Models:
 #   first    --image-only-links --labels-per-camera (the first form)
 #   links    ground speed in the link costs, labels per camera
 #   labels   one label per person, links by the image alone
@@ -29,6 +30,8 @@
 #   spreadcam3dcarry  spreadcam3d with --carry-by-position
 #   spreadcam3d1  spreadcam3d with --ground-error 1
 #   all      graded, carry, spread and cam3d together
+#   cap1     --ground-error 1 --max-window-detections 200 (for wt3n9)
+#   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -80,6 +83,7 @@ declare -A scene_of=(
   [c4p10d]="scenegen 4 10 100 5 4 | 4 10 3 400 5 6"
   [wt3]="cut 1,2,6 0.15 0.1 0 | 3 18 3 300 3.5 6"
   [wt3f]="cut 1,2,6 0.25 0.15 0.07 | 3 18 3 300 3.5 6"
+  [wt3n9]="cut 1,2,6 0.15 0.1 0 | 3 18 3 300 3.5 9"
   [wt7]="cut 1,2,3,4,5,6,7 0.15 0.1 0 | 7 18 3 300 3.5 6"
 )
 declare -A model_of=(
@@ -98,6 +102,9 @@ declare -A model_of=(
   [spreadcam3d]="--agreement-by-spread --3d-links-by-camera"
   [spreadcam3dcarry]="--agreement-by-spread --3d-links-by-camera --carry-by-position"
   [spreadcam3d1]="--agreement-by-spread --3d-links-by-camera --ground-error 1"
+  [cap1]="--ground-error 1 --max-window-detections 200"
+  [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
+  [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"
   [all]="--graded-ground-links --carry-by-position --agreement-by-spread --3d-links-by-camera"
 )
 
