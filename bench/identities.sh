@@ -6,16 +6,32 @@
 #                       [--models NAME,...] [--window-limit S] [--keep DIR]
 #
 # Scenes: the bundled sample; synthetic scenes from scenegen (c3p3, c3p6,
-# c4p10: cameras and persons); scenes cut from the public 7-view pedestrian
-# annotations in ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views,
-# wt7: all 7, each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise
-# on the ground positions and 10% of the boxes missed; wt3f adds 0.25 m, 15%
-# and a false detection in 7% of the view frames). Models:
+# c4p10: cameras and persons; c3p6b, c3p6c and c4p10b to c4p10d the same
+# with other seeds, to tell a lever from the luck of one scene); scenes cut
+# from the public 7-view pedestrian annotations in
+# ../shared/data/mvdata/wildtrack or $WILDTRACK (wt3: 3 views, wt7: all 7,
+# each 60 frames at 2 fps of an 8 x 8 m area, with 0.15 m noise on the
+# ground positions and 10% of the boxes missed; wt3f adds 0.25 m, 15% and a
+# false detection in 7% of the view frames; wt3n9 is wt3 with Nframes 9).
+# Models:
 #   first    --image-only-links --labels-per-camera (the first form)
 #   links    ground speed in the link costs, labels per camera
 #   labels   one label per person, links by the image alone
 #   both     the defaults
 #   ground1  the defaults with --ground-error 1
+#   graded   the defaults with --graded-ground-links
+#   carry    the defaults with --carry-by-position
+#   gradedcarry  the defaults with both of those
+#   spread   the defaults with --agreement-by-spread
+#   spreadgraded  the defaults with --agreement-by-spread --graded-ground-links
+#   spreadcarry  the defaults with --agreement-by-spread --carry-by-position
+#   cam3d    the defaults with --3d-links-by-camera
+#   spreadcam3d  the defaults with --agreement-by-spread --3d-links-by-camera
+#   spreadcam3dcarry  spreadcam3d with --carry-by-position
+#   spreadcam3d1  spreadcam3d with --ground-error 1
+#   all      graded, carry, spread and cam3d together
+#   cap1     --ground-error 1 --max-window-detections 200 (for wt3n9)
+#   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -60,8 +76,14 @@ declare -A scene_of=(
   [c3p3]="scenegen 3 3 200 5 3 | 3 3 3 400 5 6"
   [c3p6]="scenegen 3 6 200 5 2 | 3 6 3 400 5 6"
   [c4p10]="scenegen 4 10 100 5 1 | 4 10 3 400 5 6"
+  [c3p6b]="scenegen 3 6 200 5 5 | 3 6 3 400 5 6"
+  [c4p10b]="scenegen 4 10 100 5 2 | 4 10 3 400 5 6"
+  [c3p6c]="scenegen 3 6 200 5 3 | 3 6 3 400 5 6"
+  [c4p10c]="scenegen 4 10 100 5 3 | 4 10 3 400 5 6"
+  [c4p10d]="scenegen 4 10 100 5 4 | 4 10 3 400 5 6"
   [wt3]="cut 1,2,6 0.15 0.1 0 | 3 18 3 300 3.5 6"
   [wt3f]="cut 1,2,6 0.25 0.15 0.07 | 3 18 3 300 3.5 6"
+  [wt3n9]="cut 1,2,6 0.15 0.1 0 | 3 18 3 300 3.5 9"
   [wt7]="cut 1,2,3,4,5,6,7 0.15 0.1 0 | 7 18 3 300 3.5 6"
 )
 declare -A model_of=(
@@ -70,6 +92,20 @@ declare -A model_of=(
   [labels]="--image-only-links"
   [both]=""
   [ground1]="--ground-error 1"
+  [graded]="--graded-ground-links"
+  [carry]="--carry-by-position"
+  [gradedcarry]="--graded-ground-links --carry-by-position"
+  [spread]="--agreement-by-spread"
+  [spreadgraded]="--agreement-by-spread --graded-ground-links"
+  [spreadcarry]="--agreement-by-spread --carry-by-position"
+  [cam3d]="--3d-links-by-camera"
+  [spreadcam3d]="--agreement-by-spread --3d-links-by-camera"
+  [spreadcam3dcarry]="--agreement-by-spread --3d-links-by-camera --carry-by-position"
+  [spreadcam3d1]="--agreement-by-spread --3d-links-by-camera --ground-error 1"
+  [cap1]="--ground-error 1 --max-window-detections 200"
+  [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
+  [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"
+  [all]="--graded-ground-links --carry-by-position --agreement-by-spread --3d-links-by-camera"
 )
 
 make_scene() {  # name dir

@@ -18,6 +18,10 @@ CSet::CSet()
       base_jump(0.3),
       keepFloorColumns(false),
       imageOnlyLinks(false),
+      gradedGroundLinks(false),
+      carryByPosition(false),
+      agreementBySpread(false),
+      links3dByCamera(false),
       labelsPerCamera(false),
       carriedFirst(0) {
   filename[0] = '\0';

@@ -60,6 +60,26 @@ class CSet {
   /// against maxspeed3D, which keeps apart people who stand close in the
   /// image but not on the ground.
   bool imageOnlyLinks;
+  /// True: the ground term of a 2D link is a Gaussian in the ground speed,
+  /// 0.5 (v / s)^2 with s = maxspeed3D / 4, so that of two plausible links
+  /// the shorter one costs less however slow both are. False (the
+  /// default): the falling S-curve of the image term, flat for speeds
+  /// under about a third of maxspeed3D. The links present are the same.
+  bool gradedGroundLinks;
+  /// True: a block whose first frame is the window's first takes, before
+  /// any label its shared detections carry, the label whose ground
+  /// position in the frame before the window (whose labels no window
+  /// changes any more) is nearest and unambiguous.
+  bool carryByPosition;
+  /// True: an agreement of two hypotheses of one frame is priced by the
+  /// largest ground distance between their detections instead of the
+  /// distance between the two hypotheses, so that a neighbour paired with
+  /// one detection of a person counts at its full distance.
+  bool agreementBySpread;
+  /// True: a 3D link is priced by the farther of the steps its two cameras'
+  /// detections take instead of the step of the two hypotheses, so that a
+  /// camera that changes person counts at the neighbour's full distance.
+  bool links3dByCamera;
   /// True: a person's label is chosen per camera, from the label its track
   /// enters with there. False (the default): one label per person on every
   /// camera, carried over from the labels the window before gave to the

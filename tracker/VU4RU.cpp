@@ -449,6 +449,18 @@ void addLinkedTerm(WindowCosts& costs, int column, double cost) {
 
 double floorTol(double x) { return TOL < x ? x : TOL; }
 
+// The graded ground term of a link at ground speed v: -ln of a Gaussian in
+// v whose spread is a quarter of maxspeed3D, so that the S-curve's midpoint
+// (half maxspeed3D) lies two spreads out and costs 2. The S-curve is flat
+// below about a third of maxspeed3D, where neighbours a metre apart in a
+// 5 fps scene already stand: two links there cost nearly the same, and a
+// block may follow either person. This term keeps growing with the
+// distance, so the nearer detection is the cheaper one.
+double gradedGroundCost(double v, double maxspeed3D) {
+  const double z = v / (maxspeed3D / 4);
+  return 0.5 * z * z;
+}
+
 // A link is as plausible as the image speed of its two detections, and
 // unless the set prices by the image alone, as the speed of their ground
 // positions too: in a crowd, neighbours a few tens of pixels apart in the
@@ -464,12 +476,18 @@ double linkCost(CSet& SET, const CWindowLayout& w, const CLinkRef& link) {
   CData& v = camV.objects2d[to.index];
   const double t = v.timet - u.timet;
   double P = SET.DistProbability(SET.DistancePix(u, v), t, SET.maxspeed);
+  double graded = 0;
   if (!SET.imageOnlyLinks) {
-    P *= SET.DistProbability(
-        SET.Distance(camU.objects3d[from.index], camV.objects3d[to.index]), t,
-        SET.maxspeed3D);
+    const double ground =
+        SET.Distance(camU.objects3d[from.index], camV.objects3d[to.index]);
+    const double step = SET.DistProbability(ground, t, SET.maxspeed3D);
+    if (SET.gradedGroundLinks && step > 0) {
+      graded = gradedGroundCost(ground / t, SET.maxspeed3D);
+    } else {
+      P *= step;
+    }
   }
-  return std::fabs(-std::log(P) -
+  return std::fabs(-std::log(P) + graded -
                    std::log(std::pow(SET.base_jump, link.gap - 1)));
 }
 
@@ -499,6 +517,61 @@ double hypothesisCost(CSet& SET, const CData& h) {
 double pairCost(CSet& SET, CData& h1, CData& h2, double t, double threshold) {
   if (!(h1.errdist > -1) || !(h2.errdist > -1)) return NAN;
   const double P = SET.DistProbability(SET.Distance(h1, h2), t, threshold);
+  return -floorTol(std::fabs(std::log(floorTol(1 - P))));
+}
+
+// The ground position of a window's detection.
+CData spreadPoint(const CSet& SET, const CWindowLayout& w, int det) {
+  const CDetectionRef& r = w.detections[det];
+  return SET.frames[r.frame].cam[r.cam].objects3d[r.index];
+}
+
+// How far apart the farthest two of the detections of hypotheses a and b
+// lie on the ground. The midpoints of two hypotheses that share a
+// detection of one person and pair it with that person and with a
+// neighbour lie half the neighbour's distance apart, close enough to be
+// rewarded as one person; the farthest two detections show the neighbour
+// at its full distance.
+double detectionSpread(CSet& SET, const CWindowLayout& w, int a, int b) {
+  const CHypothesisRef& ha = w.hypotheses[a];
+  const CHypothesisRef& hb = w.hypotheses[b];
+  CData p[4] = {spreadPoint(SET, w, ha.detA), spreadPoint(SET, w, ha.detB),
+                spreadPoint(SET, w, hb.detA), spreadPoint(SET, w, hb.detB)};
+  double spread = 0;
+  for (int i = 0; i < 4; i++) {
+    for (int j = i + 1; j < 4; j++)
+      spread = std::max(spread, SET.Distance(p[i], p[j]));
+  }
+  return spread;
+}
+
+// The reward of an agreement priced by its detections' spread, as pairCost
+// prices the distance of the two hypotheses: every two detections a person
+// owns in a frame lie within LIM3DERROR (each pair is an accepted
+// hypothesis), so the spread of an agreement it owns is short of the floor
+// too.
+double spreadCost(CSet& SET, double spread) {
+  const double P = SET.DistProbability(spread, 1, LIM3DERROR);
+  return -floorTol(std::fabs(std::log(floorTol(1 - P))));
+}
+
+// The farther of the ground steps that the detections of 3D link a -> b
+// take along their own cameras (the hypotheses pair the same two cameras).
+// A block that keeps one camera's person and takes a neighbour's detection
+// on the other moves its midpoint by half the neighbour's distance, the
+// neighbour's camera by all of it.
+double cameraStep(CSet& SET, const CWindowLayout& w, int a, int b) {
+  const CHypothesisRef& ha = w.hypotheses[a];
+  const CHypothesisRef& hb = w.hypotheses[b];
+  CData a1 = spreadPoint(SET, w, ha.detA), b1 = spreadPoint(SET, w, hb.detA);
+  CData a2 = spreadPoint(SET, w, ha.detB), b2 = spreadPoint(SET, w, hb.detB);
+  return std::max(SET.Distance(a1, b1), SET.Distance(a2, b2));
+}
+
+// The reward of a 3D link priced by its cameras' farther step, as pairCost
+// prices the step of the two hypotheses.
+double cameraStepCost(CSet& SET, double step, double t) {
+  const double P = SET.DistProbability(step, t, SET.maxspeed3D);
   return -floorTol(std::fabs(std::log(floorTol(1 - P))));
 }
 
@@ -554,13 +627,18 @@ WindowCosts computeWindowCosts(CSet& SET, const CWindowLayout& w) {
     CData& h1 = hypothesisRecord(SET, w, a);
     CData& h2 = hypothesisRecord(SET, w, b);
     addPairTerm(SET, costs, w.agreementColumn(i),
-                pairCost(SET, h1, h2, 1, LIM3DERROR));
+                SET.agreementBySpread
+                    ? spreadCost(SET, detectionSpread(SET, w, a, b))
+                    : pairCost(SET, h1, h2, 1, LIM3DERROR));
   });
   w.links3d.forEachAmong(accepted, [&](int a, int b, int i) {
     CData& h1 = hypothesisRecord(SET, w, a);
     CData& h2 = hypothesisRecord(SET, w, b);
+    const double t = h2.timet - h1.timet;
     addPairTerm(SET, costs, w.link3dColumn(i),
-                pairCost(SET, h1, h2, h2.timet - h1.timet, SET.maxspeed3D));
+                SET.links3dByCamera
+                    ? cameraStepCost(SET, cameraStep(SET, w, a, b), t)
+                    : pairCost(SET, h1, h2, t, SET.maxspeed3D));
   });
   return costs;
 }
@@ -1230,8 +1308,11 @@ std::pair<int, int> frameSpan(const CWindowLayout& w,
 // whose frames do not overlap may share a label: a person whose track
 // leaves a camera and comes back into it later in the window needs a block
 // for each stretch, since a block enters each camera once.
+// Blocks labelled already in labels keep their label, which then counts as
+// held over their frames.
 std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
-                             const std::vector<std::vector<int>>& owned) {
+                             const std::vector<std::vector<int>>& owned,
+                             std::vector<int> labels) {
   std::vector<std::array<int, 3>> votes;  // {-count, block, label}
   for (int s = 0; s < static_cast<int>(owned.size()); s++) {
     std::map<int, int> count;
@@ -1242,8 +1323,10 @@ std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
     for (const auto& [label, n] : count) votes.push_back({-n, s, label});
   }
   std::sort(votes.begin(), votes.end());
-  std::vector<int> labels(owned.size(), -1);
   std::map<int, std::vector<std::pair<int, int>>> held;  // label: spans
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    if (labels[s] >= 0) held[labels[s]].push_back(frameSpan(w, owned[s]));
+  }
   for (const auto& [n, s, label] : votes) {
     if (labels[s] >= 0) continue;
     const std::pair<int, int> span = frameSpan(w, owned[s]);
@@ -1255,6 +1338,85 @@ std::vector<int> carryLabels(const CSet& SET, const CWindowLayout& w,
     if (overlaps) continue;
     labels[s] = label;
     spans.push_back(span);
+  }
+  return labels;
+}
+
+// A mean ground position and the time it was seen at.
+class GroundSpot {
+ public:
+  double x = 0, y = 0, n = 0, timet = 0;
+  void add(const CData& ground, double t) {
+    x += ground.x;
+    y += ground.y;
+    n += 1;
+    timet = t;
+  }
+  double distance(const GroundSpot& o) const {
+    return std::hypot(x / n - o.x / o.n, y / n - o.y / o.n);
+  }
+};
+
+// The window before labels the frames both windows share by its own blocks,
+// which may swap two close persons there; the labels of the frame before
+// the window are final. A block starting in the window's first frame takes
+// the label nearest to its first ground position in that frame, if it
+// could have walked there at under half maxspeed3D and the match is clear:
+// the next label is at least twice as far from the block, and the next
+// block at least twice as far from the label. Other blocks stay -1.
+std::vector<int> labelsByPosition(CSet& SET, const CWindowLayout& w,
+                                  const std::vector<std::vector<int>>& owned) {
+  std::vector<int> labels(owned.size(), -1);
+  if (w.fr_ini < 1) return labels;
+  std::map<int, GroundSpot> before;  // label: where, frame fr_ini - 1
+  for (int c = 0; c < SET.nCam; c++) {
+    const CCamera& cam = SET.frames[w.fr_ini - 1].cam[c];
+    for (int i = 0; i < static_cast<int>(cam.objects2d.size()); i++) {
+      const int label = cam.objects2d[i].autoclass;
+      if (label >= 0)
+        before[label].add(cam.objects3d[i], cam.objects2d[i].timet);
+    }
+  }
+  std::vector<GroundSpot> first(owned.size());
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    for (int d : owned[s]) {
+      const CDetectionRef& r = w.detections[d];
+      if (r.frame != w.fr_ini) break;
+      first[s].add(SET.frames[r.frame].cam[r.cam].objects3d[r.index],
+                   detectionAt(SET, r).timet);
+    }
+  }
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  const auto nearest = [&](int s, int* label, double* second) {
+    double best = kInf;
+    *second = kInf;
+    for (const auto& [l, spot] : before) {
+      const double d = first[s].distance(spot);
+      if (d < best) {
+        *second = best;
+        best = d;
+        *label = l;
+      } else if (d < *second) {
+        *second = d;
+      }
+    }
+    return best;
+  };
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    if (first[s].n == 0) continue;
+    int label = -1;
+    double second = kInf;
+    const double d = nearest(s, &label, &second);
+    if (label < 0) continue;
+    const GroundSpot& spot = before[label];
+    const double t = first[s].timet - spot.timet;
+    if (!(t > 0) || d > SET.maxspeed3D / 2 * t || 2 * d > second) continue;
+    bool clear = true;
+    for (int o = 0; o < static_cast<int>(owned.size()) && clear; o++) {
+      if (o != s && first[o].n > 0 && first[o].distance(spot) < 2 * d)
+        clear = false;
+    }
+    if (clear) labels[s] = label;
   }
   return labels;
 }
@@ -1358,7 +1520,10 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
   for (int s = 0; s < SET.nObj; s++) {
     owned.push_back(ownedDetections(w, s, lookup));
   }
-  std::vector<int> labels = carryLabels(SET, w, owned);
+  std::vector<int> labels =
+      carryLabels(SET, w, owned,
+                  SET.carryByPosition ? labelsByPosition(SET, w, owned)
+                                      : std::vector<int>(owned.size(), -1));
   std::set<int> taken(labels.begin(), labels.end());
   const std::map<int, LabelTrail> trails = recentTrails(SET, w);
   for (int s = 0; s < SET.nObj; s++) {

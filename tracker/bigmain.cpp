@@ -60,6 +60,10 @@ const char kStrictCapOption[] = "--strict-window-cap";
 const char kKeepFloorOption[] = "--keep-floor-columns";
 const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
+const char kGradedGroundLinksOption[] = "--graded-ground-links";
+const char kCarryByPositionOption[] = "--carry-by-position";
+const char kAgreementBySpreadOption[] = "--agreement-by-spread";
+const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
@@ -83,6 +87,8 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
+    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--3d-links-by-camera] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -183,6 +189,25 @@ const char kHelp[] =
     "                             their ground positions against maxspeed3D\n"
     "                             counts as well, which keeps apart people\n"
     "                             who are close in the image only.\n"
+    "  --graded-ground-links      price the ground speed v of a link by\n"
+    "                             0.5 (4 v / maxspeed3D)^2, which grows with\n"
+    "                             the distance however slow the link, instead\n"
+    "                             of the S-curve, which is flat below about a\n"
+    "                             third of maxspeed3D: of two close persons\n"
+    "                             the nearer detection is the cheaper link.\n"
+    "                             The links written are the same.\n"
+    "  --agreement-by-spread      price the agreement of two hypotheses of a\n"
+    "                             frame by how far apart the farthest two\n"
+    "                             of their detections lie on the ground,\n"
+    "                             not by the distance of the hypotheses: a\n"
+    "                             detection paired with a neighbour's counts\n"
+    "                             at the neighbour's full distance, not half\n"
+    "                             of it.\n"
+    "  --3d-links-by-camera       price a 3D link by the farther of the\n"
+    "                             ground steps its two cameras' detections\n"
+    "                             take, instead of by the step of the two\n"
+    "                             hypotheses: a camera that changes person\n"
+    "                             counts at the neighbour's full distance.\n"
     "  --ground-error M           world units (metres): the farthest apart\n"
     "                             two cameras may place one person on the\n"
     "                             ground (default 1.5). Pairs closer than\n"
@@ -210,6 +235,17 @@ const char kHelp[] =
     "                             share, else one that ended close by on\n"
     "                             the ground in the last RecoverFrames\n"
     "                             frames, else a new one.\n"
+    "  --carry-by-position        with one label per person, a block that\n"
+    "                             starts in the window's first frame takes\n"
+    "                             first the label nearest to it on the\n"
+    "                             ground in the frame before the window (the\n"
+    "                             last one no window relabels), when it is\n"
+    "                             within reach at half maxspeed3D and at\n"
+    "                             most half as far as the next label and the\n"
+    "                             next block; the shared detections decide\n"
+    "                             the rest. Two persons the window before\n"
+    "                             swapped in the frames both windows share\n"
+    "                             keep their own labels then.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -249,6 +285,10 @@ class RunOptions {
   bool keep_floor_columns = false;
   bool image_only_links = false;
   bool labels_per_camera = false;
+  bool graded_ground_links = false;
+  bool carry_by_position = false;
+  bool agreement_by_spread = false;
+  bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
   std::string solver_time_limit;  // seconds as given; empty for none
 };
@@ -261,6 +301,10 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kKeepFloorOption, &RunOptions::keep_floor_columns},
       {kImageOnlyLinksOption, &RunOptions::image_only_links},
       {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
+      {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
+      {kCarryByPositionOption, &RunOptions::carry_by_position},
+      {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
+      {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
   for (const auto& [name, member] : flags) {
     if (std::strcmp(arg, name) == 0) return &(options->*member);
@@ -1995,6 +2039,10 @@ int main(int argc, char** argv) {
   SET.keepFloorColumns = options.keep_floor_columns;
   SET.imageOnlyLinks = options.image_only_links;
   SET.labelsPerCamera = options.labels_per_camera;
+  SET.gradedGroundLinks = options.graded_ground_links;
+  SET.carryByPosition = options.carry_by_position;
+  SET.agreementBySpread = options.agreement_by_spread;
+  SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;

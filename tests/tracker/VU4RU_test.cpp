@@ -497,6 +497,74 @@ TEST_F(VU4RUFiles, AgreementCosts) {
   }
 }
 
+// A neighbour 0.7 away seen by camera 2: its two hypotheses pair it with
+// the person seen by cameras 0 and 1, their midpoints 0.35 from the
+// person's own hypothesis and 0 from each other. By the hypotheses'
+// distance the agreements with the person's hypothesis earn the reward of
+// 0.35 and the two of the neighbour that of 0; by the detections' spread
+// every agreement holds the neighbour at its full 0.7.
+TEST_F(VU4RUFiles, AgreementCostsBySpread) {
+  const struct {
+    const char* name;
+    bool bySpread;
+    const char* terms[3];  // DIST3D columns 12, 13, 14
+  } kCases[] = {
+      {"by the hypotheses' distance",
+       false,
+       {"- 2.72244", "- 2.72244", "- 6.05809"}},
+      {"by the detections' spread",
+       true,
+       {"- 0.855153", "- 0.855153", "- 0.855153"}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(3);
+    SET.agreementBySpread = c.bySpread;
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, 0);
+    addWorld(SET, 0, 2, 0.7);
+    const auto terms = objectiveTerms(SET, 0, 0, dir_);
+    const char* names[3] = {"a12", "a13", "a14"};
+    for (int i = 0; i < 3; i++) {
+      ASSERT_EQ(1u, terms.count(names[i])) << names[i];
+      EXPECT_EQ(c.terms[i], terms.at(names[i])) << names[i];
+    }
+  }
+}
+
+// Camera 1 changes person between the two frames, 0.8 away, while camera
+// 0 stays: the hypotheses' midpoints move 0.4, camera 1's detections 0.8.
+TEST_F(VU4RUFiles, Link3dCostsByCamera) {
+  const struct {
+    const char* name;
+    bool byCamera;
+    const char* term;
+  } kCases[] = {
+      {"by the hypotheses' step", false, "- 3.10459"},
+      {"by the farther camera step", true, "- 1.25245"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(2);
+    SET.RecoverFrames = 1;
+    SET.maxspeed = 1000;
+    SET.maxspeed3D = 2;
+    SET.links3dByCamera = c.byCamera;
+    initFrames(SET, 2);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, 0);
+    addWorld(SET, 1, 0, 0);
+    addWorld(SET, 1, 1, 0.8);
+    const auto terms = objectiveTerms(SET, 0, 1, dir_);
+    const CWindowLayout w = BuildWindowLayout(SET, 0, 1);
+    ASSERT_EQ(1, w.links3d.size());
+    const std::string name = "a" + std::to_string(w.link3dColumn(0));
+    ASSERT_EQ(1u, terms.count(name)) << name;
+    EXPECT_EQ(c.term, terms.at(name));
+  }
+}
+
 // Around the floor: a pair whose reward is above it keeps its column
 // however small the reward, one at the floor has none unless the set keeps
 // floor columns, and its two hypotheses then get a conflict row.
@@ -1614,6 +1682,61 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
   }
 }
 
+// Two persons the window before swapped in the frame both windows share
+// (frame 1: the detection of the person at x = 0 carries 4, the one at
+// x = 2 carries 3), while frame 0, before the window, shows them with their
+// own labels: 3 at x = 0 and 4 at x = 2. By position each block takes the
+// label of frame 0 nearest to it, unless the nearest is out of walking
+// reach (half maxspeed3D over the 0.2 s of a frame: 0.5) or the match is
+// not clear; the shared detections decide otherwise.
+TEST(PersonLabels, CarriedByPositionInTheFrameBefore) {
+  const struct {
+    const char* name;
+    bool byPosition;
+    double label4;  // x of label 4 in frame 0 (label 3 is at 0)
+    double first;   // x of block 0 in frame 1; block 1 is 2 further
+    int block0, block1;
+  } kCases[] = {
+      {"by the shared detections", false, 2, 0.1, 4, 3},
+      {"by position", true, 2, 0.1, 3, 4},
+      {"out of walking reach", true, 2, 0.8, 4, 3},
+      {"two labels as near", true, 0.3, 0.15, 4, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    initWindow(SET, 1, 3, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.usedColors = 4;
+    SET.carryByPosition = c.byPosition;
+    placeDetection(SET, 0, 0, 100, 200, 0, 0, 3);
+    placeDetection(SET, 0, 0, 300, 200, c.label4, 0, 4);
+    for (int f = 1; f < 3; f++) {
+      const double x = c.first + 0.1 * (f - 1);
+      placeDetection(SET, f, 0, 100, 200, x, 0, -1);
+      placeDetection(SET, f, 0, 300, 200, x + 2, 0, -1);
+    }
+    SET.carriedFirst = 1;
+    SET.carriedLabels = {{{4, 3}}};
+    const CWindowLayout w = BuildWindowLayout(SET, 1, 2);
+    std::vector<std::string> names;
+    for (int s = 0; s < 2; s++) {
+      for (int f = 1; f < 3; f++) {
+        names.push_back(varname[s] + std::to_string(w.staticColumn(
+                                         w.detectionIndex(f, 0, s))));
+      }
+    }
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 1, 2, solu, w.Ncols, names);
+    for (int f = 1; f < 3; f++) {
+      SCOPED_TRACE(::testing::Message() << "frame " << f);
+      EXPECT_EQ(c.block0, SET.frames[f].cam[0].objects2d[0].autoclass);
+      EXPECT_EQ(c.block1, SET.frames[f].cam[0].objects2d[1].autoclass);
+    }
+  }
+}
+
 // A chosen link over a skipped frame fills it with a detection of the
 // block's label.
 TEST(PersonLabels, InterpolatedDetectionsTakeTheLabel) {
@@ -1658,6 +1781,43 @@ TEST_F(VU4RUFiles, LinkCostsOnTheGround) {
     SET.maxspeed = 10;
     SET.maxspeed3D = 5;
     SET.imageOnlyLinks = c.imageOnly;
+    initFrames(SET, 2);
+    addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);
+    addDetection(SET, 1, 0, 100, 100, c.ground, 0, 0, 1);
+    const auto terms = objectiveTerms(SET, 0, 1, dir_);
+    const auto link = terms.find("a6");
+    if (c.term == nullptr) {
+      EXPECT_EQ(terms.end(), link);
+    } else {
+      ASSERT_NE(terms.end(), link);
+      EXPECT_EQ(c.term, link->second);
+    }
+  }
+}
+
+// The graded ground term: 0.5 (4 v / maxspeed3D)^2 on top of the image
+// term, so that a link of a third of maxspeed3D, which the S-curve prices
+// at nearly nothing, costs several times a still one; a link the S-curve
+// leaves out stays out.
+TEST_F(VU4RUFiles, GradedGroundLinkCosts) {
+  const struct {
+    const char* name;
+    double ground;     // ground displacement over the link, one second
+    const char* term;  // nullptr: the link is absent
+  } kCases[] = {
+      {"still on the ground", 0, "+ 0.00234161"},
+      {"a fifth of maxspeed3D", 1, "+ 0.322342"},
+      {"half maxspeed3D", 2.5, "+ 2.00234"},
+      {"maxspeed3D", 5, "+ 8.00234"},
+      {"far beyond maxspeed3D", 500, nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    SET.RecoverFrames = 1;
+    SET.maxspeed = 10;
+    SET.maxspeed3D = 5;
+    SET.gradedGroundLinks = true;
     initFrames(SET, 2);
     addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);
     addDetection(SET, 1, 0, 100, 100, c.ground, 0, 0, 1);

@@ -624,6 +624,8 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
+    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--3d-links-by-camera] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
@@ -1792,6 +1794,10 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --image-only-links         price a link between two detections of",
       "  --ground-error M           world units (metres): the farthest apart",
       "  --labels-per-camera        choose each person's label camera by",
+      "  --graded-ground-links      price the ground speed v of a link by",
+      "  --agreement-by-spread      price the agreement of two hypotheses of a",
+      "  --3d-links-by-camera       price a 3D link by the farther of the",
+      "  --carry-by-position        with one label per person, a block that",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
@@ -2360,6 +2366,31 @@ TEST_F(TrackerRun, PutsTheWindowFilesInTheWorkDirectory) {
     EXPECT_FALSE(pathExists(work + "result_MV_seq_1.txt"));
     EXPECT_TRUE(hasLine(r.err_lines, "  window files:        " + shown_dir))
         << r.err;
+  }
+}
+
+// Each option of the model reaches the window files: the walk seen by three
+// cameras (the third shows camera 1's detections again, so that a frame
+// has agreements) writes a last window that differs from the default's.
+TEST_F(TrackerRun, ModelOptionsChangeTheWindowFiles) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  copyDetections("runs/walk/seq_1.txt", 3);
+  const std::vector<std::string> args = {main_, "seq", TARNWELL_PATH, "3", "2",
+                                         "1",   "50",  "2",           "3"};
+  const auto lastWindow = [&](const std::vector<std::string>& options) {
+    std::vector<std::string> all = options;
+    all.insert(all.end(), args.begin(), args.end());
+    const RunResult r = runTracker(all, cwd());
+    EXPECT_EQ(0, r.status) << r.out << r.err;
+    return readFile(inMain("subP_0.cplex"));
+  };
+  const std::string plain = lastWindow({});
+  ASSERT_NE(std::string::npos, plain.find("Minimize")) << plain;
+  for (const char* option : {"--graded-ground-links", "--agreement-by-spread",
+                             "--3d-links-by-camera"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(plain, lastWindow({option}));
   }
 }
 
