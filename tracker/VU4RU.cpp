@@ -1586,31 +1586,58 @@ class AnswerRow {
   int rhs = 0;
 };
 
+// The next word of text from at on (words are separated by spaces), and at
+// moved past it; empty at the end.
+std::string_view nextWord(std::string_view text, size_t& at) {
+  while (at < text.size() && text[at] == ' ') at++;
+  const size_t begin = at;
+  while (at < text.size() && text[at] != ' ') at++;
+  return text.substr(begin, at - begin);
+}
+
+int wordToInt(std::string_view word) {
+  int value = 0;
+  std::from_chars(word.data(), word.data() + word.size(), value);
+  return value;
+}
+
+// Parses one marked row "prefix<row mark>: + <code mark>12 - ... <= 1".
+AnswerRow parseMarkedRow(std::string_view line) {
+  const size_t mark = line.find(kRowMark);
+  const size_t colon = line.find(':');
+  assert(mark != std::string_view::npos && colon != std::string_view::npos);
+  AnswerRow row;
+  row.prefix = std::string(line.substr(0, mark));
+  int sign = 1;
+  size_t at = colon + 1;
+  for (std::string_view word = nextWord(line, at); !word.empty();
+       word = nextWord(line, at)) {
+    if (word == "+" || word == "-") {
+      sign = word == "+" ? 1 : -1;
+    } else if (word[0] == kCodeMark) {
+      row.terms.emplace_back(sign, wordToInt(word.substr(1)));
+      sign = 1;
+    } else if (word == "<=" || word == "=") {
+      row.equality = word == "=";
+      row.rhs = wordToInt(nextWord(line, at));
+    }
+  }
+  return row;
+}
+
 // Parses the marked rows of writeSubproblemRows back into AnswerRows, so
-// that the rows checked are exactly the rows written.
+// that the rows checked are exactly the rows written. A 7-camera window
+// has a million rows per block, so the text is read in place, not through
+// a stream.
 std::vector<AnswerRow> parseMarkedRows(const std::string& text) {
   std::vector<AnswerRow> rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t mark = line.find(kRowMark);
-    const size_t colon = line.find(':');
-    assert(mark != std::string::npos && colon != std::string::npos);
-    AnswerRow row;
-    row.prefix = line.substr(0, mark);
-    std::istringstream tokens(line.substr(colon + 1));
-    int sign = 1;
-    for (std::string token; tokens >> token;) {
-      if (token == "+" || token == "-") {
-        sign = token == "+" ? 1 : -1;
-      } else if (token[0] == kCodeMark) {
-        row.terms.emplace_back(sign, std::atoi(token.c_str() + 1));
-        sign = 1;
-      } else if (token == "<=" || token == "=") {
-        row.equality = token == "=";
-        tokens >> row.rhs;
-      }
-    }
-    rows.push_back(row);
+  rows.reserve(std::count(text.begin(), text.end(), '\n'));
+  const std::string_view all(text);
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    rows.push_back(parseMarkedRow(all.substr(at, end - at)));
+    at = end + 1;
   }
   return rows;
 }
