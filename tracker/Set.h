@@ -53,7 +53,8 @@ class CSet {
   double base_jump;   ///< per-skipped-frame factor of a link, 0.3
   /// True: every agreement and 3D link of finite cost gets its column, also
   /// those whose reward is the floor. False (the default): those are left
-  /// out, and the two hypotheses get a conflict row instead.
+  /// out, and the two hypotheses get a conflict row instead, unless other
+  /// rows of the block already keep one person from owning both.
   bool keepFloorColumns;
   /// True: a 2D link is priced by its image speed alone. False (the
   /// default): also by the ground speed of its two detections' positions

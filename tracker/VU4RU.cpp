@@ -582,7 +582,8 @@ bool isFloorReward(double cost) { return cost == -TOL; }
 
 // An agreement or 3D link: present with a finite cost, but not at the
 // floor unless the set keeps those. A pair left out gets the conflict row
-// of any absent pair, which cuts off no answer for agreements: a person
+// of any absent pair (an agreement none where other rows already imply it,
+// see conflictImplied), which cuts off no answer for agreements: a person
 // owns at most one detection per camera and frame, and every two of its
 // detections of a frame form an accepted hypothesis, so two hypotheses it
 // owns in one frame lie within LIM3DERROR, short of the floor (from 1.419
@@ -788,14 +789,90 @@ int writeHypothesisRows(const CWindowLayout& w,
   return k;
 }
 
+// The detection pairs of each frame that a person may not own together
+// because their hypothesis is absent: writeHypothesisRows gives each such
+// pair the row STATIC(u) + STATIC(v) <= 1. One flag per ordered pair of
+// detections of a frame; detections are numbered frame by frame, so the
+// detections of a frame are a run of the detection order.
+class ExcludedDetections {
+ public:
+  std::vector<int> frameOf;     ///< [detection], its frame offset
+  std::vector<int> frameFirst;  ///< [frame offset], first detection; + end
+  std::vector<size_t> flagAt;   ///< [frame offset], first flag; + end
+  std::vector<char> flags;      ///< row-major per frame, by local index
+
+  size_t flag(int u, int v) const {
+    const int f = frameOf[u];
+    const size_t n = frameFirst[f + 1] - frameFirst[f];
+    return flagAt[f] + (u - frameFirst[f]) * n + (v - frameFirst[f]);
+  }
+  bool excluded(int u, int v) const { return flags[flag(u, v)] != 0; }
+};
+
+ExcludedDetections findExcludedDetections(const CWindowLayout& w,
+                                          const std::vector<char>& present) {
+  ExcludedDetections e;
+  const int frames = w.fr_end >= w.fr_ini ? w.fr_end - w.fr_ini + 1 : 0;
+  e.frameFirst.assign(frames + 1, w.numDetections());
+  e.frameOf.resize(w.numDetections());
+  for (int d = w.numDetections() - 1; d >= 0; d--) {
+    const int f = w.detections[d].frame - w.fr_ini;
+    e.frameFirst[f] = d;
+    e.frameOf[d] = f;
+  }
+  // A frame without detections starts where the next one does.
+  for (int f = frames - 1; f >= 0; f--) {
+    e.frameFirst[f] = std::min(e.frameFirst[f], e.frameFirst[f + 1]);
+  }
+  e.flagAt.assign(frames + 1, 0);
+  for (int f = 0; f < frames; f++) {
+    const size_t n = e.frameFirst[f + 1] - e.frameFirst[f];
+    e.flagAt[f + 1] = e.flagAt[f] + n * n;
+  }
+  e.flags.assign(e.flagAt[frames], 0);
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    if (present[w.hypothesisColumn(h)]) continue;
+    const int u = w.hypotheses[h].detA;
+    const int v = w.hypotheses[h].detB;
+    e.flags[e.flag(u, v)] = 1;
+    e.flags[e.flag(v, u)] = 1;
+  }
+  return e;
+}
+
+// True when other rows of the block already keep one person from owning
+// both hypotheses a and b of one frame, for integer points, so that their
+// conflict row adds nothing. Owning a hypothesis means owning its two
+// detections (its product rows). Two different detections of one camera
+// in one frame cannot both be owned: the camera's flow is at most one path
+// (its INCon row), and each link moves on by at least one frame. A
+// detection of a and one of b on two different cameras cannot both be
+// owned when their own hypothesis is absent (its conflict row).
+bool conflictImplied(const CWindowLayout& w, const ExcludedDetections& e, int a,
+                     int b) {
+  const int first[2] = {w.hypotheses[a].detA, w.hypotheses[a].detB};
+  const int second[2] = {w.hypotheses[b].detA, w.hypotheses[b].detB};
+  for (int u : first) {
+    for (int v : second) {
+      if (u == v) continue;
+      if (w.detections[u].cam == w.detections[v].cam) return true;
+      if (e.excluded(u, v)) return true;
+    }
+  }
+  return false;
+}
+
 // The column helper of a family of pairs: agreementColumn or link3dColumn.
 using PairColumn = int (CWindowLayout::*)(int) const;
 
 // Rows of the agreement pairs or of the 3D links; entry i of list is the
 // column (w.*column)(i). Only pairs of two present hypotheses have rows.
+// With implied given, a pair whose conflict other rows already imply
+// (conflictImplied; both hypotheses of one frame) gets no row.
 int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
                             const CHypothesisPairs& list, PairColumn column,
-                            const std::vector<char>& present, int k,
+                            const std::vector<char>& present,
+                            const ExcludedDetections* implied, int k,
                             std::string& out) {
   std::vector<int> owned;
   for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
@@ -807,25 +884,41 @@ int writeHypothesisPairRows(const char* prefix, const CWindowLayout& w,
     const int z = (w.*column)(i);
     if (present[z]) {
       k = writeConjunctionRows(prefix, k, x, y, z, out);
-    } else {
+    } else if (implied == nullptr || !conflictImplied(w, *implied, a, b)) {
       k = writeExclusionRow(prefix, k, x, y, out);
     }
   });
   return k;
 }
 
-// Every row of one subproblem, in file order.
+// The agreement rows; with keepAll also the conflict rows that other rows
+// imply, as the set that keeps floor columns writes them.
+int writeAgreementRows(const CWindowLayout& w, const std::vector<char>& present,
+                       bool keepAll, int k, std::string& out) {
+  if (keepAll) {
+    return writeHypothesisPairRows("ThreeDdistCon", w, w.agreements,
+                                   &CWindowLayout::agreementColumn, present,
+                                   nullptr, k, out);
+  }
+  const ExcludedDetections excluded = findExcludedDetections(w, present);
+  return writeHypothesisPairRows("ThreeDdistCon", w, w.agreements,
+                                 &CWindowLayout::agreementColumn, present,
+                                 &excluded, k, out);
+}
+
+// Every row of one subproblem, in file order; keepAll as for the agreement
+// rows.
 int writeSubproblemRows(const CWindowLayout& w,
-                        const std::vector<char>& present, int k,
+                        const std::vector<char>& present, bool keepAll, int k,
                         std::string& out) {
   k = writeEntryExitRows(w, k, out);
   k = writeInflowRows(w, present, k, out);
   k = writeOutflowRows(w, present, k, out);
   k = writeHypothesisRows(w, present, k, out);
-  k = writeHypothesisPairRows("ThreeDdistCon", w, w.agreements,
-                              &CWindowLayout::agreementColumn, present, k, out);
+  k = writeAgreementRows(w, present, keepAll, k, out);
   return writeHypothesisPairRows("TEMP3D", w, w.links3d,
-                                 &CWindowLayout::link3dColumn, present, k, out);
+                                 &CWindowLayout::link3dColumn, present, nullptr,
+                                 k, out);
 }
 
 void writeBounds(const std::vector<char>& present, std::string& out) {
@@ -971,12 +1064,13 @@ class PersonTemplates {
 };
 
 PersonTemplates makePersonTemplates(const CWindowLayout& w,
-                                    const WindowCosts& costs, int nObj) {
+                                    const WindowCosts& costs, int nObj,
+                                    bool keepAll) {
   PersonTemplates t;
   t.objectiveLine = costs.objective + '\n';
   std::string& file = t.subproblemFile;
   file = "Minimize\nobjective: \n" + costs.objective + "\n\nSubject To \n";
-  writeSubproblemRows(w, costs.present, 0, file);
+  writeSubproblemRows(w, costs.present, keepAll, 0, file);
   file += "\nbounds \n";
   writeBounds(costs.present, file);
   file += "end\n";
@@ -1035,7 +1129,8 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
   if (iternum == 0) Create3DPossibilitiesMultiPeople(SET, fr_ini, fr_end);
   const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
   const WindowCosts costs = computeWindowCosts(SET, w);
-  const PersonTemplates templates = makePersonTemplates(w, costs, SET.nObj);
+  const PersonTemplates templates =
+      makePersonTemplates(w, costs, SET.nObj, SET.keepFloorColumns);
   std::string buffer;
   for (int s = 0; ok && s < SET.nObj; s++) {
     ok = writeSubproblemFile(SET, templates, s, k, buffer);
@@ -1656,31 +1751,58 @@ class AnswerRow {
   int rhs = 0;
 };
 
+// The next word of text from at on (words are separated by spaces), and at
+// moved past it; empty at the end.
+std::string_view nextWord(std::string_view text, size_t& at) {
+  while (at < text.size() && text[at] == ' ') at++;
+  const size_t begin = at;
+  while (at < text.size() && text[at] != ' ') at++;
+  return text.substr(begin, at - begin);
+}
+
+int wordToInt(std::string_view word) {
+  int value = 0;
+  std::from_chars(word.data(), word.data() + word.size(), value);
+  return value;
+}
+
+// Parses one marked row "prefix<row mark>: + <code mark>12 - ... <= 1".
+AnswerRow parseMarkedRow(std::string_view line) {
+  const size_t mark = line.find(kRowMark);
+  const size_t colon = line.find(':');
+  assert(mark != std::string_view::npos && colon != std::string_view::npos);
+  AnswerRow row;
+  row.prefix = std::string(line.substr(0, mark));
+  int sign = 1;
+  size_t at = colon + 1;
+  for (std::string_view word = nextWord(line, at); !word.empty();
+       word = nextWord(line, at)) {
+    if (word == "+" || word == "-") {
+      sign = word == "+" ? 1 : -1;
+    } else if (word[0] == kCodeMark) {
+      row.terms.emplace_back(sign, wordToInt(word.substr(1)));
+      sign = 1;
+    } else if (word == "<=" || word == "=") {
+      row.equality = word == "=";
+      row.rhs = wordToInt(nextWord(line, at));
+    }
+  }
+  return row;
+}
+
 // Parses the marked rows of writeSubproblemRows back into AnswerRows, so
-// that the rows checked are exactly the rows written.
+// that the rows checked are exactly the rows written. A 7-camera window
+// has a million rows per block, so the text is read in place, not through
+// a stream.
 std::vector<AnswerRow> parseMarkedRows(const std::string& text) {
   std::vector<AnswerRow> rows;
-  std::istringstream lines(text);
-  for (std::string line; std::getline(lines, line);) {
-    const size_t mark = line.find(kRowMark);
-    const size_t colon = line.find(':');
-    assert(mark != std::string::npos && colon != std::string::npos);
-    AnswerRow row;
-    row.prefix = line.substr(0, mark);
-    std::istringstream tokens(line.substr(colon + 1));
-    int sign = 1;
-    for (std::string token; tokens >> token;) {
-      if (token == "+" || token == "-") {
-        sign = token == "+" ? 1 : -1;
-      } else if (token[0] == kCodeMark) {
-        row.terms.emplace_back(sign, std::atoi(token.c_str() + 1));
-        sign = 1;
-      } else if (token == "<=" || token == "=") {
-        row.equality = token == "=";
-        tokens >> row.rhs;
-      }
-    }
-    rows.push_back(row);
+  rows.reserve(std::count(text.begin(), text.end(), '\n'));
+  const std::string_view all(text);
+  for (size_t at = 0; at < all.size();) {
+    size_t end = all.find('\n', at);
+    if (end == std::string_view::npos) end = all.size();
+    rows.push_back(parseMarkedRow(all.substr(at, end - at)));
+    at = end + 1;
   }
   return rows;
 }
@@ -1777,13 +1899,13 @@ bool rowHolds(const AnswerRow& row, const std::vector<int>& x) {
 // those of s - 1), then the linking rows: each present column taken by at
 // most one person.
 bool answerRowsHold(const CWindowLayout& w, const std::vector<char>& present,
-                    const std::vector<int>& columns,
+                    bool keepAll, const std::vector<int>& columns,
                     const std::vector<std::vector<int>>& x,
                     std::string& reason) {
   std::vector<AnswerRow> rows;
   {
     std::string text;
-    writeSubproblemRows(w, present, 0, text);
+    writeSubproblemRows(w, present, keepAll, 0, text);
     rows = parseMarkedRows(text);
   }
   // Every column a row names is present; the rows read x by slot.
@@ -1829,7 +1951,7 @@ std::string checkAnswer(CSet& SET, const CWindowLayout& w,
   if (!answerValues(names, values, SET.nObj, present, columns, x, reason)) {
     return reason;
   }
-  answerRowsHold(w, present, columns, x, reason);
+  answerRowsHold(w, present, SET.keepFloorColumns, columns, x, reason);
   return reason;
 }
 
@@ -2073,9 +2195,8 @@ int Create3D3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
                           const std::vector<int>& Ncols, int nConditions) {
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
   std::string text;
-  writeHypothesisPairRows("ThreeDdistCon", v.layout, v.layout.agreements,
-                          &CWindowLayout::agreementColumn, v.present,
-                          nConditions, text);
+  writeAgreementRows(v.layout, v.present, SET.keepFloorColumns, nConditions,
+                     text);
   return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 
@@ -2085,8 +2206,8 @@ int CreateTemporal3DConstraints(CSet& SET, int fr_ini, int fr_end, int nobj,
   const NoterasedView v = viewFromNoterased(SET, fr_ini, fr_end, Ncols);
   std::string text;
   writeHypothesisPairRows("TEMP3D", v.layout, v.layout.links3d,
-                          &CWindowLayout::link3dColumn, v.present, nConditions,
-                          text);
+                          &CWindowLayout::link3dColumn, v.present, nullptr,
+                          nConditions, text);
   return writeFor(SET.subP, text, codeOf(nobj), nConditions);
 }
 

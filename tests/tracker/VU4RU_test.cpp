@@ -10,10 +10,12 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "lp_points.h"
 #include "test_support.h"
 #include "window_builder.h"
 
@@ -567,7 +569,9 @@ TEST_F(VU4RUFiles, Link3dCostsByCamera) {
 
 // Around the floor: a pair whose reward is above it keeps its column
 // however small the reward, one at the floor has none unless the set keeps
-// floor columns, and its two hypotheses then get a conflict row.
+// floor columns. The two hypotheses of a 3D link then get a conflict row;
+// those of an agreement here use two detections of camera 1, which no
+// person owns together, so theirs is left out (ImpliedConflictRows).
 TEST_F(VU4RUFiles, PairsAtTheFloorAreLeftOutUnlessKept) {
   const struct {
     const char* name;
@@ -626,12 +630,208 @@ TEST_F(VU4RUFiles, PairsAtTheFloorAreLeftOutUnlessKept) {
       const std::string product =
           ":  - " + z + " + " + x + " + " + y + " <= 1\n";
       EXPECT_EQ(present, sub.find(product) != std::string::npos) << sub;
-      EXPECT_EQ(!present, sub.find(conflict) != std::string::npos) << sub;
+      EXPECT_EQ(!present && c.link3d, sub.find(conflict) != std::string::npos)
+          << sub;
       EXPECT_EQ(present,
                 sub.find("0 <= " + z + " <= 1 \n") != std::string::npos);
       EXPECT_EQ(present, file("master.cplex").find(": " + z + " <= 1\n") !=
                              std::string::npos);
     }
+  }
+}
+
+namespace {
+
+// The hypothesis of frame 0 joining entry p of camera a with entry q of
+// camera b (a < b), as an index of the window's hypothesis order; -1 if
+// there is none.
+int hypothesisOf(const CWindowLayout& w, int a, int p, int b, int q) {
+  for (int h = 0; h < static_cast<int>(w.hypotheses.size()); h++) {
+    const CHypothesisRef& r = w.hypotheses[h];
+    const CDetectionRef& u = w.detections[r.detA];
+    const CDetectionRef& v = w.detections[r.detB];
+    if (r.frame == 0 && u.cam == a && u.index == p && v.cam == b &&
+        v.index == q) {
+      return h;
+    }
+  }
+  return -1;
+}
+
+}  // namespace
+
+// An agreement at the floor whose two hypotheses other rows already keep
+// apart gets no conflict row by default: when they use two detections of
+// one camera (the camera's flow rows give a person one detection per
+// frame), or a detection of each on two cameras whose own hypothesis is
+// rejected (that hypothesis's conflict row). Otherwise the row stays. With
+// floor columns kept, the agreement has its column and product rows either
+// way. Every hypothesis below is accepted where it lies; the second is then
+// moved 3 away by hand, which puts their agreement at the floor.
+TEST_F(VU4RUFiles, ImpliedConflictRowsAreLeftOut) {
+  struct Hypothesis {
+    int a, p, b, q;  // entry p of camera a with entry q of camera b
+  };
+  const struct {
+    const char* name;
+    std::vector<std::vector<double>> ground;  // per camera, each entry's x
+    Hypothesis first, second;
+    bool row;  // the default LP has the conflict row
+  } kCases[] = {
+      {"two detections of camera 0",
+       {{0, 0}, {0}, {0}, {}},
+       {0, 0, 1, 0},
+       {0, 1, 2, 0},
+       false},
+      {"one of camera 0, cameras 1 and 2 rejected",
+       {{0}, {-1}, {1}, {}},
+       {0, 0, 1, 0},
+       {0, 0, 2, 0},
+       false},
+      {"one of camera 0, cameras 1 and 2 accepted",
+       {{0}, {0}, {0}, {}},
+       {0, 0, 1, 0},
+       {0, 0, 2, 0},
+       true},
+      {"four cameras, cameras 0 and 3 rejected",
+       {{0}, {0}, {1.2}, {1.6}},
+       {0, 0, 1, 0},
+       {2, 0, 3, 0},
+       false},
+      {"four cameras, every pair accepted",
+       {{0}, {0}, {0}, {0}},
+       {0, 0, 1, 0},
+       {2, 0, 3, 0},
+       true},
+  };
+  for (const auto& c : kCases) {
+    for (const bool keep : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (keep ? ", floor kept" : ""));
+      CSet SET(4);
+      SET.keepFloorColumns = keep;
+      SET.nObj = 1;
+      initFrames(SET, 1);
+      for (int cam = 0; cam < 4; cam++) {
+        for (double x : c.ground[cam]) addWorld(SET, 0, cam, x);
+      }
+      Create3DPossibilitiesMultiPeople(SET, 0, 0);
+      const CWindowLayout w = BuildWindowLayout(SET, 0, 0);
+      const Hypothesis& f = c.first;
+      const Hypothesis& g = c.second;
+      const int h1 = hypothesisOf(w, f.a, f.p, f.b, f.q);
+      const int h2 = hypothesisOf(w, g.a, g.p, g.b, g.q);
+      ASSERT_GE(h1, 0);
+      ASSERT_GT(h2, h1);
+      const int i1 = w.hypotheses[h1].index;
+      ASSERT_GT(SET.frames[0].cam[f.a].cam2[f.b].objects3d[i1].errdist, -1);
+      CData& moved =
+          SET.frames[0].cam[g.a].cam2[g.b].objects3d[w.hypotheses[h2].index];
+      ASSERT_GT(moved.errdist, -1);
+      moved.x += 3;
+      attach(SET);
+      // Window number 1: the hypotheses as they stand, moved one included.
+      ASSERT_EQ(7u, CreateDWproblem(SET, 0, 0, 1).size());
+      const std::string x = "a" + std::to_string(w.hypothesisColumn(h1));
+      const std::string y = "a" + std::to_string(w.hypothesisColumn(h2));
+      const std::string z =
+          "a" + std::to_string(w.agreementColumn(w.agreements.index(h1, h2)));
+      const std::string sub = file("subP_0.cplex");
+      EXPECT_EQ(keep, sub.find("- 1e-07 " + z + " ") != std::string::npos);
+      EXPECT_EQ(keep, sub.find(":  - " + z + " + " + x + " + " + y +
+                               " <= 1\n") != std::string::npos);
+      EXPECT_EQ(!keep && c.row, sub.find(":  + " + x + " + " + y + " <= 1\n") !=
+                                    std::string::npos)
+          << sub;
+    }
+  }
+}
+
+namespace {
+
+// Sets column j's objective coefficient to cost[name of j], 0 if unnamed
+// there.
+void setCosts(glp_prob* lp, const std::map<std::string, double>& cost) {
+  for (int j = 1; j <= glp_get_num_cols(lp); j++) {
+    const auto it = cost.find(glp_get_col_name(lp, j));
+    glp_set_obj_coef(lp, j, it == cost.end() ? 0.0 : it->second);
+  }
+}
+
+// Two persons 2.4 apart and a third 2.4 beyond, each seen by the three
+// cameras in three frames: their agreements and 3D links are at the floor.
+void buildThreeInARowWindow(CSet& SET) {
+  SET.nObj = 1;
+  SET.RecoverFrames = 2;
+  SET.maxspeed = 400;
+  SET.maxspeed3D = 1;
+  SET.base_jump = 0.3;
+  initFrames(SET, 3);
+  for (int f = 0; f < 3; f++) {
+    for (int c = 0; c < 3; c++) {
+      for (int i = 0; i < 3; i++) addWorld(SET, f, c, 2.4 * i + 0.1 * f);
+    }
+  }
+}
+
+}  // namespace
+
+// The conflict rows left out of the default LP cut off no integer point of
+// a block: its integer optima, under the file's objective and under random
+// ones, equal those of the LP that writes every floor column with that
+// column fixed at 0 (which is the LP with a conflict row for every absent
+// pair). One person per window, so the block is the whole problem.
+TEST_F(VU4RUFiles, LeftOutConflictRowsKeepTheIntegerOptima) {
+  for (const char* which : {"far apart", "three in a row"}) {
+    SCOPED_TRACE(which);
+    const auto write = [&](bool keep) {
+      CSet SET(3);
+      if (std::string(which) == "far apart") {
+        buildFarApartWindow(SET);
+      } else {
+        buildThreeInARowWindow(SET);
+      }
+      SET.keepFloorColumns = keep;
+      attach(SET);
+      EXPECT_EQ(7u, CreateDWproblem(SET, 0,
+                                    static_cast<int>(SET.frames.size()) - 1, 0)
+                        .size());
+      glp_prob* lp = glp_create_prob();
+      EXPECT_EQ(0, glp_read_lp(lp, nullptr, (dir_ + "subP_0.cplex").c_str()));
+      return lp;
+    };
+    glp_prob* kept = write(true);
+    glp_prob* pruned = write(false);
+    std::map<std::string, double> cost;
+    for (int j = 1; j <= glp_get_num_cols(pruned); j++) {
+      cost[glp_get_col_name(pruned, j)] = glp_get_obj_coef(pruned, j);
+    }
+    int floorColumns = 0;
+    for (int j = 1; j <= glp_get_num_cols(kept); j++) {
+      if (cost.count(glp_get_col_name(kept, j))) continue;
+      glp_set_col_bnds(kept, j, GLP_FX, 0, 0);
+      floorColumns++;
+    }
+    EXPECT_EQ(glp_get_num_cols(pruned) + floorColumns, glp_get_num_cols(kept));
+    // A floor pair has three product rows when kept, one conflict row when
+    // not: fewer rows than that show rows left out.
+    EXPECT_LT(glp_get_num_rows(pruned),
+              glp_get_num_rows(kept) - 2 * floorColumns);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> draw(-3, 3);
+    for (int objective = 0; objective < 6; objective++) {
+      SCOPED_TRACE(objective);
+      if (objective > 0) {
+        for (auto& entry : cost) entry.second = draw(random);
+      }
+      setCosts(kept, cost);
+      setCosts(pruned, cost);
+      double withRows = 0, without = 0;
+      ASSERT_TRUE(lp_points::branchAndBound(kept, &withRows));
+      ASSERT_TRUE(lp_points::branchAndBound(pruned, &without));
+      EXPECT_NEAR(withRows, without, 1e-9);
+    }
+    glp_delete_prob(kept);
+    glp_delete_prob(pruned);
   }
 }
 
