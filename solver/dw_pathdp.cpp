@@ -2031,7 +2031,9 @@ int path_block_solve_below(const path_block* pb, const double* cost, double* x,
   keep_recent(pb, std::move(point));
   *obj = replayed;
   const double dp = c[0] + sc.value[best];
-  return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));
+  if (!(std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp)))) return 0;
+  /* Ways that the ceiling cut may have been better than this one. */
+  return replayed < ceiling ? 1 : 2;
 }
 
 /* Pricing by descent over the cameras, for blocks too large for the

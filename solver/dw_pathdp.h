@@ -38,10 +38,9 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
 
 /// path_block_solve for a caller that wants the optimum only when it lies
 /// below ceiling: then the same point and value as path_block_solve, and
-/// 1. When the optimum is at least ceiling, either that point (1) or 2,
-/// with x and *obj untouched: the sweeps drop every state that cannot end
-/// below the ceiling, which near the end of column generation is most of
-/// them. -1 and 0 as for path_block_solve.
+/// 1; otherwise 2, x and *obj then holding no optimum. The sweeps drop
+/// every way that cannot end below the ceiling, which near the end of
+/// column generation is most of them. -1 and 0 as for path_block_solve.
 int path_block_solve_below(const path_block* pb, const double* cost, double* x,
                            double* obj, double seconds, double ceiling);
 
