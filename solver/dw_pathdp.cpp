@@ -1658,23 +1658,20 @@ inline bool worth_going_on(const pd_scratch& sc, int L, const pd_odometer& od,
 
 /* The configurations of the reached states of layer L that a way on can
  * leave from (worth_going_on, at the cost w of their configuration), into
- * scratch.rows; returns the number of such states. */
-long long want_rows(const path_block* pb, int L, const std::vector<double>& w) {
+ * scratch.rows. */
+void want_rows(const path_block* pb, int L, const std::vector<double>& w) {
   pd_scratch& sc = pb->scratch;
   sc.rows.clear();
   pd_odometer od(pb, L, 0);
-  long long going_on = 0;
   for_marked(sc.reached, 0, joint_states(pb, L), [&](long long s) {
     od.seek(s);
     if (!worth_going_on(sc, L, od, sc.value[s] + w[od.cfg],
                         sc.across_least[L][od.cfg]))
       return;
-    going_on++;
     if (sc.row_slot[od.cfg]) return;
     sc.rows.push_back(od.cfg);
     sc.row_slot[od.cfg] = (int)sc.rows.size();
   });
-  return going_on;
 }
 
 /* The tables of the threads that share a sweep, made when first wanted. */
@@ -1737,17 +1734,6 @@ void sort_moves(const pd_moves& mv, std::vector<pd_move>* moves) {
     }
 }
 
-/* Whether the sweep of layer L, going on from going_on of its joint
- * states, is large enough to share among the threads: the layer's
- * transitions in that share of its states. Under a cutoff most states are
- * not gone on from, and on a tracking window waking the threads for each
- * layer of such a sweep took more time than the threads saved. */
-bool share_sweep(const path_block* pb, int L, long long going_on) {
-  if (pb->threads <= 1 || pb->layer_work[L] < pb->threaded_work) return false;
-  const double states = (double)joint_states(pb, L);
-  return pb->layer_work[L] * ((double)going_on / states) >= pb->threaded_work;
-}
-
 /* Sweeps layer L (scratch.value) into L + 1: scratch.value1 and back1 get
  * the best way into each joint state of L + 1 that is reached, and
  * scratch.reached1 marks those. Only the reached states of L are taken, in
@@ -1761,7 +1747,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   const int K = pb->cams;
   pd_scratch& sc = pb->scratch;
   const std::vector<double>& value = sc.value;
-  const long long going_on = want_rows(pb, L, w);
+  want_rows(pb, L, w);
   across_costs(pb, L, c, sc.rows, &sc.pair_rows, &sc.row_rest);
   const double* const pairs = sc.pair_rows.data();
   const long long row_size = pb->pair_size[L + 1];
@@ -1813,7 +1799,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
    * thread with tables of its own. A thread keeps, among equal values,
    * the way from the first state; merging by value and then by that state
    * gives what one thread finds, bit for bit. */
-  const int threads = share_sweep(pb, L, going_on) ? pb->threads : 1;
+  const int threads = pb->layer_work[L] >= pb->threaded_work ? pb->threads : 1;
   make_thread_tables(pb, threads);
   std::atomic<long long> next_chunk(0);
   in_ranges(pb, threads, states, [&](int t, long long, long long) {
