@@ -110,7 +110,6 @@ struct pd_move {
   long long di;
   std::uint64_t bit;
   int digit;
-  int src; /* the move's index in its pd_moves */
 };
 
 /* Nodes of a camera and layer that conflicts can cut during a sweep (one
@@ -161,7 +160,7 @@ struct pd_scratch {
   std::vector<long long> rows;
   /* [rows][pair_size of L + 1]: the across rows of a sweep from layer L */
   std::vector<double> pair_rows;
-  std::vector<double> row_rest; /* [rows][2 * cam]: least_of_row */
+  std::vector<double> row_rest;                  /* [rows][cam]: least_of_row */
   std::vector<std::vector<double>> thread_value; /* [thread 1..] */
   std::vector<std::vector<int>> thread_back;
   std::vector<pd_marks> thread_reached;
@@ -906,7 +905,7 @@ void place_move_tables(path_block* pb) {
         const std::uint64_t bit =
             on && v < kMaskedNodes ? std::uint64_t(1) << v : 0;
         pb->move_table[L][k].push_back(
-            {0.0, 0.0, s1 * stride[L + 1][k], bit, on ? v + 1 : 0, (int)m});
+            {0.0, 0.0, s1 * stride[L + 1][k], bit, on ? v + 1 : 0});
       }
     }
   pb->conflict_mask.assign(pb->layers,
@@ -1128,20 +1127,17 @@ void in_ranges(const path_block* pb, int threads, long long count, F f) {
  * once the moves of cameras 0..k are chosen, the least that the tables of
  * the pairs with a later camera can still add, in rest[k + 1]: the sum of
  * those tables' smallest entries (each at most 0, as digit 0 adds
- * nothing). rest[K + k]: the least that camera k's move can add with the
- * cameras before it, the sum of the smallest entries of the tables of the
- * pairs (j, k), j < k. */
+ * nothing). */
 void least_of_row(const path_block* pb, int L, const double* row,
                   double* rest) {
   const int K = pb->cams;
-  std::fill(rest, rest + 2 * K, 0.0);
+  std::fill(rest, rest + K, 0.0);
   for (int j = 0; j < K; j++)
     for (int k = j + 1; k < K; k++) {
       const double* t = row + pb->pair_at[L][j * K + k];
       const double least =
           *std::min_element(t, t + pb->radix[L][j] * pb->radix[L][k]);
       for (int i = 0; i <= k; i++) rest[i] += least;
-      rest[K + k] += least;
     }
 }
 
@@ -1156,7 +1152,7 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
   const long long size = pb->pair_size[L + 1];
   const long long count = (long long)rows.size();
   rows_out->assign(count * size, 0.0);
-  rest->assign(count * 2 * K, 0.0);
+  rest->assign(count * K, 0.0);
   double* const out = rows_out->data();
   const int threads =
       (double)count * (double)size >= pb->threaded_work ? pb->threads : 1;
@@ -1168,7 +1164,7 @@ void across_costs(const path_block* pb, int L, const std::vector<double>& c,
           const int col = pb->across[L][i].col;
           row[pb->across_slot[L][i]] += col ? c[col] : kInf;
         }
-      least_of_row(pb, L + 1, row, rest->data() + r * 2 * K);
+      least_of_row(pb, L + 1, row, rest->data() + r * K);
     }
   });
 }
@@ -1331,7 +1327,6 @@ struct pd_cursor {
   std::vector<const int*> begin;     /* [cam][state of L]: first move */
   std::vector<const std::uint64_t*> conflicts; /* [cam]: masks of L + 1 */
   const double* pairs; /* the across row of this state's configuration */
-  const double* low;   /* [cam]: the row's least with the cameras before */
   const int* pair_at;  /* of L + 1, as path_block's */
   const int* radix;
   double* value1;
@@ -1352,7 +1347,6 @@ struct pd_reach {
   const double* cut; /* [cam]: as in expand_fixed */
   const std::uint64_t* const* conflicts;
   const double* pairs;
-  const double* low;
   const int* pair_at;
   const int* radix;
   double* value1;
@@ -1360,17 +1354,6 @@ struct pd_reach {
   std::uint64_t* reached1;
   int from;
 };
-
-/* The moves of a camera from a state come in increasing order of their
- * cost with the camera's way on (sort_moves), and camera k's items across
- * with the cameras before add at least low[k]: once a move's bound with
- * that least passes the cut, so does every move after it, and the loop
- * over the moves ends there. The cut is moved out by a slack that covers
- * the rounding of a sum in another order, so that the loop ends only after
- * the last move that the exact test would take. */
-inline double past_cut(double cut) {
-  return cut + 1e-9 * (1.0 + std::fabs(cut));
-}
 
 /* The tables of the across row that camera k's digit reads, one for each
  * camera j before it, at j's digit dig[j]. */
@@ -1402,11 +1385,8 @@ inline void relax_last(const pd_reach& r, int k, double acc, double to_go,
   int* const back1 = r.back1 + idx;
   std::uint64_t* const reached1 = r.reached1;
   const double cut = r.cut[k];
-  const double stop = past_cut(cut);
-  const double floor = acc + across + r.low[k] + to_go;
   const int from = r.from;
   for (; m < end; m++) {
-    if (floor + (m->cost + m->to_go) > stop) break;
     if (m->bit & banned) continue;
     const double total =
         acc + m->cost + (across + across_add(table, k, m->digit));
@@ -1456,10 +1436,7 @@ void expand_any(const pd_reach& r, int k, int cams, double acc, double to_go,
   std::vector<std::uint64_t> next(cams, 0);
   const pd_move* m = r.first[k];
   const pd_move* const end = r.last[k];
-  const double stop = past_cut(r.cut[k]);
-  const double floor = acc + across + r.low[k] + to_go;
   for (; m < end; m++) {
-    if (floor + (m->cost + m->to_go) > stop) break;
     const double value = acc + m->cost;
     const double x = across + across_add(table.data(), k, m->digit);
     if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
@@ -1486,10 +1463,7 @@ inline void expand_fixed(const pd_reach& r, double acc, double to_go,
     std::uint64_t next[K];
     const pd_move* m = r.first[k];
     const pd_move* const end = r.last[k];
-    const double stop = past_cut(r.cut[k]);
-    const double floor = acc + across + r.low[k] + to_go;
     for (; m < end; m++) {
-      if (floor + (m->cost + m->to_go) > stop) break;
       const double value = acc + m->cost;
       const double x = across + across_add(table, k, m->digit);
       if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
@@ -1516,9 +1490,9 @@ inline pd_reach reach_from(const pd_cursor& c, const int* st, int K,
     first[k] = c.moves[k] + b[0];
     last[k] = c.moves[k] + b[1];
   }
-  return pd_reach{first,    last,    cut,        c.conflicts.data(),
-                  c.pairs,  c.low,   c.pair_at,  c.radix,
-                  c.value1, c.back1, c.reached1, c.from};
+  return pd_reach{first,   last,       cut,     c.conflicts.data(),
+                  c.pairs, c.pair_at,  c.radix, c.value1,
+                  c.back1, c.reached1, c.from};
 }
 
 template <int K>
@@ -1716,24 +1690,6 @@ void merge_threads(const path_block* pb, int threads, std::vector<int>* back1) {
   }
 }
 
-/* Each state's moves in increasing order of cost with the way on (see
- * past_cut). The order of the moves of one state does not change what a
- * sweep finds, as each combination of them reaches a state of its own;
- * the tables keep the order of the solve before, which is mostly that of
- * the next, and insertion puts them in order in about one pass. */
-void sort_moves(const pd_moves& mv, std::vector<pd_move>* moves) {
-  pd_move* const e = moves->data();
-  for (size_t st = 0; st + 1 < mv.begin.size(); st++)
-    for (int i = mv.begin[st] + 1; i < mv.begin[st + 1]; i++) {
-      const pd_move m = e[i];
-      const double key = m.cost + m.to_go;
-      int j = i;
-      for (; j > mv.begin[st] && e[j - 1].cost + e[j - 1].to_go > key; j--)
-        e[j] = e[j - 1];
-      e[j] = m;
-    }
-}
-
 /* Sweeps layer L (scratch.value) into L + 1: scratch.value1 and back1 get
  * the best way into each joint state of L + 1 that is reached, and
  * scratch.reached1 marks those. Only the reached states of L are taken, in
@@ -1759,13 +1715,11 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
     std::vector<pd_move>& moves = pb->move_table[L][k];
     const std::vector<int>& node_col = pb->move_node_col[L][k];
     const std::vector<double>& to_go = sc.to_go_with_share[L + 1][k];
-    for (pd_move& e : moves) {
-      const int m = e.src;
-      e.cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
-               (node_col[m] ? c[node_col[m]] : 0.0);
-      e.to_go = to_go[mv.to[m]];
+    for (size_t m = 0; m < moves.size(); m++) {
+      moves[m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                      (node_col[m] ? c[node_col[m]] : 0.0);
+      moves[m].to_go = to_go[mv.to[m]];
     }
-    sort_moves(mv, &moves);
     cursor.moves.push_back(moves.data());
     cursor.begin.push_back(mv.begin.data());
     cursor.conflicts.push_back(pb->conflict_mask[L + 1][k].data());
@@ -1786,10 +1740,9 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
        * then with the least that its row can add. */
       const long long r = sc.row_slot[od.cfg] - 1;
       if (r < 0) return;
-      const double* row_rest = sc.row_rest.data() + r * 2 * K;
+      const double* row_rest = sc.row_rest.data() + r * K;
       if (!worth_going_on(sc, L, od, here, row_rest[0])) return;
       cur.pairs = pairs + r * row_size;
-      cur.low = row_rest + K;
       cur.from = (int)s;
       cuts_of(sc, L, od, row_rest, cut.data());
       expand(cur, od.st.data(), here, cut.data());
