@@ -138,6 +138,12 @@ struct pd_scratch {
   std::vector<std::vector<double>> layer_w;
   std::vector<std::vector<double>> across_least; /* [layer][cfg] */
   std::vector<std::vector<std::vector<double>>> to_go, to_go_with_share;
+  /* Each camera's share of its states' configurations alone
+   * ([layer][cam][state]), and the columns of the items with the costs
+   * that layer_w, across_least and the shares were made with. */
+  std::vector<std::vector<std::vector<double>>> config_share;
+  std::vector<int> item_col;
+  std::vector<double> item_cost;
   /* The optima of the latest solves, each camera's states ([cam][layer]),
    * the newest last: at the costs of the next solve, the best of them that
    * is still feasible is often close to its optimum. */
@@ -1195,16 +1201,16 @@ void across_least(const path_block* pb, int L, const std::vector<double>& c,
   }
 }
 
-/* Each camera's cheapest way on alone, its nodes paying a share of what
- * their layer's configurations cost: a camera on node v of layer L takes
- * the least, over the configurations with v, of the configuration's cost
- * (layer_w and across_least) over the cameras on a node in it. In any
- * configuration the shares of its cameras add up to at most its cost, so
- * the cameras' ways with their shares bound every way on from below. */
-void shared_to_go(const path_block* pb, const std::vector<double>& c) {
+/* What a camera's node pays of its layer's configurations: a camera on
+ * node v of layer L takes the least, over the configurations with v, of
+ * the configuration's cost (layer_w and across_least) over the cameras on
+ * a node in it. In any configuration the shares of its cameras add up to
+ * at most its cost, so each camera's cheapest way on alone, its nodes
+ * paying their shares (shared_to_go), bounds every way on from below. */
+void configuration_shares(const path_block* pb) {
   pd_scratch& sc = pb->scratch;
-  const int K = pb->cams, last = pb->layers - 1;
-  std::vector<std::vector<std::vector<double>>>& share = sc.to_go_with_share;
+  const int K = pb->cams;
+  std::vector<std::vector<std::vector<double>>>& share = sc.config_share;
   share.resize(pb->layers);
   std::vector<int> digit(K);
   for (int L = 0; L < pb->layers; L++) {
@@ -1230,6 +1236,15 @@ void shared_to_go(const path_block* pb, const std::vector<double>& c) {
       }
     }
   }
+}
+
+/* The cameras' ways on (to_go) and the same with the shares of
+ * configuration_shares (to_go_with_share), from the costs of the moves. */
+void shared_to_go(const path_block* pb, const std::vector<double>& c) {
+  pd_scratch& sc = pb->scratch;
+  const int K = pb->cams, last = pb->layers - 1;
+  std::vector<std::vector<std::vector<double>>>& share = sc.to_go_with_share;
+  share = sc.config_share;
   /* the share of the state of L + 1, then the way on from it */
   sc.to_go.resize(pb->layers);
   for (int L = last; L >= 0; L--) {
@@ -1255,14 +1270,52 @@ void shared_to_go(const path_block* pb, const std::vector<double>& c) {
   }
 }
 
-/* Every layer's configuration costs and the bound's tables of a solve. */
+/* The columns of the products and agreements, whose costs alone make the
+ * configurations' costs (layer_costs, across_least) and their shares. */
+void item_columns(const path_block* pb, std::vector<int>* cols) {
+  cols->clear();
+  for (int L = 0; L < pb->layers; L++) {
+    for (const pd_item& it : pb->level1[L])
+      if (it.col) cols->push_back(it.col);
+    for (const pd_item& it : pb->within[L])
+      if (it.col) cols->push_back(it.col);
+    if (L < (int)pb->across.size())
+      for (const pd_item& it : pb->across[L])
+        if (it.col) cols->push_back(it.col);
+  }
+}
+
+/* Whether the costs of the item columns are those of the tables made last:
+ * the disjoint paths of a group's members are solved at costs that differ
+ * from the leader's in the banned nodes alone. */
+bool same_item_costs(const path_block* pb, const std::vector<double>& c) {
+  const pd_scratch& sc = pb->scratch;
+  if (sc.item_cost.size() != sc.item_col.size() || sc.item_col.empty())
+    return false;
+  for (size_t i = 0; i < sc.item_col.size(); i++)
+    if (!(c[sc.item_col[i]] == sc.item_cost[i])) return false;
+  return true;
+}
+
+/* Every layer's configuration costs and the bound's tables of a solve. The
+ * configurations' costs and shares are made again only when the costs of
+ * the items changed since they were made: a sweep over every
+ * configuration of every layer, on a tracking window about a fifth of a
+ * solve whose bound cuts most states. */
 void bound_tables(const path_block* pb, const std::vector<double>& c) {
   pd_scratch& sc = pb->scratch;
-  sc.layer_w.resize(pb->layers);
-  sc.across_least.resize(pb->layers);
-  for (int L = 0; L < pb->layers; L++) {
-    layer_costs(pb, L, c, &sc.layer_w[L]);
-    across_least(pb, L, c, &sc.across_least[L]);
+  if (sc.item_col.empty()) item_columns(pb, &sc.item_col);
+  if (!same_item_costs(pb, c)) {
+    sc.layer_w.resize(pb->layers);
+    sc.across_least.resize(pb->layers);
+    for (int L = 0; L < pb->layers; L++) {
+      layer_costs(pb, L, c, &sc.layer_w[L]);
+      across_least(pb, L, c, &sc.across_least[L]);
+    }
+    configuration_shares(pb);
+    sc.item_cost.resize(sc.item_col.size());
+    for (size_t i = 0; i < sc.item_col.size(); i++)
+      sc.item_cost[i] = c[sc.item_col[i]];
   }
   shared_to_go(pb, c);
 }
@@ -1930,6 +1983,11 @@ double known_point_cutoff(const path_block* pb, const std::vector<double>& c,
 
 int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds) {
+  return path_block_solve_below(pb, cost, x, obj, seconds, kInf);
+}
+
+int path_block_solve_below(const path_block* pb, const double* cost, double* x,
+                           double* obj, double seconds, double ceiling) {
   struct after_solve {
     const path_block* pb;
     ~after_solve() { keep_or_give_back(pb); }
@@ -1940,6 +1998,12 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   make_tables(pb);
   bound_tables(pb, c);
   sc.cutoff = known_point_cutoff(pb, c, seconds);
+  /* A point at the ceiling or above is of no use to the caller: the
+   * ceiling cuts like the value of a known point, with the same slack. */
+  if (ceiling < kInf)
+    sc.cutoff = std::min(
+        sc.cutoff,
+        ceiling - c[0] + kCutoffSlack * (1.0 + std::fabs(ceiling - c[0])));
   sc.value[0] = 0.0; /* every camera not started */
   mark(&sc.reached, 0);
   for (int L = 0; L + 1 < pb->layers; L++) {
@@ -1957,7 +2021,7 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   for_marked(sc.reached, 0, joint_states(pb, last), [&](long long s) {
     if (best < 0 || sc.value[s] < sc.value[best]) best = s;
   });
-  if (best < 0 || !(sc.value[best] < kInf)) return 0;
+  if (best < 0 || !(sc.value[best] < kInf)) return ceiling < kInf ? 2 : 0;
   std::vector<long long> states(pb->layers);
   states[last] = best;
   for (int L = last; L > 0; L--) states[L - 1] = sc.back[L][states[L]];
@@ -1967,7 +2031,9 @@ int path_block_solve(const path_block* pb, const double* cost, double* x,
   keep_recent(pb, std::move(point));
   *obj = replayed;
   const double dp = c[0] + sc.value[best];
-  return std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp));
+  if (!(std::fabs(replayed - dp) <= 1e-9 * (1.0 + std::fabs(dp)))) return 0;
+  /* Ways that the ceiling cut may have been better than this one. */
+  return replayed < ceiling ? 1 : 2;
 }
 
 /* Pricing by descent over the cameras, for blocks too large for the

@@ -36,6 +36,14 @@ int path_block_exact(const path_block* pb);
 int path_block_solve(const path_block* pb, const double* cost, double* x,
                      double* obj, double seconds);
 
+/// path_block_solve for a caller that wants the optimum only when it lies
+/// below ceiling: then the same point and value as path_block_solve, and
+/// 1; otherwise 2, x and *obj then holding no optimum. The sweeps drop
+/// every way that cannot end below the ceiling, which near the end of
+/// column generation is most of them. -1 and 0 as for path_block_solve.
+int path_block_solve_below(const path_block* pb, const double* cost, double* x,
+                           double* obj, double seconds, double ceiling);
+
 /// A good binary point of the block, with no proof that it is the best:
 /// block coordinate descent over the cameras, each camera's best path in
 /// turn with the others fixed, until none improves. x and *obj as for

@@ -250,11 +250,14 @@ static void find_disjoint_paths(const faux_globals* fg, worker_scratch* ws,
   for (int k = 1; k < members; k++) {
     path_block_ban(ws->paths, x.data(), cost->data());
     double o = 0.0;
-    const int rc = by_descent
+    /* A path that improves for no member ends the chain, so the exact
+     * program looks only below the largest convexity dual. */
+    const int rc = by_descent || !path_block_exact(ws->paths)
                        ? path_block_descend(ws->paths, cost->data(), x.data(),
                                             &o, dw_time_left(fg))
-                       : price_paths(ws->paths, cost->data(), x.data(), &o,
-                                     dw_time_left(fg));
+                       : path_block_solve_below(ws->paths, cost->data(),
+                                                x.data(), &o, dw_time_left(fg),
+                                                member_r - dw_zero_tolerance);
     if (rc != 1) break;
     if (std::none_of(x.begin() + 1, x.end(), [](double v) { return v > 0.5; }))
       break; /* only the empty path is left */

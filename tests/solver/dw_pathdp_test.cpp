@@ -415,6 +415,101 @@ TEST(PathPricing, CutoffsKeepTheOptimum) {
   }
 }
 
+// A block that keeps its configurations' costs between solves makes them
+// again when the cost of any one product changes: after a solve at the
+// block's own costs, a large reward on one product column at a time gives
+// what a fresh block gives, and so does the solve after it with the nodes
+// of that point banned, which keeps them.
+TEST(PathPricing, KeptTablesFollowEveryProductCost) {
+  const char* files[] = {
+      "path_blocks/four_cameras.cplex",
+      "path_blocks/later_window.cplex",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    const std::string path = kData + "/" + file;
+    Block kept(path);
+    ASSERT_NE(nullptr, kept.pb) << kept.why;
+    const std::vector<double> base = objective(kept.f.lp);
+    const std::vector<int> products = productColumns(kept.f.lp);
+    ASSERT_FALSE(products.empty());
+    const int n = (int)base.size() - 1;
+    std::vector<double> x(n + 1), fresh_x(n + 1);
+    double obj = 0.0, fresh_obj = 0.0;
+    for (size_t p = 0; p < products.size(); p += 3) {
+      const int j = products[p];
+      SCOPED_TRACE(j);
+      std::vector<double> cost = base;
+      ASSERT_EQ(
+          1, path_block_solve(kept.pb, cost.data(), x.data(), &obj, HUGE_VAL));
+      cost[j] = -10.0;
+      for (int step = 0; step < 2; step++) {
+        SCOPED_TRACE(step);
+        if (step == 1) path_block_ban(kept.pb, x.data(), cost.data());
+        const int rc =
+            path_block_solve(kept.pb, cost.data(), x.data(), &obj, HUGE_VAL);
+        Block once(path);
+        ASSERT_NE(nullptr, once.pb) << once.why;
+        ASSERT_EQ(rc, path_block_solve(once.pb, cost.data(), fresh_x.data(),
+                                       &fresh_obj, HUGE_VAL));
+        if (rc != 1) continue;
+        EXPECT_EQ(fresh_obj, obj);
+        EXPECT_EQ(fresh_x, x);
+      }
+    }
+  }
+}
+
+// A solve below a ceiling gives the plain solve's optimum and point, bit
+// for bit, when the optimum lies below the ceiling, and 2 otherwise: at
+// ceilings around the optimum (a cutoff that forgot the constant cost[0],
+// or that cut ties, loses it), at its own costs and with the nodes of the
+// optimum banned, as the chain of a group's members solves them.
+TEST(PathPricing, SolveBelowACeiling) {
+  const struct {
+    const char* name;
+    double above; /* the ceiling less the optimum, relative */
+    int rc;
+  } kCases[] = {
+      {"far above", 0.5, 1},    {"just above", 1e-6, 1}, {"at", 0.0, 2},
+      {"just below", -1e-6, 2}, {"far below", -0.5, 2},
+  };
+  const char* files[] = {
+      "path_blocks/four_cameras.cplex",
+      "identical_blocks/subP_0.cplex",
+  };
+  for (const char* file : files) {
+    SCOPED_TRACE(file);
+    Block b(kData + "/" + file);
+    ASSERT_NE(nullptr, b.pb) << b.why;
+    std::vector<double> cost = objective(b.f.lp);
+    cost[0] = 7.5; /* the sweeps work without it */
+    const int n = (int)cost.size() - 1;
+    for (int banned = 0; banned < 2; banned++) {
+      SCOPED_TRACE(banned);
+      std::vector<double> best(n + 1), x(n + 1);
+      double optimum = 0.0;
+      ASSERT_EQ(1, path_block_solve(b.pb, cost.data(), best.data(), &optimum,
+                                    HUGE_VAL));
+      for (const auto& c : kCases) {
+        SCOPED_TRACE(c.name);
+        const double ceiling = optimum + c.above * (1.0 + std::fabs(optimum));
+        Block fresh(kData + "/" + file);
+        ASSERT_NE(nullptr, fresh.pb) << fresh.why;
+        for (path_block* pb : {b.pb, fresh.pb}) {
+          double obj = 0.0;
+          ASSERT_EQ(c.rc, path_block_solve_below(pb, cost.data(), x.data(),
+                                                 &obj, HUGE_VAL, ceiling));
+          if (c.rc != 1) continue;
+          EXPECT_EQ(optimum, obj);
+          EXPECT_EQ(best, x);
+        }
+      }
+      path_block_ban(b.pb, best.data(), cost.data());
+    }
+  }
+}
+
 // The path runs backwards in the column order when its second node is
 // named first: the layers then come the other way round, and the optimum
 // is the same.
