@@ -436,17 +436,44 @@ static std::vector<char> free_columns(glp_prob* lp, int linking_rows,
   return widened;
 }
 
+/* The column bounds of lp as they were, so that fixings can be undone. */
+class column_bounds {
+ public:
+  explicit column_bounds(glp_prob* lp)
+      : type_(glp_get_num_cols(lp) + 1), lb_(type_.size()), ub_(type_.size()) {
+    for (size_t j = 1; j < type_.size(); j++) {
+      type_[j] = glp_get_col_type(lp, (int)j);
+      lb_[j] = glp_get_col_lb(lp, (int)j);
+      ub_[j] = glp_get_col_ub(lp, (int)j);
+    }
+  }
+  void restore(glp_prob* lp, int j) const {
+    glp_set_col_bnds(lp, j, type_[j], lb_[j], ub_[j]);
+  }
+  void restore(glp_prob* lp) const {
+    for (size_t j = 1; j < type_.size(); j++) restore(lp, (int)j);
+  }
+  /* Fixes column j at the integer nearest v; where that lies outside its
+   * bounds, the column keeps them. */
+  void fix(glp_prob* lp, int j, double v) const {
+    v = floor(v + 0.5);
+    if ((type_[j] != GLP_FR && type_[j] != GLP_UP && v < lb_[j]) ||
+        (type_[j] != GLP_FR && type_[j] != GLP_LO && v > ub_[j]))
+      restore(lp, j);
+    else
+      glp_set_col_bnds(lp, j, GLP_FX, v, v);
+  }
+
+ private:
+  std::vector<int> type_;
+  std::vector<double> lb_, ub_;
+};
+
 repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
                               const std::vector<double>& guide, double seconds,
                               std::vector<double>* x, double* objective) {
   const int cols = glp_get_num_cols(lp);
-  std::vector<int> type(cols + 1);
-  std::vector<double> lb(cols + 1), ub(cols + 1);
-  for (int j = 1; j <= cols; j++) {
-    type[j] = glp_get_col_type(lp, j);
-    lb[j] = glp_get_col_lb(lp, j);
-    ub[j] = glp_get_col_ub(lp, j);
-  }
+  const column_bounds bounds(lp);
   const double start = dw_seconds();
   repair_round found = DW_REPAIR_NONE;
   std::vector<char> last;
@@ -463,13 +490,10 @@ repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
     if (free_col == last) continue;
     last = free_col;
     for (int j = 1; j <= cols; j++) {
-      const double v = floor(guide[j] + 0.5);
-      if (free_col[j] ||
-          (type[j] != GLP_FR && type[j] != GLP_UP && v < lb[j]) ||
-          (type[j] != GLP_FR && type[j] != GLP_LO && v > ub[j]))
-        glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+      if (free_col[j])
+        bounds.restore(lp, j);
       else
-        glp_set_col_bnds(lp, j, GLP_FX, v, v);
+        bounds.fix(lp, j, guide[j]);
     }
     const double left = seconds - (dw_seconds() - start);
     if (solve_repair(lp, left * r.share, x, objective)) {
@@ -477,8 +501,7 @@ repair_round repair_by_fixing(glp_prob* lp, int linking_rows,
       break;
     }
   }
-  for (int j = 1; j <= cols; j++)
-    glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+  bounds.restore(lp);
   return found;
 }
 
@@ -630,13 +653,7 @@ int improve_by_pairs(glp_prob* lp, const std::vector<int>& block_of, int blocks,
                      double* objective) {
   const int cols = glp_get_num_cols(lp);
   if (blocks < 2 || seconds <= 0.0) return 0;
-  std::vector<int> type(cols + 1);
-  std::vector<double> lb(cols + 1), ub(cols + 1);
-  for (int j = 1; j <= cols; j++) {
-    type[j] = glp_get_col_type(lp, j);
-    lb[j] = glp_get_col_lb(lp, j);
-    ub[j] = glp_get_col_ub(lp, j);
-  }
+  const column_bounds bounds(lp);
   const double end = dw_seconds() + seconds;
   /* Each pair's problem is small; the share only keeps one that is not
    * from taking the time of the others. */
@@ -648,13 +665,10 @@ int improve_by_pairs(glp_prob* lp, const std::vector<int>& block_of, int blocks,
     for (int a = 0; a < blocks && dw_seconds() < end; a++)
       for (int b = a + 1; b < blocks && dw_seconds() < end; b++) {
         for (int j = 1; j <= cols; j++) {
-          const double v = floor((*answer)[j] + 0.5);
-          if (block_of[j] == a || block_of[j] == b ||
-              (type[j] != GLP_FR && type[j] != GLP_UP && v < lb[j]) ||
-              (type[j] != GLP_FR && type[j] != GLP_LO && v > ub[j]))
-            glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+          if (block_of[j] == a || block_of[j] == b)
+            bounds.restore(lp, j);
           else
-            glp_set_col_bnds(lp, j, GLP_FX, v, v);
+            bounds.fix(lp, j, (*answer)[j]);
         }
         double value = 0.0;
         if (!solve_repair(lp, std::min(end - dw_seconds(), share), &x,
@@ -666,8 +680,7 @@ int improve_by_pairs(glp_prob* lp, const std::vector<int>& block_of, int blocks,
         improved = sweep_improved = 1;
       }
   }
-  for (int j = 1; j <= cols; j++)
-    glp_set_col_bnds(lp, j, type[j], lb[j], ub[j]);
+  bounds.restore(lp);
   return improved;
 }
 
