@@ -1959,20 +1959,29 @@ TEST(PersonLabels, InterpolatedDetectionsTakeTheLabel) {
   EXPECT_EQ(0, SET.frames[2].cam[0].objects2d[0].autoclass);
 }
 
-// The ground term of a link: at half maxspeed3D it halves the link's
-// probability; far beyond, the link is left out; by the image alone it
-// counts for nothing.
+// The ground term of a link. The S-curve: at half maxspeed3D it halves
+// the link's probability; far beyond, the link is left out; by the image
+// alone it counts for nothing. The graded term, 0.5 (4 v / maxspeed3D)^2 on
+// top of the image term: a link of a fifth of maxspeed3D, which the
+// S-curve prices at nearly nothing, costs many times a still one; a link
+// the S-curve leaves out stays out.
 TEST_F(VU4RUFiles, LinkCostsOnTheGround) {
+  enum Term { kCurve, kImageOnly, kGraded };
   const struct {
     const char* name;
     double ground;  // ground displacement over the link, one second
-    bool imageOnly;
+    Term how;
     const char* term;  // nullptr: the link is absent
   } kCases[] = {
-      {"still on the ground", 0, false, "+ 0.00468321"},
-      {"half maxspeed3D", 2.5, false, "+ 0.695489"},
-      {"far beyond maxspeed3D", 500, false, nullptr},
-      {"far beyond, image only", 500, true, "+ 0.00234161"},
+      {"still on the ground", 0, kCurve, "+ 0.00468321"},
+      {"half maxspeed3D", 2.5, kCurve, "+ 0.695489"},
+      {"far beyond maxspeed3D", 500, kCurve, nullptr},
+      {"far beyond, image only", 500, kImageOnly, "+ 0.00234161"},
+      {"graded, still on the ground", 0, kGraded, "+ 0.00234161"},
+      {"graded, a fifth of maxspeed3D", 1, kGraded, "+ 0.322342"},
+      {"graded, half maxspeed3D", 2.5, kGraded, "+ 2.00234"},
+      {"graded, maxspeed3D", 5, kGraded, "+ 8.00234"},
+      {"graded, far beyond maxspeed3D", 500, kGraded, nullptr},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -1980,44 +1989,8 @@ TEST_F(VU4RUFiles, LinkCostsOnTheGround) {
     SET.RecoverFrames = 1;
     SET.maxspeed = 10;
     SET.maxspeed3D = 5;
-    SET.imageOnlyLinks = c.imageOnly;
-    initFrames(SET, 2);
-    addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);
-    addDetection(SET, 1, 0, 100, 100, c.ground, 0, 0, 1);
-    const auto terms = objectiveTerms(SET, 0, 1, dir_);
-    const auto link = terms.find("a6");
-    if (c.term == nullptr) {
-      EXPECT_EQ(terms.end(), link);
-    } else {
-      ASSERT_NE(terms.end(), link);
-      EXPECT_EQ(c.term, link->second);
-    }
-  }
-}
-
-// The graded ground term: 0.5 (4 v / maxspeed3D)^2 on top of the image
-// term, so that a link of a third of maxspeed3D, which the S-curve prices
-// at nearly nothing, costs several times a still one; a link the S-curve
-// leaves out stays out.
-TEST_F(VU4RUFiles, GradedGroundLinkCosts) {
-  const struct {
-    const char* name;
-    double ground;     // ground displacement over the link, one second
-    const char* term;  // nullptr: the link is absent
-  } kCases[] = {
-      {"still on the ground", 0, "+ 0.00234161"},
-      {"a fifth of maxspeed3D", 1, "+ 0.322342"},
-      {"half maxspeed3D", 2.5, "+ 2.00234"},
-      {"maxspeed3D", 5, "+ 8.00234"},
-      {"far beyond maxspeed3D", 500, nullptr},
-  };
-  for (const auto& c : kCases) {
-    SCOPED_TRACE(c.name);
-    CSet SET(1);
-    SET.RecoverFrames = 1;
-    SET.maxspeed = 10;
-    SET.maxspeed3D = 5;
-    SET.gradedGroundLinks = true;
+    SET.imageOnlyLinks = c.how == kImageOnly;
+    SET.gradedGroundLinks = c.how == kGraded;
     initFrames(SET, 2);
     addDetection(SET, 0, 0, 100, 100, 0, 0, 0, 0);
     addDetection(SET, 1, 0, 100, 100, c.ground, 0, 0, 1);
