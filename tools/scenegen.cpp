@@ -21,7 +21,9 @@ const char kUsage[] =
     "Usage: scenegen [options]\n"
     "Writes a synthetic multi-camera scene: DIR/NAME_<n>.txt for every\n"
     "camera n = 1, 2, ... (the tracker's detection-file layout, every id -1)\n"
-    "and DIR/NAME_truth.txt (which person each detection belongs to).\n"
+    "DIR/NAME_truth.txt (which person each detection belongs to) and\n"
+    "DIR/NAME_cameras.txt (a line 'camera x y z' per camera, its centre on\n"
+    "the ground's axes, which trackplot marks on its ground panels).\n"
     "\n"
     "Options (default in brackets):\n"
     "  --out DIR         output directory, made when missing [.]\n"
@@ -554,6 +556,34 @@ bool writeTrueGroundFile(const SceneParams& p,
   return true;
 }
 
+std::string cameraPath(const SceneParams& p) {
+  return joinPath(p.out_dir, p.name + "_cameras.txt");
+}
+
+// Each camera's centre in ground units, as multiview_import writes it from a
+// calibration, so that trackplot marks the cameras of a generated scene too.
+bool writeCameraFile(const SceneParams& p,
+                     const std::vector<PinholeCamera>& cams) {
+  const std::string path = cameraPath(p);
+  FILE* out = std::fopen(path.c_str(), "w");
+  if (out == nullptr) {
+    std::printf("scenegen: cannot write %s: %s\n", path.c_str(),
+                std::strerror(errno));
+    return false;
+  }
+  std::fprintf(out, "# scenegen seed %llu: camera centres\n# camera x y z\n",
+               static_cast<unsigned long long>(p.seed));
+  for (size_t c = 0; c < cams.size(); c++) {
+    std::fprintf(out, "%zu %.3f %.3f %.3f\n", c + 1, cams[c].centre.x,
+                 cams[c].centre.y, cams[c].centre.z);
+  }
+  if (std::ferror(out) || std::fclose(out) != 0) {
+    std::printf("scenegen: writing %s failed\n", path.c_str());
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -602,13 +632,14 @@ int main(int argc, char** argv) {
     seen.insert(inFrame.begin(), inFrame.end());
   }
   if (!closeFiles(&files)) return 1;
+  if (!writeCameraFile(p, cams)) return 1;
   if (p.true_ground && !writeTrueGroundFile(p, cams, walkers)) return 1;
   std::printf(
-      "scenegen: %s_<n>.txt for cameras 1 to %d and %s_truth.txt in %s: %d "
-      "frames at %g fps, %zu persons seen, at most %zu in view at once "
-      "(nObj)\n",
-      p.name.c_str(), p.cameras, p.name.c_str(), p.out_dir.c_str(), p.frames,
-      p.fps, seen.size(), most);
+      "scenegen: %s_<n>.txt for cameras 1 to %d, %s_truth.txt and "
+      "%s_cameras.txt in %s: %d frames at %g fps, %zu persons seen, at most "
+      "%zu in view at once (nObj)\n",
+      p.name.c_str(), p.cameras, p.name.c_str(), p.name.c_str(),
+      p.out_dir.c_str(), p.frames, p.fps, seen.size(), most);
   if (p.true_ground) {
     std::printf("scenegen: true ground positions in %s\n",
                 trueGroundPath(p).c_str());

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <map>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -126,6 +127,35 @@ TEST(SceneGen, SameSeedSameFiles) {
     EXPECT_FALSE(first.empty());
     EXPECT_EQ(first, readFile(b + file));
     EXPECT_NE(first, readFile(c + file));
+  }
+}
+
+// The camera file: one centre per camera, all at the cameras' height and at
+// one distance from the middle of the area, as placed.
+TEST(SceneGen, CameraCentres) {
+  const ScratchDir d("cameras");
+  ASSERT_EQ(
+      0, runCommand(generate(d.withSlash(), "--cameras 5 --frames 2")).status);
+  std::vector<std::vector<double>> centres;
+  for (const std::string& line :
+       splitLines(readFile(d.file("scene_cameras.txt")))) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream in(line);
+    int n = 0;
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(in >> n >> x >> y >> z) << line;
+    EXPECT_EQ(static_cast<int>(centres.size()) + 1, n);
+    centres.push_back({x, y, z});
+  }
+  ASSERT_EQ(5u, centres.size());
+  const double area = 10;  // the default
+  const double r0 =
+      std::hypot(centres[0][0] - area / 2, centres[0][1] - area / 2);
+  EXPECT_GT(r0, area / std::sqrt(2.0));
+  for (const auto& c : centres) {
+    EXPECT_NEAR(r0, std::hypot(c[0] - area / 2, c[1] - area / 2), 2e-3);
+    EXPECT_EQ(centres[0][2], c[2]);
+    EXPECT_GT(c[2], 0);
   }
 }
 
