@@ -1904,7 +1904,8 @@ void keep_recent(const path_block* pb, std::vector<std::vector<int>> point) {
 }
 
 /* The objective of the point of each camera's states at the costs c, its
- * binary point into x; infinite when it uses a banned node. */
+ * binary point into x by replay; infinite when it uses a banned node or is
+ * not a point of the block. */
 double point_value(const path_block* pb, const std::vector<double>& c,
                    const std::vector<std::vector<int>>& cam_states, double* x) {
   if (!replay_paths(pb, cam_states, x)) return kInf;
@@ -2234,17 +2235,6 @@ int descend(pd_descent* d, int first, int rounds, double* obj,
   return 1;
 }
 
-/* The objective of the point of each camera's states, by replay into x;
- * infinite when the point is not one of the block. */
-double replayed_value(const path_block* pb, const std::vector<double>& c,
-                      const std::vector<std::vector<int>>& st, double* x) {
-  if (!replay_paths(pb, st, x)) return kInf;
-  double value = c[0];
-  for (int j = 1; j <= pb->n; j++)
-    if (x[j] != 0.0) value += c[j] * x[j]; /* banned nodes cost inf */
-  return value;
-}
-
 /* The descents from the starts, each a start's states and the camera the
  * first sweep begins with: the best point into *best_st and its value
  * into *best, both left as they are when no start has a finite value. The
@@ -2266,7 +2256,7 @@ void descend_from(
     pd_descent d(pb, c);
     d.st = starts[s].first;
     std::vector<double> replay(s < cold ? 0 : pb->n + 1);
-    double v = s < cold ? c[0] : replayed_value(pb, c, d.st, replay.data());
+    double v = s < cold ? c[0] : point_value(pb, c, d.st, replay.data());
     if (!(v < kInf)) return;
     done[s] =
         (char)descend(&d, starts[s].second, pb->descent_rounds, &v, deadline);
@@ -2327,7 +2317,7 @@ int path_block_descend(const path_block* pb, const double* cost, double* x,
   std::vector<std::vector<int>> best_st;
   descend_from(pb, c, starts, deadline, &best, &best_st);
   if (best_st.empty()) return 0;
-  const double replayed = replayed_value(pb, c, best_st, x);
+  const double replayed = point_value(pb, c, best_st, x);
   if (!(replayed < kInf)) return 0;
   *obj = replayed;
   pb->descent_last = best_st;
