@@ -1115,7 +1115,7 @@ void writeMasterTail(CSet& SET, const WindowCosts& costs, int k) {
 }  // namespace
 
 std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
-                                 int iternum) {
+                                 int iternum, CWindowLayout* layout) {
   if (SET.nObj < 1 || SET.nObj > static_cast<int>(varname.size())) {
     std::cout << "nObj = " << SET.nObj << ": between 1 and " << varname.size()
               << " persons can be named" << std::endl;
@@ -1140,6 +1140,7 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
   // Stays: CreateObjectiveFunction appends to the list, so it must be empty.
   NOTERASED.clear();
   if (!ok) return {};
+  if (layout != nullptr) *layout = w;
   return w.Ncols;
 }
 
@@ -1982,6 +1983,15 @@ SolutionRead readSolutionFile(const char* path, std::vector<std::string>& names,
 
 int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
                       const std::vector<int>& Ncols) {
+  // The one numbering of the window's columns for the check and the
+  // assignment, laid out before the assignment interpolates.
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  assert(Ncols == w.Ncols);
+  (void)Ncols;
+  return ReadCPLEXSolution(SET, w);
+}
+
+int ReadCPLEXSolution(CSet& SET, const CWindowLayout& w) {
   std::cout << "Reading CPLEX " << std::endl;
   std::vector<std::string> all;
   std::vector<double> values;
@@ -1991,11 +2001,6 @@ int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
       SolutionRead::kComplete) {
     return -1;
   }
-  // The one numbering of the window's columns for the check and the
-  // assignment, laid out before the assignment interpolates.
-  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
-  assert(Ncols == w.Ncols);
-  (void)Ncols;
   const std::string reason = checkAnswer(SET, w, all, values);
   if (!reason.empty()) {
     std::cout << SET.ofilename << ": not an answer of this window: " << reason

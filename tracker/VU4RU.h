@@ -191,9 +191,13 @@ void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
 /// and returns the seven family boundaries (Ncols). Returns an empty list,
 /// after a message naming the file or value at fault, when nObj is outside
 /// 1 .. 96 or a file cannot be named in ofilename, opened or written: the
-/// window's files are then incomplete and must not be solved.
+/// window's files are then incomplete and must not be solved. With layout
+/// not null, the window's layout as written is left there, for reading its
+/// answer after later windows have been written (a later window adds
+/// hypotheses to the frame it shares with this one).
 std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
-                                 int iternum);
+                                 int iternum,
+                                 CWindowLayout* layout = nullptr);
 
 // ---------------------------------------------------------------------------
 // Reading one window's solution back and assigning identities.
@@ -207,6 +211,8 @@ std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
 /// which value, column, row or file.
 int ReadCPLEXSolution(CSet& SET, int fr_ini, int fr_end,
                       const std::vector<int>& Ncols);
+/// The same on the layout CreateDWproblem wrote the window from.
+int ReadCPLEXSolution(CSet& SET, const CWindowLayout& w);
 
 /// Labels the window's detections person by person from the chosen columns:
 /// names with the value 1 at the same index of solu (the first entry of a

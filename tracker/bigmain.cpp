@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -69,6 +70,10 @@ const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
+// --windows-at-once: how many windows' solvers may run at the same time.
+constexpr int kMostWindowsAtOnce = 16;
+constexpr int kDefaultWindowsAtOnce = 1;
+const char kAtOnceOption[] = "--windows-at-once";
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
 // Every file name is assembled in one of the set's 256-byte buffers.
@@ -292,6 +297,7 @@ class RunOptions {
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
   std::string solver_time_limit;  // seconds as given; empty for none
+  int at_once = kDefaultWindowsAtOnce;  // windows whose solvers run at once
 };
 
 // The options that take no value: each sets one flag of the run.
@@ -446,19 +452,21 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
       i += 2;
       continue;
     }
-    if (std::strcmp(argv[i], kWindowOption) != 0) break;
+    const bool cap = std::strcmp(argv[i], kWindowOption) == 0;
+    if (!cap && std::strcmp(argv[i], kAtOnceOption) != 0) break;
     if (i + 1 >= argc) {
       std::cout << kUsage << std::endl;
       return false;
     }
     const char* text = argv[i + 1];
+    const int most = cap ? kLargestWindowDetections : kMostWindowsAtOnce;
     long v = 0;
-    if (parseWhole(text, &v) && v >= 1 && v <= kLargestWindowDetections) {
-      options->cap = static_cast<int>(v);
+    if (parseWhole(text, &v) && v >= 1 && v <= most) {
+      (cap ? options->cap : options->at_once) = static_cast<int>(v);
     } else {
-      std::cout << kWindowOption << " is " << text
-                << "; it must be a whole number from 1 to "
-                << kLargestWindowDetections << std::endl;
+      std::cout << argv[i] << " is " << text
+                << "; it must be a whole number from 1 to " << most
+                << std::endl;
       ok = false;
     }
     i += 2;
@@ -482,14 +490,24 @@ std::string mainDirectory(const char* text) {
   return dir;
 }
 
+// The directory of the windows in flight in slot i (from 0) of a run that
+// solves several at once: window_<i + 1>/ in the window directory dir.
+std::string slotDirectory(const std::string& dir, int i) {
+  return dir + "window_" + std::to_string(i + 1) + "/";
+}
+
 // Refuses, before anything is written, a MAIN_DIR, FILE or work directory
 // (empty for none) that would make some file name of the run overflow the
-// name buffers.
-bool checkNameLengths(char** argv, const std::string& work_dir) {
+// name buffers, with at_once windows solved at the same time.
+bool checkNameLengths(char** argv, const std::string& work_dir, int at_once) {
   const std::string dir = argv[1];
   const std::string file = argv[2];
   const std::string last_cam = std::to_string(toInt(argv[4]));
-  const std::string& work = work_dir.empty() ? dir : work_dir;
+  // The windows in flight have their files one directory further down.
+  const std::string work = at_once > 1
+                               ? slotDirectory(work_dir.empty() ? dir : work_dir,
+                                               at_once - 1)
+                               : work_dir.empty() ? dir : work_dir;
   const std::string names[] = {
       dir + file + "_" + last_cam + ".txt",
       dir + "result_MV_" + file + "_" + last_cam + ".txt",
@@ -601,9 +619,9 @@ std::string workDirectory(const std::string& text) {
 // Makes dir (ending with a separator) and its missing parents, and checks
 // that a file can be made in it, so that a run that could not write its
 // first window is refused before it starts rather than failing every
-// window. False after a message naming the directory and the reason.
-bool makeWorkDir(const std::string& dir) {
-  const std::string named = std::string(kWorkDirOption) + " " + dir;
+// window. False after a message naming the directory (as named, which
+// says what asked for it) and the reason.
+bool makeWorkDir(const std::string& dir, const std::string& named) {
   for (size_t at = dir.find('/', 1); at != std::string::npos;
        at = dir.find('/', at + 1)) {
     const std::string part = dir.substr(0, at);
@@ -644,9 +662,39 @@ bool sameDirectory(const std::string& a, const std::string& b) {
 // the run's lock already.
 bool prepareWorkDir(const std::string& main_dir, const std::string& work_dir) {
   if (work_dir.empty()) return true;
-  if (!makeWorkDir(work_dir)) return false;
+  if (!makeWorkDir(work_dir, std::string(kWorkDirOption) + " " + work_dir))
+    return false;
   if (sameDirectory(main_dir, work_dir)) return true;
   return lockMainDir(work_dir, kWorkDirOption);
+}
+
+// How many windows' solvers run at the same time. One when the solver's
+// output goes to the terminal (several would mix their lines there), and
+// when MAIN_DIR, without a work directory, is no directory but a prefix
+// of file names (the solver cannot run there, and no subdirectory is made
+// from a prefix).
+int windowsAtOnce(const RunOptions& options, const std::string& main_dir,
+                  const std::string& work_dir) {
+  if (options.show_solver_output || options.at_once <= 1) return 1;
+  struct stat st;
+  if (work_dir.empty() && !main_dir.empty() &&
+      (stat(main_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
+    return 1;
+  return options.at_once;
+}
+
+// The directories of the windows in flight, made when missing; none for
+// one window at a time. False after a message when one cannot be made.
+bool makeWindowDirs(const std::string& dir, int at_once,
+                    std::vector<std::string>* dirs) {
+  if (at_once <= 1) return true;
+  for (int i = 0; i < at_once; i++) {
+    dirs->push_back(slotDirectory(dir, i));
+    const std::string named = std::string(kAtOnceOption) + " " +
+                              std::to_string(at_once) + ": " + dirs->back();
+    if (!makeWorkDir(dirs->back(), named)) return false;
+  }
+  return true;
 }
 
 // "result_MV_<FILE>_<n>.txt" followed by "." and mkstemp's six characters.
@@ -838,18 +886,21 @@ void clearCreated(CSet& SET, int fr_ini, int fr_end) {
 // ---------------------------------------------------------------------------
 
 volatile sig_atomic_t g_stop_signal = 0;
-volatile sig_atomic_t g_solver_pid = 0;  // 0 while no solver runs
-bool g_solver_ended_on_limit = false;    // the latest run stopped on its limit
+// The solvers running, one entry per window solved at the same time
+// (--windows-at-once); 0 where none runs.
+volatile sig_atomic_t g_solver_pids[kMostWindowsAtOnce] = {};
 volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void stopRun(int signal_number) {
   const int saved_errno = errno;  // the interrupted code may be reading it
   g_stop_signal = signal_number;
-  const pid_t solver = g_solver_pid;
-  if (solver > 0) {
-    kill(solver, signal_number);
-    g_solver_stopped = 1;
+  for (int i = 0; i < kMostWindowsAtOnce; i++) {
+    const pid_t solver = g_solver_pids[i];
+    if (solver > 0) {
+      kill(solver, signal_number);
+      g_solver_stopped = 1;
+    }
   }
   errno = saved_errno;
 }
@@ -1018,8 +1069,11 @@ std::string absolutePath(const std::string& path) {
 
 // A solver that was not found is still given its path from MAIN_DIR, so
 // that the start fails as it would there; a bare name is left to execvp.
-std::string solverToExec(const CSet& SET, const SolverLocation& where) {
-  if (SET.WORK_DIR == nullptr) return "";
+// elsewhere: the solver runs in another directory than MAIN_DIR (a work
+// directory, or the directories of windows solved at the same time).
+std::string solverToExec(const CSet& SET, const SolverLocation& where,
+                         bool elsewhere) {
+  if (!elsewhere) return "";
   if (!where.found.empty()) return absolutePath(where.found);
   const std::string name = SET.TARNWELL_DIR;
   if (name.find('/') == std::string::npos) return "";
@@ -1115,21 +1169,27 @@ std::string describeStatus(int status) {
 }
 
 // Where the solver's output goes: appended to the log after a header line
-// naming the window, or nowhere special (fd -1) when it is shown live.
+// naming the window, or nowhere special (fd -1) when it is shown live. A
+// window solved beside others writes a log of its own first (fresh), which
+// is added to the run's log when its answer is taken, so that the run's log
+// keeps one window after the other.
 class SolverOutput {
  public:
   bool live = false;
   std::string log;     // the window's directory + kSolverLog
   std::string header;  // the window's header line, without its line end
   off_t from = 0;      // the log's size before this window's header
+  bool fresh = false;  // log is the window's own, emptied when it starts
 };
 
 // Returns the log's descriptor after writing the header to it; -1 when the
 // output is shown live; -2 after setting *reason.
 int openSolverLog(const SolverOutput& output, std::string* reason) {
   if (output.live) return -1;
-  const int fd =
-      open(output.log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+  const int fd = open(output.log.c_str(),
+                      O_WRONLY | O_CREAT | O_CLOEXEC |
+                          (output.fresh ? O_TRUNC : O_APPEND),
+                      0644);
   if (fd < 0) {
     *reason = "cannot open the solver log " + output.log + ": " +
               std::strerror(errno);
@@ -1145,38 +1205,53 @@ int openSolverLog(const SolverOutput& output, std::string* reason) {
   return fd;
 }
 
-// Waits for the started solver; fd is the read end of the pipe on which
-// the child reports a failed exec. True when the solver ended with 0.
-bool awaitSolver(const CSet& SET, pid_t pid, int fd, std::string* reason) {
-  StartFailure failure;
-  ssize_t got;
-  do {
-    got = read(fd, &failure, sizeof failure);
-  } while (got < 0 && errno == EINTR);
-  close(fd);
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  g_solver_pid = 0;
-  if (got == static_cast<ssize_t>(sizeof failure)) {
-    *reason = describeFailure(SET, failure);
+// Appends the whole of a window's own log to the run's log. False with a
+// reason when either cannot be read or written.
+bool appendLog(const std::string& from, const std::string& to,
+               std::string* reason) {
+  std::ifstream in(from, std::ios::binary);
+  std::ofstream out(to, std::ios::binary | std::ios::app);
+  if (in && out) out << in.rdbuf();
+  out.flush();
+  if (!in || !out) {
+    *reason = "cannot add " + from + " to the solver log " + to;
     return false;
   }
+  return true;
+}
+
+// A solver that has been started: its process and the entry of
+// g_solver_pids that names it.
+class StartedSolver {
+ public:
+  pid_t pid = -1;
+  int slot = 0;
+};
+
+// Waits for the started solver to end. True when it ended with 0, or on
+// its time limit with an answer (then *on_limit is set).
+bool awaitSolver(const StartedSolver& solver, bool* on_limit,
+                 std::string* reason) {
+  int status = 0;
+  while (waitpid(solver.pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  g_solver_pids[solver.slot] = 0;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   if (WIFEXITED(status) && WEXITSTATUS(status) == kSolverTimeLimitStatus &&
       !g_solver_time_limit.empty()) {
-    g_solver_ended_on_limit = true;
+    *on_limit = true;
     return true;
   }
   *reason = describeStatus(status);
   return false;
 }
 
-// Runs TARNWELL_DIR -g guide_file in MAIN_DIR without a shell, so that no
-// character of either name is interpreted, and waits for it. A stop signal
-// that arrives meanwhile is passed on to it.
-bool startSolver(const CSet& SET, const SolverOutput& output,
-                 std::string* reason) {
+// Starts TARNWELL_DIR -g guide_file in the window's directory without a
+// shell, so that no character of either name is interpreted, and returns
+// once it runs (or could not be started). A stop signal that arrives
+// meanwhile is passed on to it.
+bool startSolver(const CSet& SET, const SolverOutput& output, int slot,
+                 StartedSolver* started, std::string* reason) {
   const int log_fd = openSolverLog(output, reason);
   if (log_fd == -2) return false;
   char dash_g[] = "-g";
@@ -1217,7 +1292,7 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
   const pid_t pid = vfork();
   if (pid == 0) becomeSolver(SET, args, fds[1], log_fd, mask);
   const int fork_error = errno;
-  if (pid > 0) g_solver_pid = pid;
+  if (pid > 0) g_solver_pids[slot] = pid;
   sigprocmask(SIG_SETMASK, &mask, nullptr);
   close(fds[1]);
   if (log_fd >= 0) close(log_fd);
@@ -1227,7 +1302,24 @@ bool startSolver(const CSet& SET, const SolverOutput& output,
               std::strerror(fork_error);
     return false;
   }
-  return awaitSolver(SET, pid, fds[0], reason);
+  // The child reports a failed exec on the close-on-exec pipe; a
+  // successful exec closes it unwritten.
+  StartFailure failure;
+  ssize_t got;
+  do {
+    got = read(fds[0], &failure, sizeof failure);
+  } while (got < 0 && errno == EINTR);
+  close(fds[0]);
+  started->pid = pid;
+  started->slot = slot;
+  if (got == static_cast<ssize_t>(sizeof failure)) {
+    bool ignored = false;
+    std::string status;
+    awaitSolver(*started, &ignored, &status);
+    *reason = describeFailure(SET, failure);
+    return false;
+  }
+  return true;
 }
 
 // The integer answer is preferred; the relaxed one is what is left when the
@@ -1244,20 +1336,33 @@ bool chooseSolutionFile(CSet& SET, std::string* reason) {
   return false;
 }
 
-// Returns true when SET.ofilename names this window's solution file.
-bool runSolver(CSet& SET, int fr_ini, int fr_end, const SolverOutput& output,
-               std::string* reason) {
+void reportSolverFailure(int fr_ini, int fr_end, const std::string& reason) {
+  if (stopRequested()) return;
+  std::cout << "Frames " << fr_ini << " to " << fr_end << ": " << reason
+            << "; their identities stay unchanged" << std::endl;
+}
+
+// Starts the window's solver in the window's directory; false after a
+// message (none when the run is being stopped).
+bool beginSolver(const CSet& SET, int fr_ini, int fr_end,
+                 const SolverOutput& output, int slot, StartedSolver* started,
+                 std::string* reason) {
   bool ok = !stopRequested() && removeStaleSolutions(SET, reason);
   if (ok) {
     std::cout << solverCommand(SET) << std::endl;
-    g_solver_ended_on_limit = false;
-    ok = startSolver(SET, output, reason) && !stopRequested() &&
-         chooseSolutionFile(SET, reason);
+    ok = startSolver(SET, output, slot, started, reason);
   }
-  if (!ok && !stopRequested()) {
-    std::cout << "Frames " << fr_ini << " to " << fr_end << ": " << *reason
-              << "; their identities stay unchanged" << std::endl;
-  }
+  if (!ok) reportSolverFailure(fr_ini, fr_end, *reason);
+  return ok;
+}
+
+// Waits for the window's solver; true when SET.ofilename names this
+// window's solution file.
+bool endSolver(CSet& SET, int fr_ini, int fr_end, const StartedSolver& started,
+               bool* on_limit, std::string* reason) {
+  const bool ok = awaitSolver(started, on_limit, reason) &&
+                  !stopRequested() && chooseSolutionFile(SET, reason);
+  if (!ok) reportSolverFailure(fr_ini, fr_end, *reason);
   return ok;
 }
 
@@ -1283,50 +1388,6 @@ long unlabelledIn(const CSet& SET, int fr_ini, int fr_end) {
     for (const CCamera& camera : SET.frames[f].cam)
       for (const CData& d : camera.objects2d) n += d.autoclass < 0;
   return n;
-}
-
-WindowResult solveWindow(CSet& SET, int fr_ini, int fr_end,
-                         std::vector<int>* Ncols, const SolverOutput& output) {
-  // A window without detections would give the solver rows without terms.
-  if (windowDetections(SET, fr_ini, fr_end) == 0) {
-    std::cout << "No detection from FR " << fr_ini << " to FR " << fr_end
-              << ": the window is neither written nor solved" << std::endl;
-    return {WindowOutcome::kEmpty, "no detection in these frames"};
-  }
-  std::cout << "Create the input file of the LP problem... with NObj = "
-            << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
-            << std::endl;
-  *Ncols = CreateDWproblem(SET, fr_ini, fr_end, 0);
-  if (Ncols->empty()) {
-    // The writer has named the file it could not write; running the solver
-    // now would solve stale or partial files.
-    std::cout << "Frames " << fr_ini << " to " << fr_end
-              << ": the LP files could not be written; their identities stay"
-                 " unchanged"
-              << std::endl;
-    return {WindowOutcome::kFailed, "the LP files could not be written"};
-  }
-  std::cout << Ncols->back() << std::endl;
-  std::cout << "Solve LP problem... " << std::endl;
-  std::string reason;
-  if (!runSolver(SET, fr_ini, fr_end, output, &reason)) {
-    return {WindowOutcome::kFailed, reason};
-  }
-  std::cout << "Read the output CPLEX file and copy results to SET... "
-            << std::endl;
-  const long unlabelled = unlabelledIn(SET, fr_ini, fr_end);
-  // A refused answer has been reported by the reader, which assigned
-  // nothing.
-  if (ReadCPLEXSolution(SET, fr_ini, fr_end, *Ncols) != 0) {
-    std::cout << "Frames " << fr_ini << " to " << fr_end
-              << ": the solver's answer was refused; their identities stay "
-                 "unchanged"
-              << std::endl;
-    return {WindowOutcome::kFailed, "the solver's answer was refused"};
-  }
-  const bool nothing =
-      unlabelled > 0 && unlabelledIn(SET, fr_ini, fr_end) == unlabelled;
-  return {WindowOutcome::kSolved, "", nothing};
 }
 
 // The solver's own tolerance for a proven optimum.
@@ -1403,6 +1464,10 @@ class RunReport {
   std::vector<long> read_from;
   bool read_labelled = false;
   int reached = -1;
+  int first_last = -1;  // the last frame of the first window begun
+  // When the latest window's answer was taken: a window solved beside the
+  // one before counts the time from then on as its own.
+  Clock::time_point last_taken = start;
 
   // How many windows the run will have, window k (1-based) ending at
   // last: from how far the ends have moved on so far, or the step before
@@ -1410,7 +1475,7 @@ class RunReport {
   int aboutWindows(int k, int last) const {
     if (last >= F - 1) return k;
     double advance = step;
-    if (k > 1) advance = double(last - windows.front().last) / (k - 1);
+    if (k > 1) advance = double(last - first_last) / (k - 1);
     advance = std::max(1.0, advance);
     return k + static_cast<int>(std::ceil((F - 1 - last) / advance));
   }
@@ -1701,34 +1766,172 @@ double lastGapIn(const SolverOutput& output) {
   return std::strtod(last.c_str() + at + 5, nullptr);
 }
 
-// Solves frames fr_ini .. fr_end as window k of the report and records it.
-WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
-                        std::vector<int>* Ncols, RunReport* report) {
-  WindowRecord w;
-  w.first = fr_ini;
+// A window begun: its LP written and its solver started, or its outcome
+// known without one (no detection, the LP not written, the solver not
+// started). Its answer is taken later, in the order the windows began.
+class BegunWindow {
+ public:
+  WindowRecord record;  // its frames, detections and the run's estimate
+  int k = 0;            // its number in the run, from 1
+  // The last frame of the window before (-1 for the first): frames
+  // first + 1 .. reset_end are solved again, so their labels are cleared.
+  int reset_end = -1;
+  // The first frame of the window before (-1 for none): its frames before
+  // this window's first lose their hypotheses once that window is taken.
+  int erase_from = -1;
+  bool prepared = false;  // its carried labels saved and its overlap reset
+  ClearedLabels cleared;
+  std::vector<int> Ncols;
+  // As written: the window after adds hypotheses to the frame both share,
+  // and this window's answer must be read on the columns it was given.
+  CWindowLayout layout;
+  int slot = 0;  // which of the run's window directories it uses
+  SolverOutput output;
+  StartedSolver solver;  // pid -1 when no solver was started
+  WindowResult early{WindowOutcome::kFailed, ""};  // the outcome without one
+  Clock::time_point start;
+};
+
+// The windows whose solvers run at the same time, oldest first. With one
+// window at a time the run's window directory holds its files; with more,
+// every solver would read and write the same names there, so each window
+// in flight has a directory of its own among dirs, taken in turn.
+class WindowsInFlight {
+ public:
+  WindowsInFlight(CSet& SET, std::vector<std::string> dirs)
+      : SET_(SET), base_(SET.WORK_DIR), dirs_(std::move(dirs)) {}
+  ~WindowsInFlight() { SET_.WORK_DIR = base_; }
+  WindowsInFlight(const WindowsInFlight&) = delete;
+  WindowsInFlight& operator=(const WindowsInFlight&) = delete;
+
+  int atOnce() const {
+    return dirs_.empty() ? 1 : static_cast<int>(dirs_.size());
+  }
+  bool full() const { return static_cast<int>(windows.size()) >= atOnce(); }
+  // The window files of the windows in slot go there from now on.
+  void use(int slot) {
+    if (!dirs_.empty()) SET_.WORK_DIR = &dirs_[static_cast<size_t>(slot)][0];
+  }
+
+  std::deque<BegunWindow> windows;
+
+ private:
+  CSet& SET_;
+  char* base_;
+  std::vector<std::string> dirs_;
+};
+
+// Writes the window's LP and starts its solver; what goes wrong on the way
+// becomes its outcome, taken with the others in order.
+void beginWindow(CSet& SET, BegunWindow* b, WindowsInFlight* flight,
+                 RunReport* report) {
+  WindowRecord& w = b->record;
+  const int fr_ini = w.first, fr_end = w.last;
   report->reached = std::max(report->reached, fr_end);
-  w.last = fr_end;
+  if (report->first_last < 0) report->first_last = fr_end;
   w.detections = windowDetections(SET, fr_ini, fr_end);
-  const int k = static_cast<int>(report->windows.size()) + 1;
-  w.about = report->aboutWindows(k, fr_end);
-  SolverOutput output = report->output;
+  b->k = static_cast<int>(report->windows.size() + flight->windows.size()) + 1;
+  w.about = report->aboutWindows(b->k, fr_end);
+  b->slot = (b->k - 1) % flight->atOnce();
+  flight->use(b->slot);
+  b->output = report->output;
+  if (flight->atOnce() > 1 && !b->output.live) {
+    b->output.log = std::string(windowDir(SET)) + kSolverLog;
+    b->output.fresh = true;
+  }
   struct stat log_stat;
-  if (!output.live && stat(output.log.c_str(), &log_stat) == 0)
-    output.from = log_stat.st_size;
-  output.header = "=== mvtracker window " + std::to_string(k) + " of about " +
-                  std::to_string(w.about) + ", frames " +
-                  std::to_string(fr_ini) + " to " + std::to_string(fr_end) +
-                  ", " + timeOfDay() + ": " + solverCommand(SET);
-  if (report->in_place)
-    std::cerr << windowTitle(k, w) << "solving..." << std::flush;
-  const Clock::time_point start = Clock::now();
-  const WindowResult result = solveWindow(SET, fr_ini, fr_end, Ncols, output);
-  w.seconds = secondsSince(start);
+  if (!b->output.live && !b->output.fresh &&
+      stat(b->output.log.c_str(), &log_stat) == 0)
+    b->output.from = log_stat.st_size;
+  b->output.header = "=== mvtracker window " + std::to_string(b->k) +
+                     " of about " + std::to_string(w.about) + ", frames " +
+                     std::to_string(fr_ini) + " to " + std::to_string(fr_end) +
+                     ", " + timeOfDay() + ": " + solverCommand(SET);
+  if (report->in_place && flight->windows.empty())
+    std::cerr << windowTitle(b->k, w) << "solving..." << std::flush;
+  b->start = Clock::now();
+  // A window without detections would give the solver rows without terms.
+  if (w.detections == 0) {
+    std::cout << "No detection from FR " << fr_ini << " to FR " << fr_end
+              << ": the window is neither written nor solved" << std::endl;
+    b->early = {WindowOutcome::kEmpty, "no detection in these frames"};
+    return;
+  }
+  std::cout << "Create the input file of the LP problem... with NObj = "
+            << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
+            << std::endl;
+  b->Ncols = CreateDWproblem(SET, fr_ini, fr_end, 0, &b->layout);
+  if (b->Ncols.empty()) {
+    // The writer has named the file it could not write; running the solver
+    // now would solve stale or partial files.
+    std::cout << "Frames " << fr_ini << " to " << fr_end
+              << ": the LP files could not be written; their identities stay"
+                 " unchanged"
+              << std::endl;
+    b->early = {WindowOutcome::kFailed, "the LP files could not be written"};
+    return;
+  }
+  std::cout << b->Ncols.back() << std::endl;
+  std::cout << "Solve LP problem... " << std::endl;
+  std::string reason;
+  if (!beginSolver(SET, fr_ini, fr_end, b->output, b->slot, &b->solver,
+                   &reason)) {
+    b->solver.pid = -1;
+    b->early = {WindowOutcome::kFailed, reason};
+  }
+}
+
+// Waits for the window's solver and reads its answer into the labels.
+WindowResult takeAnswer(CSet& SET, const BegunWindow& b, bool* on_limit) {
+  const int fr_ini = b.record.first, fr_end = b.record.last;
+  std::string reason;
+  if (!endSolver(SET, fr_ini, fr_end, b.solver, on_limit, &reason)) {
+    return {WindowOutcome::kFailed, reason};
+  }
+  std::cout << "Read the output CPLEX file and copy results to SET... "
+            << std::endl;
+  const long unlabelled = unlabelledIn(SET, fr_ini, fr_end);
+  // A refused answer has been reported by the reader, which assigned
+  // nothing.
+  if (ReadCPLEXSolution(SET, b.layout) != 0) {
+    std::cout << "Frames " << fr_ini << " to " << fr_end
+              << ": the solver's answer was refused; their identities stay "
+                 "unchanged"
+              << std::endl;
+    return {WindowOutcome::kFailed, "the solver's answer was refused"};
+  }
+  const bool nothing =
+      unlabelled > 0 && unlabelledIn(SET, fr_ini, fr_end) == unlabelled;
+  return {WindowOutcome::kSolved, "", nothing};
+}
+
+// Takes window b's answer and records it in the report; a window stopped
+// by a signal before its answer was taken is not recorded.
+WindowOutcome endWindow(CSet& SET, const BegunWindow& b,
+                        WindowsInFlight* flight, RunReport* report) {
+  flight->use(b.slot);
+  WindowRecord w = b.record;
+  const int fr_ini = w.first, fr_end = w.last;
+  bool on_limit = false;
+  const WindowResult result =
+      b.solver.pid > 0 ? takeAnswer(SET, b, &on_limit) : b.early;
+  if (b.output.fresh && b.solver.pid > 0) {
+    std::string reason;
+    if (!appendLog(b.output.log, report->output.log, &reason))
+      std::cout << reason << std::endl;
+  }
+  // Of a window solved beside the one before, the time after that one's
+  // answer was taken: the windows' times add up to the run's.
+  const Clock::time_point now = Clock::now();
+  w.seconds = std::chrono::duration<double>(
+                  now - std::max(b.start, report->last_taken))
+                  .count();
+  report->last_taken = now;
   w.outcome = result.outcome;
   w.reason = result.reason;
   if (w.outcome == WindowOutcome::kSolved) {
-    w.on_limit = g_solver_ended_on_limit;
-    w.gap = lastGapIn(output);
+    w.on_limit = on_limit;
+    w.gap = lastGapIn(b.output);
   }
   // An answer that labels nothing is what a solver leaves when it found no
   // column at all; only a proof of optimality makes it an answer. Without
@@ -1748,8 +1951,9 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
     w.doubtful = LabelsFarApart(SET, fr_ini, fr_end);
   }
   if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
-    std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(k, w)
-              << "stopped by " << signalName(g_stop_signal) << std::endl;
+    std::cerr << (report->in_place ? kRewriteLine : "")
+              << windowTitle(b.k, w) << "stopped by "
+              << signalName(g_stop_signal) << std::endl;
     return WindowOutcome::kFailed;
   }
   report->windows.push_back(w);
@@ -1757,21 +1961,90 @@ WindowOutcome runWindow(CSet& SET, int fr_ini, int fr_end,
   return w.outcome;
 }
 
+// Readies the frames of window b once the window before has been taken:
+// the hypotheses that only the window before used go, the labels it gave
+// the frames both share are kept for the identity step, and those frames
+// after b's first are cleared to be solved again. Frame b's first keeps
+// its labels and hypotheses: they anchor the window.
+void prepareWindow(CSet& SET, BegunWindow* b) {
+  const int fr_ini = b->record.first;
+  if (b->erase_from >= 0) SET.Erase3DPossibilities(b->erase_from, fr_ini);
+  saveCarriedLabels(SET, fr_ini, fr_ini > 0 ? b->reset_end : fr_ini - 1);
+  if (fr_ini > 0) b->cleared = resetOverlap(SET, fr_ini, b->reset_end);
+  b->prepared = true;
+}
+
+// Takes the answer of the oldest window in flight: its labels, the result
+// files, and the frames of the window after it readied.
+RunEnd takeOldest(CSet& SET, WindowsInFlight* flight, ResultFiles* results,
+                  RunReport* report) {
+  const BegunWindow b = std::move(flight->windows.front());
+  flight->windows.pop_front();
+  const size_t finished = report->windows.size();
+  if (endWindow(SET, b, flight, report) != WindowOutcome::kSolved) {
+    restoreLabels(SET, b.cleared);
+  }
+  // A window stopped before its answer was taken is no finished window:
+  // the result files stay as the one before left them.
+  if (report->windows.size() == finished) return RunEnd::kStopped;
+  const int fr_ini = b.record.first, fr_end = b.record.last;
+  clearCreated(SET, fr_ini, fr_end);
+  bool written = false;
+  {
+    CoutCopy refusal;
+    written = results->write(SET, fr_ini, std::max(fr_end, b.reset_end));
+    if (!written) {
+      std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
+                << ": the result files cannot be written" << std::endl;
+      refusal.toStderr();
+    }
+  }
+  if (!written) return RunEnd::kResultsUnwritable;
+  report->results_written = true;
+  if (!flight->windows.empty()) {
+    BegunWindow& next = flight->windows.front();
+    if (!next.prepared) prepareWindow(SET, &next);
+    if (report->in_place)
+      std::cerr << windowTitle(next.k, next.record) << "solving..."
+                << std::flush;
+  }
+  return RunEnd::kFinished;
+}
+
+// Ends the solvers of the windows whose answers will not be taken (the run
+// is stopped, or cannot write its result files), so that none goes on
+// alone after the run.
+void abandon(WindowsInFlight* flight) {
+  for (const BegunWindow& b : flight->windows) {
+    if (b.solver.pid <= 0) continue;
+    kill(b.solver.pid, stopRequested() ? g_stop_signal : SIGTERM);
+    bool on_limit = false;
+    std::string reason;
+    awaitSolver(b.solver, &on_limit, &reason);
+  }
+  flight->windows.clear();
+}
+
 // Returns how the loop ended: with the last frame, at a result file that
 // could not be written (the writer has named it, and every later window
-// would fail the same way), or at a stop signal.
+// would fail the same way), or at a stop signal. window_dirs holds one
+// directory per window solved at the same time, or none for one at a time.
 RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
-                  RunReport* report) {
+                  std::vector<std::string> window_dirs, RunReport* report) {
   const int F = static_cast<int>(SET.frames.size());
-  std::vector<int> Ncols;
+  WindowsInFlight flight(SET, std::move(window_dirs));
   int fr_ini = 0;
   int fr_end = 0;
   int fr_ini_old = -1;
   int last_end = -1;  // last frame of the window before, -1 before the first
   bool told = false;
   ResultFiles results;
-  while (fr_end < F - 1) {
-    if (stopRequested()) return RunEnd::kStopped;
+  RunEnd end = RunEnd::kFinished;
+  while (end == RunEnd::kFinished && fr_end < F - 1) {
+    if (stopRequested()) {
+      end = RunEnd::kStopped;
+      break;
+    }
     // Frames after fr_ini up to here are reset below, so the result files
     // change from fr_ini to the later of this end and the new one.
     const int reset_end = fr_end;
@@ -1783,16 +2056,29 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     if (last_end >= 0 && fr_ini > last_end + 1) {
       fr_ini = keepFramesCovered(fr_ini, fr_ini_old, last_end, F, &told);
     }
-    if (fr_ini_old >= 0) SET.Erase3DPossibilities(fr_ini_old, fr_ini);
-    ClearedLabels cleared;
-    saveCarriedLabels(SET, fr_ini, fr_ini > 0 ? fr_end : fr_ini - 1);
-    if (fr_ini > 0) cleared = resetOverlap(SET, fr_ini, fr_end);
+    // The answer of a window adds interpolated detections to the frames
+    // its chosen links skip, and the next window solves the frames both
+    // share again from those labels: a window that shares more than its
+    // first frame with one in flight waits for that one's answer. One that
+    // starts at the last frame of the windows in flight, or later, is
+    // written and solved beside them; its first frame's labels are taken
+    // up when its turn comes.
+    while (end == RunEnd::kFinished && !flight.windows.empty() &&
+           fr_ini < flight.windows.back().record.last) {
+      end = takeOldest(SET, &flight, &results, report);
+    }
+    if (end != RunEnd::kFinished) break;
+    BegunWindow b;
+    b.record.first = fr_ini;
+    b.reset_end = reset_end;
+    b.erase_from = fr_ini_old;
+    if (flight.windows.empty()) prepareWindow(SET, &b);
     fr_end = windowEnd(fr_ini, Nframes, F);
     // Only after a window the cap cut to its first frame can the start
     // reach the last frame before any window holds it; it is then a window
     // of its own, unless the cap is strict.
     if (fr_ini >= fr_end && (options.strict_cap || last_end >= fr_end)) {
-      restoreLabels(SET, cleared);
+      restoreLabels(SET, b.cleared);
       break;
     }
     const int full_end = fr_end;
@@ -1806,35 +2092,18 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     fr_end = capWindow(SET, fr_ini, fr_end, options.cap, shortest);
     if (fr_end < fr_ini) {
       // Frame fr_ini alone is over the cap (reported at start): step past.
-      restoreLabels(SET, cleared);
+      restoreLabels(SET, b.cleared);
       fr_ini_old = fr_ini;
       last_end = fr_ini;
       fr_ini++;
       continue;
     }
-    const size_t finished = report->windows.size();
-    if (runWindow(SET, fr_ini, fr_end, &Ncols, report) !=
-        WindowOutcome::kSolved) {
-      restoreLabels(SET, cleared);
-    }
-    // A window stopped before its answer was taken is no finished window:
-    // the result files stay as the one before left them.
-    if (report->windows.size() == finished) return RunEnd::kStopped;
+    b.record.last = fr_end;
+    beginWindow(SET, &b, &flight, report);
+    flight.windows.push_back(std::move(b));
     fr_ini_old = fr_ini;
     last_end = fr_end;
-    clearCreated(SET, fr_ini, fr_end);
-    bool written = false;
-    {
-      CoutCopy refusal;
-      written = results.write(SET, fr_ini, std::max(fr_end, reset_end));
-      if (!written) {
-        std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
-                  << ": the result files cannot be written" << std::endl;
-        refusal.toStderr();
-      }
-    }
-    if (!written) return RunEnd::kResultsUnwritable;
-    report->results_written = true;
+    if (flight.full()) end = takeOldest(SET, &flight, &results, report);
     fr_ini = fr_end - SET.RecoverFrames;
     // A window the cap cut short still moves the next one on by the step,
     // up to its own last frame, rather than by a frame or two: otherwise
@@ -1845,7 +2114,12 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
                       static_cast<long>(fr_ini_old) + report->step, fr_end)));
     }
   }
-  return stopRequested() ? RunEnd::kStopped : RunEnd::kFinished;
+  while (end == RunEnd::kFinished && !flight.windows.empty()) {
+    end = takeOldest(SET, &flight, &results, report);
+  }
+  abandon(&flight);
+  if (end == RunEnd::kFinished && stopRequested()) end = RunEnd::kStopped;
+  return end;
 }
 
 long totalDetections(const CSet& SET) {
@@ -1963,7 +2237,8 @@ RunReport prepareReport(const CSet& SET, const RunOptions& options,
   report.crowded_frames =
       reportCrowdedFrames(SET, options.cap, options.strict_cap);
   report.solver = locateSolver(SET);
-  g_solver_exec = solverToExec(SET, report.solver);
+  g_solver_exec = solverToExec(SET, report.solver,
+                               SET.WORK_DIR != nullptr || options.at_once > 1);
   if (!report.solver.problem.empty()) {
     std::cout << "The solver cannot be started: " << report.solver.problem
               << std::endl;
@@ -2014,6 +2289,7 @@ int main(int argc, char** argv) {
   int shift = 0;
   std::string main_dir;
   std::string work_dir;
+  std::vector<std::string> window_dirs;  // one per window in flight
   {
     CoutCopy refusal;
     bool ok = takeOptions(argc, argv, &options, &shift);
@@ -2027,8 +2303,11 @@ int main(int argc, char** argv) {
       argv[1] = &main_dir[0];
     }
     work_dir = workDirectory(options.work_dir);
-    ok = ok && checkNameLengths(argv, work_dir) && lockMainDir(main_dir) &&
-         prepareWorkDir(main_dir, work_dir);
+    if (ok) options.at_once = windowsAtOnce(options, main_dir, work_dir);
+    ok = ok && checkNameLengths(argv, work_dir, options.at_once) &&
+         lockMainDir(main_dir) && prepareWorkDir(main_dir, work_dir) &&
+         makeWindowDirs(work_dir.empty() ? main_dir : work_dir,
+                        options.at_once, &window_dirs);
     if (!ok) {
       refusal.toStderr();
       return kExitBadInput;
@@ -2064,7 +2343,8 @@ int main(int argc, char** argv) {
   }
   RunReport report = prepareReport(SET, options, Nframes);
   catchStopSignals();
-  const RunEnd end = runWindows(SET, Nframes, options, &report);
+  const RunEnd end =
+      runWindows(SET, Nframes, options, std::move(window_dirs), &report);
   const int status = finishRun(SET, report, end);
   SET.costs.close();
   if (end == RunEnd::kStopped) {
