@@ -1114,8 +1114,8 @@ void writeMasterTail(CSet& SET, const WindowCosts& costs, int k) {
 
 }  // namespace
 
-std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
-                                 int iternum, CWindowLayout* layout) {
+std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end, int iternum,
+                                 CWindowLayout* layout) {
   if (SET.nObj < 1 || SET.nObj > static_cast<int>(varname.size())) {
     std::cout << "nObj = " << SET.nObj << ": between 1 and " << varname.size()
               << " persons can be named" << std::endl;

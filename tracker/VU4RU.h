@@ -195,8 +195,7 @@ void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
 /// not null, the window's layout as written is left there, for reading its
 /// answer after later windows have been written (a later window adds
 /// hypotheses to the frame it shares with this one).
-std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end,
-                                 int iternum,
+std::vector<int> CreateDWproblem(CSet& SET, int fr_ini, int fr_end, int iternum,
                                  CWindowLayout* layout = nullptr);
 
 // ---------------------------------------------------------------------------

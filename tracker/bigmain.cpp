@@ -94,7 +94,7 @@ const char kUsage[] =
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
-    "[--work-dir DIR] "
+    "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
 
@@ -232,6 +232,23 @@ const char kHelp[] =
     "                             like MAIN_DIR; a run is refused when it\n"
     "                             cannot be made or written, or when another\n"
     "                             run holds it.\n"
+    "  --windows-at-once N        solve up to N windows at the same time, 1\n"
+    "                             to 16 (default 1). A window that shares\n"
+    "                             only its first frame with the windows being\n"
+    "                             solved (as where the cap cuts windows to\n"
+    "                             RecoverFrames + 1 frames) is written and "
+    "its\n"
+    "                             solver started before their answers are\n"
+    "                             taken; one that shares more waits for them.\n"
+    "                             Answers are taken in order, so the result\n"
+    "                             files are those of one window at a time.\n"
+    "                             Each window in flight has its files in\n"
+    "                             window_1/ to window_N/ of MAIN_DIR (of DIR\n"
+    "                             with --work-dir); its solver's output joins\n"
+    "                             solver_output.log when its answer is taken.\n"
+    "                             Memory grows with N: each solver holds its\n"
+    "                             own window. With --show-solver-output, one\n"
+    "                             window at a time.\n"
     "  --labels-per-camera        choose each person's label camera by\n"
     "                             camera, from the label its track enters\n"
     "                             with there. By default a person gets one\n"
@@ -258,7 +275,8 @@ const char kHelp[] =
     "  writes   result_MV_FILE_<n>.txt, rewritten after every window;\n"
     "           costs.txt (empty); per window master.cplex, subP_<s>.cplex\n"
     "           and guide_file, and the solver's relaxed_solution,\n"
-    "           integerized_zeros and side files\n"
+    "           integerized_zeros and side files (in window_<i>/ with\n"
+    "           --windows-at-once)\n"
     "  appends  solver_output.log: the solver's output, after a header line\n"
     "           per window\n"
     "  removes  result_MV_FILE_<n>.txt.XXXXXX, a result file left half-made\n"
@@ -296,7 +314,7 @@ class RunOptions {
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
-  std::string solver_time_limit;  // seconds as given; empty for none
+  std::string solver_time_limit;        // seconds as given; empty for none
   int at_once = kDefaultWindowsAtOnce;  // windows whose solvers run at once
 };
 
@@ -397,8 +415,8 @@ bool asksForHelp(int argc, char** argv) {
 }
 
 // The options before the positional arguments, in any order. Sets *shift to
-// the number of arguments they take. False after a message when
-// --max-window-detections has no value or a bad one; the positional
+// the number of arguments they take. False after a message when an option
+// that takes a value has none or a bad one; the positional
 // arguments are checked in any case, so that every fault is named at once.
 bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
   int i = 1;
@@ -504,10 +522,11 @@ bool checkNameLengths(char** argv, const std::string& work_dir, int at_once) {
   const std::string file = argv[2];
   const std::string last_cam = std::to_string(toInt(argv[4]));
   // The windows in flight have their files one directory further down.
-  const std::string work = at_once > 1
-                               ? slotDirectory(work_dir.empty() ? dir : work_dir,
-                                               at_once - 1)
-                               : work_dir.empty() ? dir : work_dir;
+  const std::string work =
+      at_once > 1
+          ? slotDirectory(work_dir.empty() ? dir : work_dir, at_once - 1)
+      : work_dir.empty() ? dir
+                         : work_dir;
   const std::string names[] = {
       dir + file + "_" + last_cam + ".txt",
       dir + "result_MV_" + file + "_" + last_cam + ".txt",
@@ -1186,10 +1205,10 @@ class SolverOutput {
 // output is shown live; -2 after setting *reason.
 int openSolverLog(const SolverOutput& output, std::string* reason) {
   if (output.live) return -1;
-  const int fd = open(output.log.c_str(),
-                      O_WRONLY | O_CREAT | O_CLOEXEC |
-                          (output.fresh ? O_TRUNC : O_APPEND),
-                      0644);
+  const int fd =
+      open(output.log.c_str(),
+           O_WRONLY | O_CREAT | O_CLOEXEC | (output.fresh ? O_TRUNC : O_APPEND),
+           0644);
   if (fd < 0) {
     *reason = "cannot open the solver log " + output.log + ": " +
               std::strerror(errno);
@@ -1360,8 +1379,8 @@ bool beginSolver(const CSet& SET, int fr_ini, int fr_end,
 // window's solution file.
 bool endSolver(CSet& SET, int fr_ini, int fr_end, const StartedSolver& started,
                bool* on_limit, std::string* reason) {
-  const bool ok = awaitSolver(started, on_limit, reason) &&
-                  !stopRequested() && chooseSolutionFile(SET, reason);
+  const bool ok = awaitSolver(started, on_limit, reason) && !stopRequested() &&
+                  chooseSolutionFile(SET, reason);
   if (!ok) reportSolverFailure(fr_ini, fr_end, *reason);
   return ok;
 }
@@ -1923,9 +1942,9 @@ WindowOutcome endWindow(CSet& SET, const BegunWindow& b,
   // Of a window solved beside the one before, the time after that one's
   // answer was taken: the windows' times add up to the run's.
   const Clock::time_point now = Clock::now();
-  w.seconds = std::chrono::duration<double>(
-                  now - std::max(b.start, report->last_taken))
-                  .count();
+  w.seconds =
+      std::chrono::duration<double>(now - std::max(b.start, report->last_taken))
+          .count();
   report->last_taken = now;
   w.outcome = result.outcome;
   w.reason = result.reason;
@@ -1951,9 +1970,8 @@ WindowOutcome endWindow(CSet& SET, const BegunWindow& b,
     w.doubtful = LabelsFarApart(SET, fr_ini, fr_end);
   }
   if (stopRequested() && result.outcome != WindowOutcome::kSolved) {
-    std::cerr << (report->in_place ? kRewriteLine : "")
-              << windowTitle(b.k, w) << "stopped by "
-              << signalName(g_stop_signal) << std::endl;
+    std::cerr << (report->in_place ? kRewriteLine : "") << windowTitle(b.k, w)
+              << "stopped by " << signalName(g_stop_signal) << std::endl;
     return WindowOutcome::kFailed;
   }
   report->windows.push_back(w);
@@ -2306,8 +2324,8 @@ int main(int argc, char** argv) {
     if (ok) options.at_once = windowsAtOnce(options, main_dir, work_dir);
     ok = ok && checkNameLengths(argv, work_dir, options.at_once) &&
          lockMainDir(main_dir) && prepareWorkDir(main_dir, work_dir) &&
-         makeWindowDirs(work_dir.empty() ? main_dir : work_dir,
-                        options.at_once, &window_dirs);
+         makeWindowDirs(work_dir.empty() ? main_dir : work_dir, options.at_once,
+                        &window_dirs);
     if (!ok) {
       refusal.toStderr();
       return kExitBadInput;

@@ -626,7 +626,7 @@ const char kUsage[] =
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
-    "[--work-dir DIR] "
+    "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
     "RecoverFrames maxspeed maxspeed3D "
@@ -768,6 +768,17 @@ INSTANTIATE_TEST_SUITE_P(
                      {"--max-window-detections is -5; it must be a whole "
                       "number from 1 to 1000",
                       "nCam is 0; it must be at least 1"}},
+        ArgumentCase{"at_once_0",
+                     {"--windows-at-once", "0", "DIR", "seq", "true", "1", "1",
+                      "4", "50", "2", "10"},
+                     {"--windows-at-once is 0; it must be a whole number from "
+                      "1 to 16"}},
+        ArgumentCase{"at_once_17",
+                     {"--windows-at-once", "17", "DIR", "seq", "true", "1", "1",
+                      "4", "50", "2", "10"},
+                     {"--windows-at-once is 17; it must be a whole number "
+                      "from 1 to 16"}},
+        ArgumentCase{"at_once_without_value", {"--windows-at-once"}, {kUsage}},
         ArgumentCase{"ground_error_0",
                      {"--ground-error", "0", "DIR", "seq", "true", "1", "1",
                       "4", "50", "2", "10"},
@@ -2424,6 +2435,111 @@ TEST_F(TrackerRun, WorkDirectoryChangesNoResult) {
   }
   EXPECT_EQ(readFile(inMain("master.cplex")),
             readFile(root_.file("w/master.cplex")));
+}
+
+// Windows solved side by side leave the result files of one window at a
+// time: those that share only their first frame with the windows in flight
+// (the cap cuts these to RecoverFrames + 1 = 2 frames), and those that
+// share more, which wait for the answers before them.
+TEST_F(TrackerRun, WindowsAtOnceChangeNoResult) {
+  const struct {
+    const char* name;
+    std::vector<std::string> options;
+    std::string windows;
+  } kCases[] = {
+      {"cap", {"--max-window-detections", "4"}, "0-1 1-2 2-3 3-4 "},
+      {"overlap", {}, "0-3 2-4 "},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    const std::string one = root_.file(std::string("one_") + c.name) + "/";
+    const std::string three = root_.file(std::string("three_") + c.name) + "/";
+    std::vector<RunResult> runs;
+    for (const std::string& dir : {one, three}) {
+      ASSERT_EQ(0, mkdir(dir.c_str(), 0755));
+      for (int camera : {1, 2}) {
+        const std::string name = "seq_" + std::to_string(camera) + ".txt";
+        ASSERT_TRUE(copyFile(fixture("runs/walk/" + name), dir + name));
+      }
+      std::vector<std::string> args = c.options;
+      if (dir == three) args.insert(args.end(), {"--windows-at-once", "3"});
+      args.insert(args.end(),
+                  {dir, "seq", TARNWELL_PATH, "2", "2", "1", "50", "2", "3"});
+      runs.push_back(runTracker(args, cwd()));
+      ASSERT_EQ(0, runs.back().status) << runs.back().out << runs.back().err;
+    }
+    EXPECT_EQ(c.windows, describe(windowsOf(runs[0])));
+    EXPECT_EQ(c.windows, describe(windowsOf(runs[1])));
+    for (const char* name : {"result_MV_seq_1.txt", "result_MV_seq_2.txt"}) {
+      SCOPED_TRACE(name);
+      const std::string result = readFile(one + name);
+      EXPECT_NE(std::string::npos, result.find("#F")) << result;
+      EXPECT_EQ(result, readFile(three + name));
+    }
+    // Every window's solver output is in the run's log, one after the
+    // other, and the windows' files in the directories they took in turn.
+    const std::string log = readFile(three + "solver_output.log");
+    size_t at = 0;
+    const size_t windows = windowsOf(runs[1]).size();
+    for (size_t k = 1; k <= windows; k++) {
+      at = log.find("=== mvtracker window " + std::to_string(k) + " of", at);
+      ASSERT_NE(std::string::npos, at) << "window " << k << " in\n" << log;
+      EXPECT_NE(std::string::npos, log.find("\nresult objective ", at))
+          << "window " << k << " in\n"
+          << log;
+    }
+    for (size_t slot = 1; slot <= std::min<size_t>(windows, 3); slot++) {
+      EXPECT_TRUE(pathExists(three + "window_" + std::to_string(slot) +
+                             "/master.cplex"))
+          << slot;
+    }
+  }
+}
+
+// A stop signal ends every solver in flight, not only the oldest one, and
+// no answer of a stopped run is taken.
+TEST_F(TrackerRun, StopsEverySolverInFlight) {
+  copyDetections("runs/walk/seq_1.txt", 1);
+  copyDetections("runs/walk/seq_2.txt", 2);
+  const std::string solver = root_.file("sleeper.sh");
+  ASSERT_TRUE(writeFile(solver,
+                        "#!/bin/sh\n"
+                        "echo $$ > pid.new\n"
+                        "mv pid.new pid\n"
+                        "exec sleep 300\n"));
+  ASSERT_EQ(0, chmod(solver.c_str(), 0755));
+  const Started started =
+      startTracker({"--windows-at-once", "2", "--max-window-detections", "4",
+                    main_, "seq", solver, "2", "2", "1", "50", "2", "3"},
+                   cwd());
+  ASSERT_GT(started.pid, 0);
+  const std::string pids[] = {inMain("window_1/pid"), inMain("window_2/pid")};
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
+  while (!(pathExists(pids[0]) && pathExists(pids[1])) &&
+         std::chrono::steady_clock::now() < deadline) {
+    usleep(10000);
+  }
+  std::vector<pid_t> solvers;
+  for (const std::string& path : pids) {
+    solvers.push_back(std::atoi(readFile(path).c_str()));
+    EXPECT_GT(solvers.back(), 0) << path << ": no solver started there";
+  }
+  kill(started.pid, SIGTERM);
+  const RunResult r = finishTracker(started);
+  EXPECT_EQ(128 + SIGTERM, r.status) << r.out << r.err;
+  for (pid_t pid : solvers) {
+    if (pid <= 0) continue;
+    const bool gone = kill(pid, 0) != 0 && errno == ESRCH;
+    EXPECT_TRUE(gone) << "solver " << pid << " still runs";
+    if (!gone) kill(pid, SIGKILL);
+  }
+  ASSERT_FALSE(r.err_lines.empty());
+  EXPECT_EQ(
+      "Outcome: stopped by SIGTERM, the solver with it; this run wrote no "
+      "result file; exit status 143",
+      r.err_lines.back());
+  EXPECT_FALSE(pathExists(inMain("result_MV_seq_1.txt")));
 }
 
 // A DIR that cannot be made or written, or an empty one, refuses the run
