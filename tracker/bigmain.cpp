@@ -72,7 +72,7 @@ const char kWorkDirOption[] = "--work-dir";
 const int kSolverTimeLimitStatus = 3;
 // --windows-at-once: how many windows' solvers may run at the same time.
 constexpr int kMostWindowsAtOnce = 16;
-constexpr int kDefaultWindowsAtOnce = 1;
+constexpr int kDefaultWindowsAtOnce = 2;
 const char kAtOnceOption[] = "--windows-at-once";
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
@@ -233,21 +233,21 @@ const char kHelp[] =
     "                             cannot be made or written, or when another\n"
     "                             run holds it.\n"
     "  --windows-at-once N        solve up to N windows at the same time, 1\n"
-    "                             to 16 (default 1). A window that shares\n"
+    "                             to 16 (default 2). A window that shares\n"
     "                             only its first frame with the windows being\n"
     "                             solved (as where the cap cuts windows to\n"
-    "                             RecoverFrames + 1 frames) is written and "
-    "its\n"
-    "                             solver started before their answers are\n"
-    "                             taken; one that shares more waits for them.\n"
-    "                             Answers are taken in order, so the result\n"
-    "                             files are those of one window at a time.\n"
-    "                             Each window in flight has its files in\n"
-    "                             window_1/ to window_N/ of MAIN_DIR (of DIR\n"
-    "                             with --work-dir); its solver's output joins\n"
-    "                             solver_output.log when its answer is taken.\n"
-    "                             Memory grows with N: each solver holds its\n"
-    "                             own window. With --show-solver-output, one\n"
+    "                             RecoverFrames + 1 frames) is written and\n"
+    "                             its solver started before their answers\n"
+    "                             are taken; one that shares more waits for\n"
+    "                             them. Answers are taken in order: the\n"
+    "                             result files are those of one window at a\n"
+    "                             time (N = 1). A window begun beside others\n"
+    "                             has its files in the first free one of\n"
+    "                             window_1/ to window_N/ in MAIN_DIR (in DIR\n"
+    "                             with --work-dir), and its solver's output\n"
+    "                             joins solver_output.log when its answer is\n"
+    "                             taken. Each solver holds its own window in\n"
+    "                             memory. With --show-solver-output, one\n"
     "                             window at a time.\n"
     "  --labels-per-camera        choose each person's label camera by\n"
     "                             camera, from the label its track enters\n"
@@ -316,6 +316,7 @@ class RunOptions {
   double ground_error = LIM3DERROR;
   std::string solver_time_limit;        // seconds as given; empty for none
   int at_once = kDefaultWindowsAtOnce;  // windows whose solvers run at once
+  bool at_once_given = false;           // at_once is the user's choice
 };
 
 // The options that take no value: each sets one flag of the run.
@@ -481,6 +482,7 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
     long v = 0;
     if (parseWhole(text, &v) && v >= 1 && v <= most) {
       (cap ? options->cap : options->at_once) = static_cast<int>(v);
+      options->at_once_given |= !cap;
     } else {
       std::cout << argv[i] << " is " << text
                 << "; it must be a whole number from 1 to " << most
@@ -514,10 +516,9 @@ std::string slotDirectory(const std::string& dir, int i) {
   return dir + "window_" + std::to_string(i + 1) + "/";
 }
 
-// Refuses, before anything is written, a MAIN_DIR, FILE or work directory
-// (empty for none) that would make some file name of the run overflow the
-// name buffers, with at_once windows solved at the same time.
-bool checkNameLengths(char** argv, const std::string& work_dir, int at_once) {
+// The longest file name of a run with at_once windows solved at the same
+// time and the work directory work_dir (empty for none).
+std::string longestName(char** argv, const std::string& work_dir, int at_once) {
   const std::string dir = argv[1];
   const std::string file = argv[2];
   const std::string last_cam = std::to_string(toInt(argv[4]));
@@ -538,11 +539,17 @@ bool checkNameLengths(char** argv, const std::string& work_dir, int at_once) {
       work + "relaxed_solution",
       work + kSolverLog,
   };
-  const std::string& longest =
-      *std::max_element(std::begin(names), std::end(names),
-                        [](const std::string& a, const std::string& b) {
-                          return a.size() < b.size();
-                        });
+  return *std::max_element(std::begin(names), std::end(names),
+                           [](const std::string& a, const std::string& b) {
+                             return a.size() < b.size();
+                           });
+}
+
+// Refuses, before anything is written, a MAIN_DIR, FILE or work directory
+// (empty for none) that would make some file name of the run overflow the
+// name buffers, with at_once windows solved at the same time.
+bool checkNameLengths(char** argv, const std::string& work_dir, int at_once) {
+  const std::string longest = longestName(argv, work_dir, at_once);
   if (longest.size() > kMaxName) {
     std::cout << longest << ": name of " << longest.size()
               << " characters; the limit is " << kMaxName << std::endl;
@@ -905,16 +912,17 @@ void clearCreated(CSet& SET, int fr_ini, int fr_end) {
 // ---------------------------------------------------------------------------
 
 volatile sig_atomic_t g_stop_signal = 0;
-// The solvers running, one entry per window solved at the same time
-// (--windows-at-once); 0 where none runs.
-volatile sig_atomic_t g_solver_pids[kMostWindowsAtOnce] = {};
+// The solvers running, one entry per directory a window may be solved in
+// (the window directory, then one per window solved beside others, see
+// --windows-at-once); 0 where none runs.
+volatile sig_atomic_t g_solver_pids[kMostWindowsAtOnce + 1] = {};
 volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void stopRun(int signal_number) {
   const int saved_errno = errno;  // the interrupted code may be reading it
   g_stop_signal = signal_number;
-  for (int i = 0; i < kMostWindowsAtOnce; i++) {
+  for (int i = 0; i <= kMostWindowsAtOnce; i++) {
     const pid_t solver = g_solver_pids[i];
     if (solver > 0) {
       kill(solver, signal_number);
@@ -1804,17 +1812,19 @@ class BegunWindow {
   // As written: the window after adds hypotheses to the frame both share,
   // and this window's answer must be read on the columns it was given.
   CWindowLayout layout;
-  int slot = 0;  // which of the run's window directories it uses
+  // Where it is solved: 0 for the window directory, i for window_<i>/.
+  int slot = 0;
   SolverOutput output;
   StartedSolver solver;  // pid -1 when no solver was started
   WindowResult early{WindowOutcome::kFailed, ""};  // the outcome without one
   Clock::time_point start;
 };
 
-// The windows whose solvers run at the same time, oldest first. With one
-// window at a time the run's window directory holds its files; with more,
-// every solver would read and write the same names there, so each window
-// in flight has a directory of its own among dirs, taken in turn.
+// The windows whose solvers run at the same time, oldest first. A window
+// begun while none is in flight is solved in the run's window directory,
+// as with one window at a time; every solver reads and writes the same
+// names, so a window begun beside others takes the first free directory
+// of dirs (window_1/, window_2/, ...) instead.
 class WindowsInFlight {
  public:
   WindowsInFlight(CSet& SET, std::vector<std::string> dirs)
@@ -1827,9 +1837,20 @@ class WindowsInFlight {
     return dirs_.empty() ? 1 : static_cast<int>(dirs_.size());
   }
   bool full() const { return static_cast<int>(windows.size()) >= atOnce(); }
+  // Where the next window begun is solved.
+  int freeSlot() const {
+    if (windows.empty()) return 0;
+    for (int slot = 1;; slot++) {
+      const bool taken =
+          std::any_of(windows.begin(), windows.end(),
+                      [slot](const BegunWindow& b) { return b.slot == slot; });
+      if (!taken) return slot;
+    }
+  }
   // The window files of the windows in slot go there from now on.
   void use(int slot) {
-    if (!dirs_.empty()) SET_.WORK_DIR = &dirs_[static_cast<size_t>(slot)][0];
+    SET_.WORK_DIR =
+        slot == 0 ? base_ : &dirs_[static_cast<size_t>(slot - 1)][0];
   }
 
   std::deque<BegunWindow> windows;
@@ -1851,10 +1872,12 @@ void beginWindow(CSet& SET, BegunWindow* b, WindowsInFlight* flight,
   w.detections = windowDetections(SET, fr_ini, fr_end);
   b->k = static_cast<int>(report->windows.size() + flight->windows.size()) + 1;
   w.about = report->aboutWindows(b->k, fr_end);
-  b->slot = (b->k - 1) % flight->atOnce();
+  b->slot = flight->freeSlot();
   flight->use(b->slot);
   b->output = report->output;
-  if (flight->atOnce() > 1 && !b->output.live) {
+  // Beside other windows, the solver's output goes to a log of its own
+  // until the window's turn comes, so that the run's log stays in order.
+  if (b->slot > 0 && !b->output.live) {
     b->output.log = std::string(windowDir(SET)) + kSolverLog;
     b->output.fresh = true;
   }
@@ -2322,6 +2345,12 @@ int main(int argc, char** argv) {
     }
     work_dir = workDirectory(options.work_dir);
     if (ok) options.at_once = windowsAtOnce(options, main_dir, work_dir);
+    // Names that fit one window at a time but not in the directories of
+    // windows solved beside others are no reason to refuse a run that did
+    // not ask for those.
+    if (ok && !options.at_once_given &&
+        longestName(argv, work_dir, options.at_once).size() > kMaxName)
+      options.at_once = 1;
     ok = ok && checkNameLengths(argv, work_dir, options.at_once) &&
          lockMainDir(main_dir) && prepareWorkDir(main_dir, work_dir) &&
          makeWindowDirs(work_dir.empty() ? main_dir : work_dir, options.at_once,

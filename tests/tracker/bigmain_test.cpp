@@ -268,12 +268,15 @@ class TrackerRun : public ::testing::Test {
     }
     ASSERT_TRUE(writeFile(inMain("seq_1.txt"), text));
   }
+  // One window at a time: these runs follow the solver's starts one by
+  // one, with fake solvers that keep their state in the directory they run
+  // in, which windows solved beside others would not share.
   RunResult run(const std::string& solver, const std::string& nCam,
                 const std::string& nObj, const std::string& RecoverFrames,
                 const std::string& Nframes, const std::string& path = "") {
-    return runTracker(
-        {main_, "seq", solver, nCam, nObj, RecoverFrames, "50", "2", Nframes},
-        cwd(), path);
+    return runTracker({"--windows-at-once", "1", main_, "seq", solver, nCam,
+                       nObj, RecoverFrames, "50", "2", Nframes},
+                      cwd(), path);
   }
 
   ScratchDir root_{"mvtracker_run"};
@@ -1185,9 +1188,9 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
     if (tarnwell.rfind("ROOT", 0) == 0) tarnwell.replace(0, 4, root);
     const std::string path =
         c.own_path ? root + "/bin:/usr/bin:/bin" : std::string();
-    const RunResult r =
-        runTracker({main_dir, "seq", tarnwell, "1", "1", "0", "50", "2", "2"},
-                   cwd(), path);
+    const RunResult r = runTracker({"--windows-at-once", "1", main_dir, "seq",
+                                    tarnwell, "1", "1", "0", "50", "2", "2"},
+                                   cwd(), path);
     ASSERT_EQ(0, r.status) << r.out;
     EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
     const std::string command =
@@ -1200,7 +1203,24 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
       EXPECT_EQ(realPath(main_dir), call.cwd);
       EXPECT_EQ((std::vector<std::string>{"-g", "guide_file"}), call.args);
     }
-    for (const std::string& dir : {main_dir, root + "/", cwd() + "/"}) {
+    // Beside the first window, the second one is solved in window_1/; the
+    // solver is still the one TARNWELL_DIR names from MAIN_DIR.
+    ASSERT_EQ(0, unlink((main_dir + "calls.log").c_str()));
+    const RunResult beside =
+        runTracker({main_dir, "seq", tarnwell, "1", "1", "0", "50", "2", "2"},
+                   cwd(), path);
+    ASSERT_EQ(0, beside.status) << beside.out;
+    EXPECT_EQ(0, countLinesStartingWith(beside.lines, "Frames ")) << beside.out;
+    const std::vector<SolverCall> first = solverCalls(main_dir + "calls.log");
+    const std::vector<SolverCall> second =
+        solverCalls(main_dir + "window_1/calls.log");
+    ASSERT_EQ(1u, first.size());
+    ASSERT_EQ(1u, second.size());
+    EXPECT_EQ(realPath(main_dir), first[0].cwd);
+    EXPECT_EQ(realPath(main_dir + "window_1"), second[0].cwd);
+    EXPECT_EQ((std::vector<std::string>{"-g", "guide_file"}), second[0].args);
+    for (const std::string& dir :
+         {main_dir, main_dir + "window_1/", root + "/", cwd() + "/"}) {
       for (const char* planted : {"pwned", "pwned2", "pwned3"}) {
         EXPECT_FALSE(pathExists(dir + planted)) << dir << planted;
       }
@@ -2091,8 +2111,8 @@ TEST_F(TrackerRun, UsesAnAnswerWithinTheSolversTimeLimit) {
   copyDetections("runs/walk/seq_1.txt", 1);
   installSolver("on_limit.sh", root_.file("tw.sh"));
   const RunResult r =
-      runTracker({"--solver-time-limit", "2.5", main_, "seq",
-                  root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
+      runTracker({"--windows-at-once", "1", "--solver-time-limit", "2.5", main_,
+                  "seq", root_.file("tw.sh"), "1", "1", "0", "50", "2", "2"},
                  cwd());
   ASSERT_EQ(0, r.status) << r.out << r.err;
   EXPECT_EQ("-g guide_file --time-limit 2.5\n-g guide_file --time-limit 2.5\n",
@@ -2342,10 +2362,10 @@ TEST_F(TrackerRun, PutsTheWindowFilesInTheWorkDirectory) {
       ASSERT_TRUE(writeFile(work + "integerized_zeros", "a0 1\n"));
       ASSERT_TRUE(writeFile(work + "relaxed_solution", "a0 1\n"));
     }
-    const RunResult r =
-        runTracker({"--work-dir", inRoot(c.work_arg), main_dir, "seq",
-                    inRoot(c.tarnwell), "1", "1", "0", "50", "2", "2"},
-                   run_cwd, path);
+    const RunResult r = runTracker(
+        {"--windows-at-once", "1", "--work-dir", inRoot(c.work_arg), main_dir,
+         "seq", inRoot(c.tarnwell), "1", "1", "0", "50", "2", "2"},
+        run_cwd, path);
     ASSERT_EQ(0, r.status) << r.out << r.err;
     EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
     EXPECT_EQ(0, countLinesStartingWith(r.lines, "Frames ")) << r.out;
@@ -2446,9 +2466,10 @@ TEST_F(TrackerRun, WindowsAtOnceChangeNoResult) {
     const char* name;
     std::vector<std::string> options;
     std::string windows;
+    int beside;  // windows begun beside others, each in a window_<i>/
   } kCases[] = {
-      {"cap", {"--max-window-detections", "4"}, "0-1 1-2 2-3 3-4 "},
-      {"overlap", {}, "0-3 2-4 "},
+      {"cap", {"--max-window-detections", "4"}, "0-1 1-2 2-3 3-4 ", 3},
+      {"overlap", {}, "0-3 2-4 ", 0},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -2462,9 +2483,9 @@ TEST_F(TrackerRun, WindowsAtOnceChangeNoResult) {
         ASSERT_TRUE(copyFile(fixture("runs/walk/" + name), dir + name));
       }
       std::vector<std::string> args = c.options;
-      if (dir == three) args.insert(args.end(), {"--windows-at-once", "3"});
       args.insert(args.end(),
-                  {dir, "seq", TARNWELL_PATH, "2", "2", "1", "50", "2", "3"});
+                  {"--windows-at-once", dir == one ? "1" : "3", dir, "seq",
+                   TARNWELL_PATH, "2", "2", "1", "50", "2", "3"});
       runs.push_back(runTracker(args, cwd()));
       ASSERT_EQ(0, runs.back().status) << runs.back().out << runs.back().err;
     }
@@ -2477,7 +2498,8 @@ TEST_F(TrackerRun, WindowsAtOnceChangeNoResult) {
       EXPECT_EQ(result, readFile(three + name));
     }
     // Every window's solver output is in the run's log, one after the
-    // other, and the windows' files in the directories they took in turn.
+    // other; the first window is solved in MAIN_DIR, the ones begun beside
+    // others in the directories they took.
     const std::string log = readFile(three + "solver_output.log");
     size_t at = 0;
     const size_t windows = windowsOf(runs[1]).size();
@@ -2488,9 +2510,11 @@ TEST_F(TrackerRun, WindowsAtOnceChangeNoResult) {
           << "window " << k << " in\n"
           << log;
     }
-    for (size_t slot = 1; slot <= std::min<size_t>(windows, 3); slot++) {
-      EXPECT_TRUE(pathExists(three + "window_" + std::to_string(slot) +
-                             "/master.cplex"))
+    EXPECT_TRUE(pathExists(three + "master.cplex"));
+    for (int slot = 1; slot <= 3; slot++) {
+      EXPECT_EQ(slot <= c.beside,
+                pathExists(three + "window_" + std::to_string(slot) +
+                           "/master.cplex"))
           << slot;
     }
   }
@@ -2513,7 +2537,7 @@ TEST_F(TrackerRun, StopsEverySolverInFlight) {
                     main_, "seq", solver, "2", "2", "1", "50", "2", "3"},
                    cwd());
   ASSERT_GT(started.pid, 0);
-  const std::string pids[] = {inMain("window_1/pid"), inMain("window_2/pid")};
+  const std::string pids[] = {inMain("pid"), inMain("window_1/pid")};
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::seconds(kGiveUpSeconds);
   while (!(pathExists(pids[0]) && pathExists(pids[1])) &&
