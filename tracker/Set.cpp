@@ -17,6 +17,7 @@ CSet::CSet()
       RecoverFrames(0),
       base_jump(0.3),
       keepFloorColumns(false),
+      repeatAnchorHypotheses(false),
       imageOnlyLinks(false),
       gradedGroundLinks(false),
       carryByPosition(false),

@@ -181,9 +181,11 @@ CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end);
 // Writing one window's decomposed LP.
 // ---------------------------------------------------------------------------
 
-/// Appends to cam2 of every camera of frames fr_ini .. fr_end the 3D
+/// Fills cam2 of every camera of frames fr_ini .. fr_end with the 3D
 /// hypotheses of every detection pair of two cameras (accepted within
-/// LIM3DERROR, otherwise rejected with errdist -1).
+/// LIM3DERROR, otherwise rejected with errdist -1), in place of any an
+/// earlier window left there; with SET.repeatAnchorHypotheses appended
+/// behind those instead.
 void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
 
 /// Writes master.cplex, subP_<s>.cplex and guide_file of the window into

@@ -59,6 +59,7 @@ const char kShowSolverOption[] = "--show-solver-output";
 const char kTimeLimitOption[] = "--solver-time-limit";
 const char kStrictCapOption[] = "--strict-window-cap";
 const char kKeepFloorOption[] = "--keep-floor-columns";
+const char kRepeatAnchorOption[] = "--repeat-anchor-hypotheses";
 const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
@@ -89,7 +90,8 @@ constexpr int kExitNoFrames = 3;    // fewer than two frames: no window
 constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
+    "usage: mvtracker [-h] [--keep-floor-columns] "
+    "[--repeat-anchor-hypotheses] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
@@ -180,6 +182,14 @@ const char kHelp[] =
     "                             out, and a row lets no person own both\n"
     "                             hypotheses where no other row already\n"
     "                             does; the LP is then much smaller.\n"
+    "  --repeat-anchor-hypotheses keep in a window's first frame the 3D\n"
+    "                             hypotheses the window before made there,\n"
+    "                             and write the window's own behind them, so\n"
+    "                             that each of that frame's hypotheses is a\n"
+    "                             column twice. By default the frame's\n"
+    "                             hypotheses are made anew, each once: the\n"
+    "                             LP is smaller and the first frame's\n"
+    "                             evidence is not counted twice.\n"
     "  --max-window-detections N  the most detections of a window, 1 to\n"
     "                             1000 (default 100)\n"
     "  --strict-window-cap        never pass the cap, even if windows become\n"
@@ -307,6 +317,7 @@ class RunOptions {
   bool strict_cap = false;  // the cap may cut a window below the overlap
   bool show_solver_output = false;
   bool keep_floor_columns = false;
+  bool repeat_anchor_hypotheses = false;
   bool image_only_links = false;
   bool labels_per_camera = false;
   bool graded_ground_links = false;
@@ -325,6 +336,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kShowSolverOption, &RunOptions::show_solver_output},
       {kStrictCapOption, &RunOptions::strict_cap},
       {kKeepFloorOption, &RunOptions::keep_floor_columns},
+      {kRepeatAnchorOption, &RunOptions::repeat_anchor_hypotheses},
       {kImageOnlyLinksOption, &RunOptions::image_only_links},
       {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
@@ -836,7 +848,9 @@ void saveCarriedLabels(CSet& SET, int fr_ini, int fr_end) {
 }
 
 // Frames fr_ini + 1 .. fr_end (the previous window's end) are solved again.
-// Frame fr_ini keeps its identities and hypotheses: they anchor the window.
+// Frame fr_ini keeps its identities, which anchor the window, and its
+// hypotheses, which the window's hypothesis builder replaces (or appends
+// to, with --repeat-anchor-hypotheses).
 ClearedLabels resetOverlap(CSet& SET, int fr_ini, int fr_end) {
   ClearedLabels cleared;
   cleared.first = fr_ini + 1;
@@ -2006,7 +2020,7 @@ WindowOutcome endWindow(CSet& SET, const BegunWindow& b,
 // the hypotheses that only the window before used go, the labels it gave
 // the frames both share are kept for the identity step, and those frames
 // after b's first are cleared to be solved again. Frame b's first keeps
-// its labels and hypotheses: they anchor the window.
+// its labels: they anchor the window.
 void prepareWindow(CSet& SET, BegunWindow* b) {
   const int fr_ini = b->record.first;
   if (b->erase_from >= 0) SET.Erase3DPossibilities(b->erase_from, fr_ini);
@@ -2364,6 +2378,7 @@ int main(int argc, char** argv) {
   CSet SET(toInt(argv[4]));
   if (!work_dir.empty()) SET.WORK_DIR = &work_dir[0];
   SET.keepFloorColumns = options.keep_floor_columns;
+  SET.repeatAnchorHypotheses = options.repeat_anchor_hypotheses;
   SET.imageOnlyLinks = options.image_only_links;
   SET.labelsPerCamera = options.labels_per_camera;
   SET.gradedGroundLinks = options.graded_ground_links;

@@ -282,16 +282,29 @@ TEST(Create3DPossibilities, ThreeCamerasCountsAndOrder) {
   EXPECT_EQ(0, h.errdist);  // both at 10
 }
 
-TEST(Create3DPossibilities, SecondCallAppendsBehindTheOldOnes) {
-  CSet SET(2);
-  initFrames(SET, 1);
-  addWorld(SET, 0, 0, 0);
-  addWorld(SET, 0, 1, 0.5);
-  Create3DPossibilitiesMultiPeople(SET, 0, 0);
-  Create3DPossibilitiesMultiPeople(SET, 0, 0);
-  EXPECT_EQ(4u, SET.frames[0].cam[0].cam2.size());
-  EXPECT_EQ(2u, SET.frames[0].cam[0].cam2[1].objects3d.size());
-  EXPECT_TRUE(SET.frames[0].cam[0].cam2[3].objects3d.empty());
+// A frame that still holds the hypotheses of the window before (a window's
+// first frame) gets them anew, each once; on request the new ones follow
+// the old ones in the same lists.
+TEST(Create3DPossibilities, SecondCallReplacesOrAppendsOnRequest) {
+  for (const bool repeat : {false, true}) {
+    SCOPED_TRACE(repeat ? "repeat" : "anew");
+    CSet SET(2);
+    SET.repeatAnchorHypotheses = repeat;
+    initFrames(SET, 1);
+    addWorld(SET, 0, 0, 0);
+    addWorld(SET, 0, 1, 0.5);
+    Create3DPossibilitiesMultiPeople(SET, 0, 0);
+    Create3DPossibilitiesMultiPeople(SET, 0, 0);
+    const std::vector<CCamera>& cam2 = SET.frames[0].cam[0].cam2;
+    ASSERT_EQ(repeat ? 4u : 2u, cam2.size());
+    ASSERT_EQ(repeat ? 2u : 1u, cam2[1].objects3d.size());
+    for (const CData& h : cam2[1].objects3d) {
+      EXPECT_EQ(0, h.p);
+      EXPECT_EQ(0, h.p2);
+    }
+    // The entries appended on request stay empty.
+    if (repeat) EXPECT_TRUE(cam2[3].objects3d.empty());
+  }
 }
 
 // ---------------------------------------------------------------------------

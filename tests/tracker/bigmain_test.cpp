@@ -624,7 +624,8 @@ struct ArgumentCase {
 };
 
 const char kUsage[] =
-    "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
+    "usage: mvtracker [-h] [--keep-floor-columns] "
+    "[--repeat-anchor-hypotheses] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
@@ -2418,8 +2419,11 @@ TEST_F(TrackerRun, ModelOptionsChangeTheWindowFiles) {
   };
   const std::string plain = lastWindow({});
   ASSERT_NE(std::string::npos, plain.find("Minimize")) << plain;
-  for (const char* option : {"--graded-ground-links", "--agreement-by-spread",
-                             "--3d-links-by-camera"}) {
+  // The last window starts at frame 2, whose hypotheses the first window
+  // made: --repeat-anchor-hypotheses writes them twice.
+  for (const char* option :
+       {"--graded-ground-links", "--agreement-by-spread",
+        "--3d-links-by-camera", "--repeat-anchor-hypotheses"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(plain, lastWindow({option}));
   }
