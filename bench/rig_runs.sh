@@ -13,8 +13,9 @@
 # window). One row per scene: the sequence's length in seconds at its frame
 # rate, the run's wall time and their ratio (above 1: faster than the
 # cameras), the windows solved and proven optimal, solved but not proven
-# (with the worst gap), failed, the run's peak memory (its largest
-# process) and trackscore's IDF1 and MOTA over all cameras. Options after
+# (with the worst gap), failed, the run's peak memory (peak_MB: its
+# largest process; total_MB: all its processes together, sampled) and
+# trackscore's IDF1 and MOTA over all cameras. Options after
 # "--" go to mvtracker (for example --strict-window-cap).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -45,6 +46,23 @@ build=$(cd "$build" && pwd)
 pin=()
 [ -n "$cpus" ] && pin=(taskset -c "$cpus")
 
+# A process and all its descendants, and their resident memory in kB.
+descendants() {
+  local child
+  echo "$1"
+  for child in $(cat /proc/"$1"/task/*/children 2> /dev/null); do
+    descendants "$child"
+  done
+}
+tree_rss() {
+  local sum=0 pid kb
+  for pid in $(descendants "$1"); do
+    kb=$(awk '/^VmRSS:/ { print $2 }' /proc/"$pid"/status 2> /dev/null || true)
+    sum=$((sum + ${kb:-0}))
+  done
+  echo "$sum"
+}
+
 # name: cameras people frames fps seed | nObj RecoverFrames maxspeed
 # maxspeed3D Nframes. "sample" is the bundled scene.
 declare -A scene_of=(
@@ -62,8 +80,8 @@ else
   trap 'rm -rf "$work"' EXIT
 fi
 
-printf "%-7s %4s %4s %6s %7s %9s %7s | %6s %8s %9s %6s | %8s %6s %6s\n" \
-  scene cams objs frames "real_s" "wall_s" "x real" proven unproven worst_gap failed peak_MB idf1 mota
+printf "%-7s %4s %4s %6s %7s %9s %7s | %6s %8s %9s %6s | %8s %8s %6s %6s\n" \
+  scene cams objs frames "real_s" "wall_s" "x real" proven unproven worst_gap failed peak_MB total_MB idf1 mota
 IFS=, read -r -a names <<< "$scenes"
 for name in "${names[@]}"; do
   params=${scene_of[$name]:-}
@@ -85,7 +103,18 @@ for name in "${names[@]}"; do
   /usr/bin/time -v -o "$dir/time.txt" timeout -s TERM "$run_limit" \
     "${pin[@]}" "$build/tracker/mvtracker" --solver-time-limit "$window_limit" "$@" \
     "$dir/" "$base" "$build/solver/tarnwell" "$cams" "$nobj" "$recover" \
-    "$speed" "$speed3d" "$window" > "$dir/mvtracker.log" 2> "$dir/mvtracker.err" || rc=$?
+    "$speed" "$speed3d" "$window" > "$dir/mvtracker.log" 2> "$dir/mvtracker.err" &
+  run=$!
+  # With several windows solved at once the run's memory is that of all
+  # its processes together: sampled five times a second.
+  total=0
+  while kill -0 "$run" 2> /dev/null; do
+    now=$(tree_rss "$run")
+    [ "$now" -gt "$total" ] && total=$now
+    sleep 0.2
+  done
+  wait "$run" || rc=$?
+  total=$((total / 1024))
   wall=$(awk -F': ' '/Elapsed \(wall clock\)/ { n = split($2, t, ":"); s = 0;
            for (i = 1; i <= n; i++) s = s * 60 + t[i]; printf "%.1f", s }' "$dir/time.txt")
   peak=$(awk -F': ' '/Maximum resident set size/ { printf "%.0f", $2 / 1024 }' "$dir/time.txt")
@@ -106,8 +135,8 @@ for name in "${names[@]}"; do
   fi
   note=""
   [ "$rc" -eq 124 ] && note=" (stopped at the run limit, frame $(grep -o 'frames [0-9]*-[0-9]*' "$dir/mvtracker.err" | tail -1 | cut -d- -f2) of $nframes)"
-  printf "%-7s %4s %4s %6s %7s %9s %7s | %6s %8s %9s %6s | %8s %6s %6s%s\n" \
+  printf "%-7s %4s %4s %6s %7s %9s %7s | %6s %8s %9s %6s | %8s %8s %6s %6s%s\n" \
     "$name" "$cams" "$nobj" "$nframes" "$real" "$wall" \
     "$(awk -v a="$real" -v b="$wall" 'BEGIN { printf "%.3g", a / (b > 0 ? b : 0.1) }')" \
-    "$proven" "$unproven" "$worst" "$failed" "$peak" "${idf1:--}" "${mota:--}" "$note"
+    "$proven" "$unproven" "$worst" "$failed" "$peak" "$total" "${idf1:--}" "${mota:--}" "$note"
 done
