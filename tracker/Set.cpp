@@ -17,7 +17,7 @@ CSet::CSet()
       RecoverFrames(0),
       base_jump(0.3),
       keepFloorColumns(false),
-      repeatAnchorHypotheses(false),
+      anchorHypothesesOnce(false),
       imageOnlyLinks(false),
       gradedGroundLinks(false),
       carryByPosition(false),

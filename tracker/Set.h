@@ -56,11 +56,12 @@ class CSet {
   /// out, and the two hypotheses get a conflict row instead, unless other
   /// rows of the block already keep one person from owning both.
   bool keepFloorColumns;
-  /// True: the first frame of a window keeps the hypotheses the window
-  /// before made there, and the window's own are appended behind them, so
-  /// that each appears twice in its pair list. False (the default): the
-  /// hypothesis builder makes a frame's lists anew, each hypothesis once.
-  bool repeatAnchorHypotheses;
+  /// False (the default): the first frame of a window keeps the
+  /// hypotheses the window before made there, and the window's own are
+  /// appended behind them, so that each appears twice in its pair list.
+  /// True: the hypothesis builder makes a frame's lists anew, each
+  /// hypothesis once (a smaller LP).
+  bool anchorHypothesesOnce;
   /// True: a 2D link is priced by its image speed alone. False (the
   /// default): also by the ground speed of its two detections' positions
   /// against maxspeed3D, which keeps apart people who stand close in the

@@ -305,11 +305,12 @@ void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end) {
     assert(static_cast<int>(cams.size()) >= SET.nCam);
     for (int a = 0; a < SET.nCam; a++) {
       // A frame still holding an earlier window's hypotheses (the first
-      // frame of a window) gets its lists anew: the same pairs again would
-      // count their evidence twice. Kept on request, the new entries go
-      // behind the old ones; the pair lists used are entries 0 .. nCam - 1,
-      // so new hypotheses follow the old ones.
-      if (!SET.repeatAnchorHypotheses) cams[a].cam2.clear();
+      // frame of a window) keeps them: the new entries go behind the old
+      // ones, and as the pair lists used are entries 0 .. nCam - 1, the new
+      // hypotheses follow the old ones, each pair twice. The frame's
+      // evidence then weighs twice, which holds identities across windows
+      // on some crowded scenes; on request the lists are made anew.
+      if (SET.anchorHypothesesOnce) cams[a].cam2.clear();
       cams[a].cam2.resize(cams[a].cam2.size() + SET.nCam);
       for (int b = a + 1; b < SET.nCam; b++) {
         std::vector<CData>& list = cams[a].cam2[b].objects3d;

@@ -183,9 +183,9 @@ CWindowLayout BuildWindowLayout(CSet& SET, int fr_ini, int fr_end);
 
 /// Fills cam2 of every camera of frames fr_ini .. fr_end with the 3D
 /// hypotheses of every detection pair of two cameras (accepted within
-/// LIM3DERROR, otherwise rejected with errdist -1), in place of any an
-/// earlier window left there; with SET.repeatAnchorHypotheses appended
-/// behind those instead.
+/// LIM3DERROR, otherwise rejected with errdist -1), appended behind any an
+/// earlier window left there; with SET.anchorHypothesesOnce in their
+/// place.
 void Create3DPossibilitiesMultiPeople(CSet& SET, int fr_ini, int fr_end);
 
 /// Writes master.cplex, subP_<s>.cplex and guide_file of the window into

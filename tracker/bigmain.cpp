@@ -59,7 +59,7 @@ const char kShowSolverOption[] = "--show-solver-output";
 const char kTimeLimitOption[] = "--solver-time-limit";
 const char kStrictCapOption[] = "--strict-window-cap";
 const char kKeepFloorOption[] = "--keep-floor-columns";
-const char kRepeatAnchorOption[] = "--repeat-anchor-hypotheses";
+const char kAnchorOnceOption[] = "--anchor-hypotheses-once";
 const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
@@ -91,7 +91,7 @@ constexpr int kExitSignalBase = 128;
 
 const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] "
-    "[--repeat-anchor-hypotheses] [--max-window-detections N] "
+    "[--anchor-hypotheses-once] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
@@ -182,14 +182,15 @@ const char kHelp[] =
     "                             out, and a row lets no person own both\n"
     "                             hypotheses where no other row already\n"
     "                             does; the LP is then much smaller.\n"
-    "  --repeat-anchor-hypotheses keep in a window's first frame the 3D\n"
-    "                             hypotheses the window before made there,\n"
-    "                             and write the window's own behind them, so\n"
-    "                             that each of that frame's hypotheses is a\n"
-    "                             column twice. By default the frame's\n"
-    "                             hypotheses are made anew, each once: the\n"
-    "                             LP is smaller and the first frame's\n"
-    "                             evidence is not counted twice.\n"
+    "  --anchor-hypotheses-once   make the 3D hypotheses of a window's\n"
+    "                             first frame anew, each once. By default\n"
+    "                             that frame keeps those the window before\n"
+    "                             made there and gets the window's own\n"
+    "                             behind them, so that each is a column\n"
+    "                             twice and the frame's evidence weighs\n"
+    "                             twice. The LP is smaller with this option\n"
+    "                             (faster, less memory), but identities hold\n"
+    "                             less well on some crowded scenes.\n"
     "  --max-window-detections N  the most detections of a window, 1 to\n"
     "                             1000 (default 100)\n"
     "  --strict-window-cap        never pass the cap, even if windows become\n"
@@ -317,7 +318,7 @@ class RunOptions {
   bool strict_cap = false;  // the cap may cut a window below the overlap
   bool show_solver_output = false;
   bool keep_floor_columns = false;
-  bool repeat_anchor_hypotheses = false;
+  bool anchor_hypotheses_once = false;
   bool image_only_links = false;
   bool labels_per_camera = false;
   bool graded_ground_links = false;
@@ -336,7 +337,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kShowSolverOption, &RunOptions::show_solver_output},
       {kStrictCapOption, &RunOptions::strict_cap},
       {kKeepFloorOption, &RunOptions::keep_floor_columns},
-      {kRepeatAnchorOption, &RunOptions::repeat_anchor_hypotheses},
+      {kAnchorOnceOption, &RunOptions::anchor_hypotheses_once},
       {kImageOnlyLinksOption, &RunOptions::image_only_links},
       {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
@@ -849,8 +850,8 @@ void saveCarriedLabels(CSet& SET, int fr_ini, int fr_end) {
 
 // Frames fr_ini + 1 .. fr_end (the previous window's end) are solved again.
 // Frame fr_ini keeps its identities, which anchor the window, and its
-// hypotheses, which the window's hypothesis builder replaces (or appends
-// to, with --repeat-anchor-hypotheses).
+// hypotheses, to which the window's hypothesis builder appends its own (or
+// which it replaces, with --anchor-hypotheses-once).
 ClearedLabels resetOverlap(CSet& SET, int fr_ini, int fr_end) {
   ClearedLabels cleared;
   cleared.first = fr_ini + 1;
@@ -2378,7 +2379,7 @@ int main(int argc, char** argv) {
   CSet SET(toInt(argv[4]));
   if (!work_dir.empty()) SET.WORK_DIR = &work_dir[0];
   SET.keepFloorColumns = options.keep_floor_columns;
-  SET.repeatAnchorHypotheses = options.repeat_anchor_hypotheses;
+  SET.anchorHypothesesOnce = options.anchor_hypotheses_once;
   SET.imageOnlyLinks = options.image_only_links;
   SET.labelsPerCamera = options.labels_per_camera;
   SET.gradedGroundLinks = options.graded_ground_links;

@@ -283,13 +283,13 @@ TEST(Create3DPossibilities, ThreeCamerasCountsAndOrder) {
 }
 
 // A frame that still holds the hypotheses of the window before (a window's
-// first frame) gets them anew, each once; on request the new ones follow
-// the old ones in the same lists.
-TEST(Create3DPossibilities, SecondCallReplacesOrAppendsOnRequest) {
-  for (const bool repeat : {false, true}) {
-    SCOPED_TRACE(repeat ? "repeat" : "anew");
+// first frame) gets the new ones behind the old ones in the same lists; on
+// request it gets them anew, each once.
+TEST(Create3DPossibilities, SecondCallAppendsOrReplacesOnRequest) {
+  for (const bool repeat : {true, false}) {
+    SCOPED_TRACE(repeat ? "appended" : "once");
     CSet SET(2);
-    SET.repeatAnchorHypotheses = repeat;
+    SET.anchorHypothesesOnce = !repeat;
     initFrames(SET, 1);
     addWorld(SET, 0, 0, 0);
     addWorld(SET, 0, 1, 0.5);

@@ -625,7 +625,7 @@ struct ArgumentCase {
 
 const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] "
-    "[--repeat-anchor-hypotheses] [--max-window-detections N] "
+    "[--anchor-hypotheses-once] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
@@ -2420,10 +2420,10 @@ TEST_F(TrackerRun, ModelOptionsChangeTheWindowFiles) {
   const std::string plain = lastWindow({});
   ASSERT_NE(std::string::npos, plain.find("Minimize")) << plain;
   // The last window starts at frame 2, whose hypotheses the first window
-  // made: --repeat-anchor-hypotheses writes them twice.
+  // made: --anchor-hypotheses-once writes them once, not twice.
   for (const char* option :
        {"--graded-ground-links", "--agreement-by-spread",
-        "--3d-links-by-camera", "--repeat-anchor-hypotheses"}) {
+        "--3d-links-by-camera", "--anchor-hypotheses-once"}) {
     SCOPED_TRACE(option);
     EXPECT_NE(plain, lastWindow({option}));
   }
