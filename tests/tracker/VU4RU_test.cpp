@@ -302,8 +302,10 @@ TEST(Create3DPossibilities, SecondCallAppendsOrReplacesOnRequest) {
       EXPECT_EQ(0, h.p);
       EXPECT_EQ(0, h.p2);
     }
-    // The entries appended on request stay empty.
-    if (repeat) EXPECT_TRUE(cam2[3].objects3d.empty());
+    // The entries appended behind the old ones stay empty.
+    if (repeat) {
+      EXPECT_TRUE(cam2[3].objects3d.empty());
+    }
   }
 }
 
