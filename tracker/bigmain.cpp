@@ -8,6 +8,7 @@
 // sends the first to a file still sees how far the run is and how it ended.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -72,8 +73,10 @@ const char kWorkDirOption[] = "--work-dir";
 // prove optimal: the answer is feasible and is used like any other.
 const int kSolverTimeLimitStatus = 3;
 // --windows-at-once: how many windows' solvers may run at the same time.
+// Without the option, as many as the run has CPUs, up to a few: each
+// solver holds its own window, and a 7-camera window takes gigabytes.
 constexpr int kMostWindowsAtOnce = 16;
-constexpr int kDefaultWindowsAtOnce = 2;
+constexpr int kDefaultMostWindowsAtOnce = 4;
 const char kAtOnceOption[] = "--windows-at-once";
 // Persons are named by the 96 letter codes of the LP columns.
 constexpr int kMaxPersons = 96;
@@ -244,7 +247,8 @@ const char kHelp[] =
     "                             cannot be made or written, or when another\n"
     "                             run holds it.\n"
     "  --windows-at-once N        solve up to N windows at the same time, 1\n"
-    "                             to 16 (default 2). A window that shares\n"
+    "                             to 16 (default: one per CPU the run may\n"
+    "                             use, at most 4). A window that shares\n"
     "                             only its first frame with the windows being\n"
     "                             solved (as where the cap cuts windows to\n"
     "                             RecoverFrames + 1 frames) is written and\n"
@@ -326,9 +330,9 @@ class RunOptions {
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
-  std::string solver_time_limit;        // seconds as given; empty for none
-  int at_once = kDefaultWindowsAtOnce;  // windows whose solvers run at once
-  bool at_once_given = false;           // at_once is the user's choice
+  std::string solver_time_limit;  // seconds as given; empty for none
+  int at_once = 0;  // windows whose solvers run at once; 0: by the CPUs
+  bool at_once_given = false;  // at_once is the user's choice
 };
 
 // The options that take no value: each sets one flag of the run.
@@ -707,19 +711,31 @@ bool prepareWorkDir(const std::string& main_dir, const std::string& work_dir) {
   return lockMainDir(work_dir, kWorkDirOption);
 }
 
-// How many windows' solvers run at the same time. One when the solver's
-// output goes to the terminal (several would mix their lines there), and
-// when MAIN_DIR, without a work directory, is no directory but a prefix
-// of file names (the solver cannot run there, and no subdirectory is made
-// from a prefix).
+// The CPUs this process may run on (taskset and the like narrow them).
+int usableCpus() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) != 0) return 1;
+  return std::max(1, CPU_COUNT(&set));
+}
+
+// How many windows' solvers run at the same time: as asked, else one per
+// usable CPU up to kDefaultMostWindowsAtOnce. One when the solver's output
+// goes to the terminal (several would mix their lines there), and when
+// MAIN_DIR, without a work directory, is no directory but a prefix of file
+// names (the solver cannot run there, and no subdirectory is made from a
+// prefix).
 int windowsAtOnce(const RunOptions& options, const std::string& main_dir,
                   const std::string& work_dir) {
-  if (options.show_solver_output || options.at_once <= 1) return 1;
+  const int asked = options.at_once_given
+                        ? options.at_once
+                        : std::min(usableCpus(), kDefaultMostWindowsAtOnce);
+  if (options.show_solver_output || asked <= 1) return 1;
   struct stat st;
   if (work_dir.empty() && !main_dir.empty() &&
       (stat(main_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)))
     return 1;
-  return options.at_once;
+  return asked;
 }
 
 // The directories of the windows in flight, made when missing; none for

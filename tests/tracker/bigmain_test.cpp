@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -1208,7 +1209,8 @@ TEST_F(TrackerRun, StartsExactlyTheNamedSolverInTheMainDirectory) {
     // solver is still the one TARNWELL_DIR names from MAIN_DIR.
     ASSERT_EQ(0, unlink((main_dir + "calls.log").c_str()));
     const RunResult beside =
-        runTracker({main_dir, "seq", tarnwell, "1", "1", "0", "50", "2", "2"},
+        runTracker({"--windows-at-once", "2", main_dir, "seq", tarnwell, "1",
+                    "1", "0", "50", "2", "2"},
                    cwd(), path);
     ASSERT_EQ(0, beside.status) << beside.out;
     EXPECT_EQ(0, countLinesStartingWith(beside.lines, "Frames ")) << beside.out;
@@ -2521,6 +2523,36 @@ TEST_F(TrackerRun, WindowsAtOnceChangeNoResult) {
                            "/master.cplex"))
           << slot;
     }
+  }
+}
+
+// Without --windows-at-once a run solves as many windows at once as it has
+// CPUs to run on (up to 4): on one CPU one window at a time, and no window
+// directory is made.
+TEST_F(TrackerRun, SolvesAWindowPerCpuByDefault) {
+  cpu_set_t saved;
+  ASSERT_EQ(0, sched_getaffinity(0, sizeof saved, &saved));
+  std::vector<int> cpus;
+  for (int c = 0; c < CPU_SETSIZE && cpus.size() < 2; c++) {
+    if (CPU_ISSET(c, &saved)) cpus.push_back(c);
+  }
+  for (size_t n = 1; n <= cpus.size(); n++) {
+    SCOPED_TRACE(std::to_string(n) + " CPUs");
+    useMainDir("cpus" + std::to_string(n));
+    copyDetections("runs/walk/seq_1.txt", 1);
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < n; i++) CPU_SET(cpus[i], &some);
+    // The child inherits the mask of the thread that forks it.
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof some, &some));
+    const RunResult r = runTracker(
+        {main_, "seq", TARNWELL_PATH, "1", "1", "0", "50", "2", "2"}, cwd());
+    ASSERT_EQ(0, sched_setaffinity(0, sizeof saved, &saved));
+    ASSERT_EQ(0, r.status) << r.out << r.err;
+    EXPECT_EQ("0-2 2-4 ", describe(windowsOf(r)));
+    EXPECT_EQ(n > 1, pathExists(inMain("window_1/master.cplex")));
+    EXPECT_EQ(n > 1, pathExists(inMain("window_2")));
+    EXPECT_FALSE(pathExists(inMain("window_3")));
   }
 }
 
