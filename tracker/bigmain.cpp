@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
@@ -262,8 +263,12 @@ const char kHelp[] =
     "                             with --work-dir), and its solver's output\n"
     "                             joins solver_output.log when its answer is\n"
     "                             taken. Each solver holds its own window in\n"
-    "                             memory. With --show-solver-output, one\n"
-    "                             window at a time.\n"
+    "                             memory: a window is begun beside others\n"
+    "                             only while the largest solver of the run\n"
+    "                             so far fits, with a quarter to spare, in\n"
+    "                             the memory the system has available. With\n"
+    "                             --show-solver-output, one window at a\n"
+    "                             time.\n"
     "  --labels-per-camera        choose each person's label camera by\n"
     "                             camera, from the label its track enters\n"
     "                             with there. By default a person gets one\n"
@@ -948,6 +953,8 @@ volatile sig_atomic_t g_stop_signal = 0;
 // --windows-at-once); 0 where none runs.
 volatile sig_atomic_t g_solver_pids[kMostWindowsAtOnce + 1] = {};
 volatile sig_atomic_t g_solver_stopped = 0;  // a signal was passed on
+// The largest peak resident size of a solver of this run so far, in kB.
+long g_largest_solver_kb = 0;
 const int kStopSignals[] = {SIGTERM, SIGINT};
 
 extern "C" void stopRun(int signal_number) {
@@ -1291,9 +1298,11 @@ class StartedSolver {
 bool awaitSolver(const StartedSolver& solver, bool* on_limit,
                  std::string* reason) {
   int status = 0;
-  while (waitpid(solver.pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage = {};
+  while (wait4(solver.pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   g_solver_pids[solver.slot] = 0;
+  g_largest_solver_kb = std::max<long>(g_largest_solver_kb, usage.ru_maxrss);
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
   if (WIFEXITED(status) && WEXITSTATUS(status) == kSolverTimeLimitStatus &&
       !g_solver_time_limit.empty()) {
@@ -1302,6 +1311,22 @@ bool awaitSolver(const StartedSolver& solver, bool* on_limit,
   }
   *reason = describeStatus(status);
   return false;
+}
+
+// Whether another solver fits in memory beside those running: the largest
+// one so far (its peak resident size, 0 before any ended) must fit in what
+// the system says is available, with a quarter to spare. Without the
+// system's figure, it is taken to fit.
+bool roomForAnotherSolver() {
+  if (g_largest_solver_kb <= 0) return true;
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  long kb = 0;
+  while (meminfo >> key >> kb) {
+    if (key == "MemAvailable:") return g_largest_solver_kb / 4 * 5 <= kb;
+    meminfo.ignore(256, '\n');
+  }
+  return true;
 }
 
 // Starts TARNWELL_DIR -g guide_file in the window's directory without a
@@ -2137,6 +2162,11 @@ RunEnd runWindows(CSet& SET, int Nframes, const RunOptions& options,
     // up when its turn comes.
     while (end == RunEnd::kFinished && !flight.windows.empty() &&
            fr_ini < flight.windows.back().record.last) {
+      end = takeOldest(SET, &flight, &results, report);
+    }
+    // A window solved beside others must fit in memory beside them too.
+    while (end == RunEnd::kFinished && !flight.windows.empty() &&
+           !roomForAnotherSolver()) {
       end = takeOldest(SET, &flight, &results, report);
     }
     if (end != RunEnd::kFinished) break;
