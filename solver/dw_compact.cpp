@@ -240,12 +240,17 @@ int dw_compact_rows(glp_prob* lp, int* rows) {
   return compact_rows(lp, &params, cs, rows);
 }
 
+int dw_compact_kept_rows(void) {
+  return mir.c != NULL && !mir.whole ? glp_get_num_rows(mir.c) : 0;
+}
+
 void dw_compact_forget(void) {
   if (mir.c != NULL) glp_delete_prob(mir.c);
   mir = mirror();
 }
 
-int dw_simplex_compact(glp_prob* lp, const glp_smcp* params) {
+int dw_simplex_compact(glp_prob* lp, const glp_smcp* params, int min_rows) {
+  if (glp_get_num_rows(lp) < min_rows) return glp_simplex(lp, params);
   if (!mirror_follows(lp)) build_mirror(lp, params);
   if (mir.whole) {
     mir.cols = glp_get_num_cols(lp);
