@@ -35,8 +35,8 @@ int dw_simplex_compact(glp_prob* lp, const glp_smcp* params,
 void dw_compact_forget(void);
 
 /// Exposed for tests: rows[1..num_rows] of lp get 1 for a row that
-/// dw_simplex_compact keeps, 0 for one it leaves out; returns the number
-/// kept.
+/// dw_simplex_compact keeps at GLPK's default tolerances, 0 for one it
+/// leaves out; returns the number kept.
 int dw_compact_rows(glp_prob* lp, int* rows);
 /// Exposed for tests: the rows of the problem that the latest
 /// dw_simplex_compact solved in lp's place; 0 when it solved lp itself.
