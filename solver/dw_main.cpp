@@ -13,6 +13,7 @@
 
 #include "dw_blockfiles.h"
 #include "dw_branch.h"
+#include "dw_compact.h"
 #include "dw_completion.h"
 #include "dw_constants.h"
 #include "dw_phases.h"
@@ -875,6 +876,7 @@ int main(int argc, char** argv) {
     return end_run(&st, DW_EXIT_INPUT, 0);
   }
   const phase_outcome outcome = run_phases(&st);
+  dw_compact_forget();
   stop_workers(st.sub_data, n);
   if (outcome == PHASE_SETUP_FAILED) {
     join_workers(&st, 0);

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "dw_compact.h"
 #include "dw_constants.h"
 #include "dw_subprob.h"
 #include "dw_support.h"
@@ -173,7 +174,7 @@ static void append_convexity_entry(subprob_struct* s) {
 
 /* Re-solves master_lp and prints the statuses at verbosity 10. */
 int resolve_master(void) {
-  int rc = glp_simplex(master_lp, simplex_control_params);
+  int rc = dw_simplex_compact(master_lp, simplex_control_params);
   dw_printf(10, "The simplex return code was %d.\n", rc);
   dw_printf(10, "glp_get_status()    returns %d.\n", glp_get_status(master_lp));
   dw_printf(10, "glp_get_prim_stat() returns %d.\n",
@@ -448,6 +449,8 @@ static void note_own_dual_bound(const subprob_struct* sub_data,
 int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
                       master_data* md) {
   (void)md;
+  /* Phase I's end moved right-hand sides and costs. */
+  if (phase2_iteration_count == 0) dw_compact_forget();
   dw_printf(15, "######## In master_iteration().\n");
   pass_bound pb = {0.0, !master_duals.empty() && rows_are_equations(), 1};
   int added = serve_offers(sub_data, fg, NULL, &pb);
