@@ -20,6 +20,7 @@ CSet::CSet()
       imageOnlyLinks(false),
       gradedGroundLinks(false),
       carryByPosition(false),
+      carryByMotion(false),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

@@ -62,6 +62,7 @@ const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
 const char kCarryByPositionOption[] = "--carry-by-position";
+const char kCarryByMotionOption[] = "--carry-by-motion";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -87,7 +88,8 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
-    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--graded-ground-links] [--carry-by-position] [--carry-by-motion] "
+    "[--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
@@ -247,6 +249,16 @@ const char kHelp[] =
     "                             the rest. Two persons the window before\n"
     "                             swapped in the frames both windows share\n"
     "                             keep their own labels then.\n"
+    "  --carry-by-motion          with one label per person, two blocks\n"
+    "                             whose labels came within half the ground\n"
+    "                             error of each other in the frames before\n"
+    "                             exchange labels when, carried on at the\n"
+    "                             speed each label had where it was last\n"
+    "                             clear of the other, the labels meet the\n"
+    "                             blocks the other way round at least twice\n"
+    "                             as well: two persons who met keep their\n"
+    "                             own labels however the window before\n"
+    "                             paired them while they were together.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -288,6 +300,7 @@ class RunOptions {
   bool labels_per_camera = false;
   bool graded_ground_links = false;
   bool carry_by_position = false;
+  bool carry_by_motion = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -304,6 +317,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
       {kCarryByPositionOption, &RunOptions::carry_by_position},
+      {kCarryByMotionOption, &RunOptions::carry_by_motion},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
@@ -2042,6 +2056,7 @@ int main(int argc, char** argv) {
   SET.labelsPerCamera = options.labels_per_camera;
   SET.gradedGroundLinks = options.graded_ground_links;
   SET.carryByPosition = options.carry_by_position;
+  SET.carryByMotion = options.carry_by_motion;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;
