@@ -1726,11 +1726,36 @@ bool metBetween(const GroundTrack& labelA, const GroundTrack& labelB,
   return false;
 }
 
-// Exchanges the labels of two blocks whose labels met (within reach in
-// some frame between the two's last frames clear of each other before the
-// window and their blocks' first ones in it), when the motion before meets
-// the blocks the other way round clearly better (kMotionClarity). A label
-// held by two blocks stays.
+// The exchange of labels of blocks s and t that the motion asks for, as
+// {swap - keep, s, t} (negative), or a gain of 0 when it asks for none: the
+// labels met (within reach in some frame between their last frames clear
+// of each other before the window and their blocks' first ones in it) and
+// the motion before meets the blocks the other way round clearly better
+// (kMotionClarity).
+std::tuple<double, int, int> motionSwap(const GroundTrack& labelS,
+                                        const GroundTrack& labelT,
+                                        const GroundTrack& blockS,
+                                        const GroundTrack& blockT, int s, int t,
+                                        int fr_ini, double reach) {
+  const std::tuple<double, int, int> none{0, s, t};
+  const ClearMotion a = clearMotion(labelS, labelT, reach, true);
+  const ClearMotion b = clearMotion(labelT, labelS, reach, true);
+  const ClearMotion ms = clearMotion(blockS, blockT, reach, false);
+  const ClearMotion mt = clearMotion(blockT, blockS, reach, false);
+  if (a.frame < 0 || b.frame < 0 || ms.frame < 0 || mt.frame < 0) return none;
+  if (!metBetween(labelS, labelT, blockS, blockT, std::min(a.frame, b.frame),
+                  std::max(ms.frame, mt.frame), fr_ini, reach))
+    return none;
+  const double keep = motionMiss(a, ms) + motionMiss(b, mt);
+  const double swap = motionMiss(a, mt) + motionMiss(b, ms);
+  return kMotionClarity * swap < keep ? std::make_tuple(swap - keep, s, t)
+                                      : none;
+}
+
+// Exchanges labels of blocks pair by pair, the largest gain first, as
+// motionSwap asks, until it asks for none: three persons who met need two
+// exchanges. A label held by two blocks stays. Each pass exchanges a pair
+// the one before did not ask for, and the passes are bounded by the blocks.
 std::vector<int> labelsThroughEncounters(
     CSet& SET, const CWindowLayout& w,
     const std::vector<std::vector<int>>& owned, std::vector<int> labels) {
@@ -1746,33 +1771,18 @@ std::vector<int> labelsThroughEncounters(
       continue;
     blocks[s] = blockTrack(SET, w, owned[s]);
   }
-  std::vector<std::tuple<double, int, int>> swaps;  // {-gain, s, t}
-  for (const auto& [s, blockS] : blocks) {
-    for (const auto& [t, blockT] : blocks) {
-      if (t <= s) continue;
-      const GroundTrack& labelS = before.at(labels[s]);
-      const GroundTrack& labelT = before.at(labels[t]);
-      const ClearMotion a = clearMotion(labelS, labelT, reach, true);
-      const ClearMotion b = clearMotion(labelT, labelS, reach, true);
-      const ClearMotion ms = clearMotion(blockS, blockT, reach, false);
-      const ClearMotion mt = clearMotion(blockT, blockS, reach, false);
-      if (a.frame < 0 || b.frame < 0 || ms.frame < 0 || mt.frame < 0) continue;
-      if (!metBetween(labelS, labelT, blockS, blockT,
-                      std::min(a.frame, b.frame), std::max(ms.frame, mt.frame),
-                      w.fr_ini, reach))
-        continue;
-      const double keep = motionMiss(a, ms) + motionMiss(b, mt);
-      const double swap = motionMiss(a, mt) + motionMiss(b, ms);
-      if (kMotionClarity * swap < keep) swaps.emplace_back(swap - keep, s, t);
+  for (size_t pass = 0; pass < blocks.size(); pass++) {
+    std::tuple<double, int, int> best{0, -1, -1};
+    for (const auto& [s, blockS] : blocks) {
+      for (const auto& [t, blockT] : blocks) {
+        if (t <= s) continue;
+        best = std::min(
+            best, motionSwap(before.at(labels[s]), before.at(labels[t]), blockS,
+                             blockT, s, t, w.fr_ini, reach));
+      }
     }
-  }
-  std::sort(swaps.begin(), swaps.end());
-  std::set<int> moved;
-  for (const auto& [gain, s, t] : swaps) {
-    if (moved.count(s) || moved.count(t)) continue;
-    std::swap(labels[s], labels[t]);
-    moved.insert(s);
-    moved.insert(t);
+    if (!(std::get<0>(best) < 0)) break;
+    std::swap(labels[std::get<1>(best)], labels[std::get<2>(best)]);
   }
   return labels;
 }
