@@ -20,7 +20,7 @@ CSet::CSet()
       imageOnlyLinks(false),
       gradedGroundLinks(false),
       carryByPosition(false),
-      carryByMotion(false),
+      carryByMotion(true),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

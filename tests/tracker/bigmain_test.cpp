@@ -624,7 +624,7 @@ const char kUsage[] =
     "usage: mvtracker [-h] [--keep-floor-columns] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
-    "[--graded-ground-links] [--carry-by-position] [--carry-by-motion] "
+    "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] "
@@ -1799,7 +1799,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --agreement-by-spread      price the agreement of two hypotheses of a",
       "  --3d-links-by-camera       price a 3D link by the farther of the",
       "  --carry-by-position        with one label per person, a block that",
-      "  --carry-by-motion          with one label per person, two blocks",
+      "  --carry-by-shared-frames   with one label per person, take the",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
