@@ -31,6 +31,9 @@
 #   spreadcam3d1  spreadcam3d with --ground-error 1
 #   all      graded, carry, spread and cam3d together
 #   cap1     --ground-error 1 --max-window-detections 200 (for wt3n9)
+#   cap2     the defaults with --max-window-detections 200 (longer windows)
+#   shared   the defaults with --carry-by-shared-frames (the carry before
+#            the motion check)
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
@@ -103,6 +106,8 @@ declare -A model_of=(
   [spreadcam3dcarry]="--agreement-by-spread --3d-links-by-camera --carry-by-position"
   [spreadcam3d1]="--agreement-by-spread --3d-links-by-camera --ground-error 1"
   [cap1]="--ground-error 1 --max-window-detections 200"
+  [cap2]="--max-window-detections 200"
+  [shared]="--carry-by-shared-frames"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"
   [all]="--graded-ground-links --carry-by-position --agreement-by-spread --3d-links-by-camera"

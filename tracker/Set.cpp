@@ -21,6 +21,7 @@ CSet::CSet()
       imageOnlyLinks(false),
       gradedGroundLinks(false),
       carryByPosition(false),
+      carryByMotion(true),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

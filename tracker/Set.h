@@ -78,6 +78,11 @@ class CSet {
   /// position in the frame before the window (whose labels no window
   /// changes any more) is nearest and unambiguous.
   bool carryByPosition;
+  /// True (the default): after the carry, two blocks whose labels met
+  /// within LIM3DERROR / 2 in the frames before exchange labels when the way
+  /// each label walked before the encounter meets the other block clearly
+  /// better. False: the labels of the shared frames stand.
+  bool carryByMotion;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

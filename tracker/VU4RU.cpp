@@ -21,6 +21,7 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <tuple>
 #include <unordered_map>
 #include <utility>
 
@@ -1602,6 +1603,196 @@ int endedLabelNearby(CSet& SET, const CWindowLayout& w,
   return best;
 }
 
+// ---------------------------------------------------------------------------
+// Labels through an encounter. Where two persons walk within LIM3DERROR / 2
+// of each other (the distance below which the model rewards two ground
+// positions as one person), neither the window's blocks nor the labels of
+// the frames they share with the window before tell them apart: the labels
+// then follow whichever block the solver happened to choose, and two
+// persons leave the encounter with each other's label. Where both have
+// walked apart again, the way each was going before it tells them apart:
+// the labels' last clear stretch before the window, carried on at its
+// speed, meets the blocks' first clear stretch in the window.
+// ---------------------------------------------------------------------------
+
+// Frames before the window whose labels the motion check reads: long
+// enough to reach back over an encounter of two seconds at 5 frames per
+// second.
+constexpr int kMotionHistory = 10;
+// Frames over which a speed is taken: over one frame the scatter of the
+// ground positions (about 0.15 m each) is of the size of a step.
+constexpr int kSpeedFrames = 3;
+// The labels of two blocks are exchanged only when the exchange meets the
+// motion this many times better than the carried labels do: a margin for
+// the scatter of the positions, small because the carried labels are the
+// solver's coin toss here, not evidence (1.5 and 2 left most swaps of the
+// synthetic scenes in place).
+constexpr double kMotionClarity = 1.2;
+
+// Per frame, where some detections are on the ground and when.
+using GroundTrack = std::map<int, GroundSpot>;
+
+// The tracks of the labels the frames before the window end with.
+std::map<int, GroundTrack> labelTracks(const CSet& SET, int fr_ini) {
+  std::map<int, GroundTrack> tracks;
+  for (int f = std::max(0, fr_ini - kMotionHistory); f < fr_ini; f++) {
+    for (const CCamera& cam : SET.frames[f].cam) {
+      for (size_t i = 0; i < cam.objects2d.size(); i++) {
+        const int label = cam.objects2d[i].autoclass;
+        if (label >= 0)
+          tracks[label][f].add(cam.objects3d[i], cam.objects2d[i].timet);
+      }
+    }
+  }
+  return tracks;
+}
+
+GroundTrack blockTrack(CSet& SET, const CWindowLayout& w,
+                       const std::vector<int>& owned) {
+  GroundTrack track;
+  for (int d : owned) {
+    const CDetectionRef& r = w.detections[d];
+    track[r.frame].add(SET.frames[r.frame].cam[r.cam].objects3d[r.index],
+                       detectionAt(SET, r).timet);
+  }
+  return track;
+}
+
+// True when track `other` is not within reach of `track` in frame f:
+// there, the position of `track` is its own.
+bool clearAt(const GroundTrack& track, const GroundTrack& other, int f,
+             double reach) {
+  const auto at = other.find(f);
+  return at == other.end() || at->second.distance(track.at(f)) >= reach;
+}
+
+// Where a track is clear of another, and how fast it goes there.
+class ClearMotion {
+ public:
+  int frame = -1;
+  double x = 0, y = 0, vx = 0, vy = 0, timet = 0;
+};
+
+// The motion of `track` at its latest frame clear of `other` (last) or its
+// first one, its speed over up to kSpeedFrames frames of clear positions
+// further away from the window's first frame; frame -1 when there are not
+// two such frames.
+ClearMotion clearMotion(const GroundTrack& track, const GroundTrack& other,
+                        double reach, bool last) {
+  ClearMotion m;
+  std::vector<int> clear;
+  for (const auto& [f, spot] : track) {
+    if (clearAt(track, other, f, reach)) clear.push_back(f);
+  }
+  if (last) std::reverse(clear.begin(), clear.end());
+  int far = -1;
+  for (size_t k = 1; k < clear.size(); k++) {
+    if (std::abs(clear[k] - clear[0]) > kSpeedFrames) break;
+    far = clear[k];
+  }
+  if (far < 0) return m;
+  const GroundSpot& a = track.at(clear[0]);
+  const GroundSpot& b = track.at(far);
+  const double dt = b.timet - a.timet;
+  if (!(dt != 0)) return m;
+  m.frame = clear[0];
+  m.x = a.x / a.n;
+  m.y = a.y / a.n;
+  m.timet = a.timet;
+  m.vx = (b.x / b.n - m.x) / dt;
+  m.vy = (b.y / b.n - m.y) / dt;
+  return m;
+}
+
+// How far label motion `from` carried on at its speed misses block motion
+// `to`, and the block's carried back misses the label: the mean of the two.
+double motionMiss(const ClearMotion& from, const ClearMotion& to) {
+  const double dt = to.timet - from.timet;
+  const double ahead =
+      std::hypot(from.x + from.vx * dt - to.x, from.y + from.vy * dt - to.y);
+  const double back =
+      std::hypot(to.x - to.vx * dt - from.x, to.y - to.vy * dt - from.y);
+  return (ahead + back) / 2;
+}
+
+// True when the two tracks came within reach of each other in some frame
+// from `first` to `last`: the labels in the frames before the window, the
+// blocks from its first frame on.
+bool metBetween(const GroundTrack& labelA, const GroundTrack& labelB,
+                const GroundTrack& blockA, const GroundTrack& blockB, int first,
+                int last, int fr_ini, double reach) {
+  for (int f = first; f <= last; f++) {
+    const GroundTrack& a = f < fr_ini ? labelA : blockA;
+    const GroundTrack& b = f < fr_ini ? labelB : blockB;
+    const auto pa = a.find(f), pb = b.find(f);
+    if (pa != a.end() && pb != b.end() &&
+        pa->second.distance(pb->second) < reach)
+      return true;
+  }
+  return false;
+}
+
+// The exchange of labels of blocks s and t that the motion asks for, as
+// {swap - keep, s, t} (negative), or a gain of 0 when it asks for none: the
+// labels met (within reach in some frame between their last frames clear
+// of each other before the window and their blocks' first ones in it) and
+// the motion before meets the blocks the other way round clearly better
+// (kMotionClarity).
+std::tuple<double, int, int> motionSwap(const GroundTrack& labelS,
+                                        const GroundTrack& labelT,
+                                        const GroundTrack& blockS,
+                                        const GroundTrack& blockT, int s, int t,
+                                        int fr_ini, double reach) {
+  const std::tuple<double, int, int> none{0, s, t};
+  const ClearMotion a = clearMotion(labelS, labelT, reach, true);
+  const ClearMotion b = clearMotion(labelT, labelS, reach, true);
+  const ClearMotion ms = clearMotion(blockS, blockT, reach, false);
+  const ClearMotion mt = clearMotion(blockT, blockS, reach, false);
+  if (a.frame < 0 || b.frame < 0 || ms.frame < 0 || mt.frame < 0) return none;
+  if (!metBetween(labelS, labelT, blockS, blockT, std::min(a.frame, b.frame),
+                  std::max(ms.frame, mt.frame), fr_ini, reach))
+    return none;
+  const double keep = motionMiss(a, ms) + motionMiss(b, mt);
+  const double swap = motionMiss(a, mt) + motionMiss(b, ms);
+  return kMotionClarity * swap < keep ? std::make_tuple(swap - keep, s, t)
+                                      : none;
+}
+
+// Exchanges labels of blocks pair by pair, the largest gain first, as
+// motionSwap asks, until it asks for none: three persons who met need two
+// exchanges. A label held by two blocks stays. Each pass exchanges a pair
+// the one before did not ask for, and the passes are bounded by the blocks.
+std::vector<int> labelsThroughEncounters(
+    CSet& SET, const CWindowLayout& w,
+    const std::vector<std::vector<int>>& owned, std::vector<int> labels) {
+  const double reach = LIM3DERROR / 2;
+  const std::map<int, GroundTrack> before = labelTracks(SET, w.fr_ini);
+  std::map<int, int> holders;
+  for (int label : labels) holders[label]++;
+  std::map<int, GroundTrack> blocks;
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    const int label = labels[s];
+    if (owned[s].empty() || label < 0 || holders[label] > 1 ||
+        !before.count(label))
+      continue;
+    blocks[s] = blockTrack(SET, w, owned[s]);
+  }
+  for (size_t pass = 0; pass < blocks.size(); pass++) {
+    std::tuple<double, int, int> best{0, -1, -1};
+    for (const auto& [s, blockS] : blocks) {
+      for (const auto& [t, blockT] : blocks) {
+        if (t <= s) continue;
+        best = std::min(
+            best, motionSwap(before.at(labels[s]), before.at(labels[t]), blockS,
+                             blockT, s, t, w.fr_ini, reach));
+      }
+    }
+    if (!(std::get<0>(best) < 0)) break;
+    std::swap(labels[std::get<1>(best)], labels[std::get<2>(best)]);
+  }
+  return labels;
+}
+
 // Links that skip frames get their interpolated detections, which take the
 // label of the link's source.
 void interpolateChosenLinks(CSet& SET, const CWindowLayout& w, int s,
@@ -1625,6 +1816,8 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
       carryLabels(SET, w, owned,
                   SET.carryByPosition ? labelsByPosition(SET, w, owned)
                                       : std::vector<int>(owned.size(), -1));
+  if (SET.carryByMotion)
+    labels = labelsThroughEncounters(SET, w, owned, std::move(labels));
   std::set<int> taken(labels.begin(), labels.end());
   const std::map<int, LabelTrail> trails = recentTrails(SET, w);
   for (int s = 0; s < SET.nObj; s++) {

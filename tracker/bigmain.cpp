@@ -66,6 +66,7 @@ const char kImageOnlyLinksOption[] = "--image-only-links";
 const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
 const char kCarryByPositionOption[] = "--carry-by-position";
+const char kCarryBySharedFramesOption[] = "--carry-by-shared-frames";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -98,7 +99,8 @@ const char kUsage[] =
     "[--anchor-hypotheses-once] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
-    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
+    "[--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
@@ -277,7 +279,9 @@ const char kHelp[] =
     "                             detections in the frames both windows\n"
     "                             share, else one that ended close by on\n"
     "                             the ground in the last RecoverFrames\n"
-    "                             frames, else a new one.\n"
+    "                             frames, else a new one; two persons who\n"
+    "                             met may then exchange labels (see\n"
+    "                             --carry-by-shared-frames).\n"
     "  --carry-by-position        with one label per person, a block that\n"
     "                             starts in the window's first frame takes\n"
     "                             first the label nearest to it on the\n"
@@ -289,6 +293,18 @@ const char kHelp[] =
     "                             the rest. Two persons the window before\n"
     "                             swapped in the frames both windows share\n"
     "                             keep their own labels then.\n"
+    "  --carry-by-shared-frames   with one label per person, take the\n"
+    "                             labels the frames both windows share\n"
+    "                             carry as they are. By default, two blocks\n"
+    "                             whose labels came within half the ground\n"
+    "                             error of each other in the frames before\n"
+    "                             exchange labels when, carried on at the\n"
+    "                             speed each label had where it was last\n"
+    "                             clear of the other, the labels meet the\n"
+    "                             blocks the other way round 1.2 times\n"
+    "                             better: two persons who met keep their\n"
+    "                             own labels however the window before\n"
+    "                             paired them while they were together.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -332,6 +348,7 @@ class RunOptions {
   bool labels_per_camera = false;
   bool graded_ground_links = false;
   bool carry_by_position = false;
+  bool carry_by_shared_frames = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -351,6 +368,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kLabelsPerCameraOption, &RunOptions::labels_per_camera},
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
       {kCarryByPositionOption, &RunOptions::carry_by_position},
+      {kCarryBySharedFramesOption, &RunOptions::carry_by_shared_frames},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
@@ -2430,6 +2448,7 @@ int main(int argc, char** argv) {
   SET.labelsPerCamera = options.labels_per_camera;
   SET.gradedGroundLinks = options.graded_ground_links;
   SET.carryByPosition = options.carry_by_position;
+  SET.carryByMotion = !options.carry_by_shared_frames;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;

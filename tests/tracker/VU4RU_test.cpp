@@ -1952,6 +1952,114 @@ TEST(PersonLabels, CarriedByPositionInTheFrameBefore) {
   }
 }
 
+// Two persons walk along x on mirrored lines, y = off + dy (f - 5) for the
+// first detection of each frame and minus that for the second, frames 0 to
+// 9 of one camera. Frames 0 to 5 label the first 3 and the second 4; the
+// window is frames 6 to 9, and the window before gave the frame both share
+// (6) the labels `carried`: {4, 3} takes the two crossing at frame 5 for
+// two turning back. Within LIM3DERROR / 2 (0.75) of each other the two are
+// not told apart; carried on at the speed each label had where it was last
+// clear of the other (frame 3), the labels meet the blocks where they are
+// clear again (frame 7).
+TEST(PersonLabels, CarriedByMotionThroughAnEncounter) {
+  const struct {
+    const char* name;
+    bool byMotion;
+    double off, dy;
+    std::vector<int> carried;  // labels of frame 6, first then second
+    int first, second;         // labels the blocks get
+  } kCases[] = {
+      {"crossing, by the shared frame", false, 0, 0.2, {4, 3}, 4, 3},
+      {"crossing, by motion", true, 0, 0.2, {4, 3}, 3, 4},
+      {"crossing, shared frame right", true, 0, 0.2, {3, 4}, 3, 4},
+      {"side by side, never clear", true, 0.2, 0, {4, 3}, 4, 3},
+      {"never within reach", true, 1, 0, {4, 3}, 4, 3},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    initWindow(SET, 1, 10, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.usedColors = 4;
+    SET.carryByMotion = c.byMotion;
+    for (int f = 0; f < 10; f++) {
+      const double y = c.off + c.dy * (f - 5);
+      const bool before = f <= 5;
+      placeDetection(SET, f, 0, 100, 200, 0.3 * f, y, before ? 3 : -1);
+      placeDetection(SET, f, 0, 300, 200, 0.3 * f, -y, before ? 4 : -1);
+    }
+    SET.carriedFirst = 6;
+    SET.carriedLabels = {{c.carried}};
+    const CWindowLayout w = BuildWindowLayout(SET, 6, 9);
+    std::vector<std::string> names;
+    for (int s = 0; s < 2; s++) {
+      for (int f = 6; f < 10; f++) {
+        names.push_back(varname[s] + std::to_string(w.staticColumn(
+                                         w.detectionIndex(f, 0, s))));
+      }
+    }
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 6, 9, solu, w.Ncols, names);
+    for (int f = 6; f < 10; f++) {
+      SCOPED_TRACE(::testing::Message() << "frame " << f);
+      EXPECT_EQ(c.first, SET.frames[f].cam[0].objects2d[0].autoclass);
+      EXPECT_EQ(c.second, SET.frames[f].cam[0].objects2d[1].autoclass);
+    }
+  }
+}
+
+// Three persons walk through one point at frame 5, 120 degrees apart, 0.3
+// per frame; frames 0 to 5 label detection k of each frame 3 + k, and the
+// window before gave the frame both windows share (6) the labels turned
+// round by one, {4, 5, 3}. No single exchange of two labels undoes that.
+TEST(PersonLabels, CarriedByMotionThroughAnEncounterOfThree) {
+  const struct {
+    const char* name;
+    bool byMotion;
+    std::vector<int> labels;  // of blocks 0 to 2, which own detections 0 to 2
+  } kCases[] = {
+      {"by the shared frame", false, {4, 5, 3}},
+      {"by motion", true, {3, 4, 5}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    initWindow(SET, 1, 10, 3, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.usedColors = 5;
+    SET.carryByMotion = c.byMotion;
+    for (int f = 0; f < 10; f++) {
+      for (int k = 0; k < 3; k++) {
+        const double angle = 2.0944 * k;
+        const double step = 0.3 * (f - 5);
+        placeDetection(SET, f, 0, 100 + 100 * k, 200,
+                       2 + step * std::cos(angle), 2 + step * std::sin(angle),
+                       f <= 5 ? 3 + k : -1);
+      }
+    }
+    SET.carriedFirst = 6;
+    SET.carriedLabels = {{{4, 5, 3}}};
+    const CWindowLayout w = BuildWindowLayout(SET, 6, 9);
+    std::vector<std::string> names;
+    for (int s = 0; s < 3; s++) {
+      for (int f = 6; f < 10; f++) {
+        names.push_back(varname[s] + std::to_string(w.staticColumn(
+                                         w.detectionIndex(f, 0, s))));
+      }
+    }
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 6, 9, solu, w.Ncols, names);
+    for (int f = 6; f < 10; f++) {
+      for (int k = 0; k < 3; k++) {
+        SCOPED_TRACE(::testing::Message() << "frame " << f << " block " << k);
+        EXPECT_EQ(c.labels[k], SET.frames[f].cam[0].objects2d[k].autoclass);
+      }
+    }
+  }
+}
+
 // A chosen link over a skipped frame fills it with a detection of the
 // block's label.
 TEST(PersonLabels, InterpolatedDetectionsTakeTheLabel) {

@@ -629,7 +629,8 @@ const char kUsage[] =
     "[--anchor-hypotheses-once] [--max-window-detections N] "
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
-    "[--graded-ground-links] [--carry-by-position] [--agreement-by-spread] "
+    "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
+    "[--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR "
@@ -1832,6 +1833,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --agreement-by-spread      price the agreement of two hypotheses of a",
       "  --3d-links-by-camera       price a 3D link by the farther of the",
       "  --carry-by-position        with one label per person, a block that",
+      "  --carry-by-shared-frames   with one label per person, take the",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
