@@ -1897,6 +1897,23 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
   }
 }
 
+// Takes as the window's answer that block s owns detection s of camera 0
+// in every frame fr_ini .. fr_end (blocks 0 .. blocks - 1), and assigns the
+// identities from it.
+void labelEachDetectionByItsBlock(CSet& SET, int fr_ini, int fr_end,
+                                  int blocks) {
+  const CWindowLayout w = BuildWindowLayout(SET, fr_ini, fr_end);
+  std::vector<std::string> names;
+  for (int s = 0; s < blocks; s++) {
+    for (int f = fr_ini; f <= fr_end; f++) {
+      names.push_back(varname[s] + std::to_string(w.staticColumn(
+                                       w.detectionIndex(f, 0, s))));
+    }
+  }
+  std::vector<double> solu(names.size(), 1.0);
+  WriteToLP(SET, fr_ini, fr_end, solu, w.Ncols, names);
+}
+
 // Two persons the window before swapped in the frame both windows share
 // (frame 1: the detection of the person at x = 0 carries 4, the one at
 // x = 2 carries 3), while frame 0, before the window, shows them with their
@@ -1934,16 +1951,7 @@ TEST(PersonLabels, CarriedByPositionInTheFrameBefore) {
     }
     SET.carriedFirst = 1;
     SET.carriedLabels = {{{4, 3}}};
-    const CWindowLayout w = BuildWindowLayout(SET, 1, 2);
-    std::vector<std::string> names;
-    for (int s = 0; s < 2; s++) {
-      for (int f = 1; f < 3; f++) {
-        names.push_back(varname[s] + std::to_string(w.staticColumn(
-                                         w.detectionIndex(f, 0, s))));
-      }
-    }
-    std::vector<double> solu(names.size(), 1.0);
-    WriteToLP(SET, 1, 2, solu, w.Ncols, names);
+    labelEachDetectionByItsBlock(SET, 1, 2, 2);
     for (int f = 1; f < 3; f++) {
       SCOPED_TRACE(::testing::Message() << "frame " << f);
       EXPECT_EQ(c.block0, SET.frames[f].cam[0].objects2d[0].autoclass);
@@ -1991,16 +1999,7 @@ TEST(PersonLabels, CarriedByMotionThroughAnEncounter) {
     }
     SET.carriedFirst = 6;
     SET.carriedLabels = {{c.carried}};
-    const CWindowLayout w = BuildWindowLayout(SET, 6, 9);
-    std::vector<std::string> names;
-    for (int s = 0; s < 2; s++) {
-      for (int f = 6; f < 10; f++) {
-        names.push_back(varname[s] + std::to_string(w.staticColumn(
-                                         w.detectionIndex(f, 0, s))));
-      }
-    }
-    std::vector<double> solu(names.size(), 1.0);
-    WriteToLP(SET, 6, 9, solu, w.Ncols, names);
+    labelEachDetectionByItsBlock(SET, 6, 9, 2);
     for (int f = 6; f < 10; f++) {
       SCOPED_TRACE(::testing::Message() << "frame " << f);
       EXPECT_EQ(c.first, SET.frames[f].cam[0].objects2d[0].autoclass);
@@ -2041,16 +2040,7 @@ TEST(PersonLabels, CarriedByMotionThroughAnEncounterOfThree) {
     }
     SET.carriedFirst = 6;
     SET.carriedLabels = {{{4, 5, 3}}};
-    const CWindowLayout w = BuildWindowLayout(SET, 6, 9);
-    std::vector<std::string> names;
-    for (int s = 0; s < 3; s++) {
-      for (int f = 6; f < 10; f++) {
-        names.push_back(varname[s] + std::to_string(w.staticColumn(
-                                         w.detectionIndex(f, 0, s))));
-      }
-    }
-    std::vector<double> solu(names.size(), 1.0);
-    WriteToLP(SET, 6, 9, solu, w.Ncols, names);
+    labelEachDetectionByItsBlock(SET, 6, 9, 3);
     for (int f = 6; f < 10; f++) {
       for (int k = 0; k < 3; k++) {
         SCOPED_TRACE(::testing::Message() << "frame " << f << " block " << k);
