@@ -72,16 +72,28 @@ bool isDirectory(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Empties directory path, directories in it included.
+void emptyDirectory(const std::string& path) {
+  for (const std::string& inner : entriesOf(path)) {
+    const std::string entry = path + "/" + inner;
+    if (isDirectory(entry)) {
+      emptyDirectory(entry);
+      FUZZ_CHECK(rmdir(entry.c_str()) == 0);
+    } else {
+      FUZZ_CHECK(unlink(entry.c_str()) == 0);
+    }
+  }
+}
+
 // Everything a run wrote into the scratch directory (the tracker's files
 // under names made of its arguments), and into a directory of it, which
-// --work-dir makes or fills.
+// --work-dir makes or fills, with the directories of windows solved at
+// once in either.
 void removeLeftovers() {
   for (const std::string& name : entriesOf(fuzz::scratchDir())) {
     const std::string path = fuzz::scratchDir() + name;
     if (isDirectory(path)) {
-      for (const std::string& inner : entriesOf(path)) {
-        FUZZ_CHECK(unlink((path + "/" + inner).c_str()) == 0);
-      }
+      emptyDirectory(path);
       if (kKept.count(name) == 0) FUZZ_CHECK(rmdir(path.c_str()) == 0);
     } else if (kKept.count(name) == 0) {
       FUZZ_CHECK(unlink(path.c_str()) == 0);
