@@ -1882,7 +1882,6 @@ class BegunWindow {
   int erase_from = -1;
   bool prepared = false;  // its carried labels saved and its overlap reset
   ClearedLabels cleared;
-  std::vector<int> Ncols;
   // As written: the window after adds hypotheses to the frame both share,
   // and this window's answer must be read on the columns it was given.
   CWindowLayout layout;
@@ -1976,8 +1975,9 @@ void beginWindow(CSet& SET, BegunWindow* b, WindowsInFlight* flight,
   std::cout << "Create the input file of the LP problem... with NObj = "
             << SET.nObj << " from FR " << fr_ini << " to FR " << fr_end
             << std::endl;
-  b->Ncols = CreateDWproblem(SET, fr_ini, fr_end, 0, &b->layout);
-  if (b->Ncols.empty()) {
+  const std::vector<int> Ncols =
+      CreateDWproblem(SET, fr_ini, fr_end, 0, &b->layout);
+  if (Ncols.empty()) {
     // The writer has named the file it could not write; running the solver
     // now would solve stale or partial files.
     std::cout << "Frames " << fr_ini << " to " << fr_end
@@ -1987,7 +1987,7 @@ void beginWindow(CSet& SET, BegunWindow* b, WindowsInFlight* flight,
     b->early = {WindowOutcome::kFailed, "the LP files could not be written"};
     return;
   }
-  std::cout << b->Ncols.back() << std::endl;
+  std::cout << Ncols.back() << std::endl;
   std::cout << "Solve LP problem... " << std::endl;
   std::string reason;
   if (!beginSolver(SET, fr_ini, fr_end, b->output, b->slot, &b->solver,
