@@ -5,6 +5,7 @@
 #
 #   bench/long_sequence.sh [--build DIR] [--base DIR] [--cpus LIST]
 #                          [--frames N,N,...] [--windows K]
+#                          [--stop-in-first S] [--work DIR]
 #
 # For each frame count a scene of three cameras and two persons walking in
 # view of all of them is written (two detection lines per camera and frame,
@@ -19,7 +20,14 @@
 #
 # --base DIR runs a second build (for example one of the commit before)
 # on the same scenes, alternating with the first, so that the rows can be
-# compared pair by pair. The scenes are kept in DIR/long-sequence/.
+# compared pair by pair. The scenes are kept in DIR/long-sequence/ (the
+# first build's directory, or the --work directory: a scratch directory on
+# another file system measures that file system).
+#
+# --stop-in-first S sends SIGTERM S seconds after the detection files are
+# read instead, while the first window writes every frame of the result
+# files (its solve takes a fraction of a second); window_s is then not
+# measured, and result_MB is 0 when no result file was left.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=build
@@ -27,6 +35,8 @@ base=""
 cpus=11,12
 frames=10000,100000,1000000
 windows=20
+stop_first=0
+work=""
 while [ $# -gt 0 ]; do
   case $1 in
     --build) build=$2; shift 2 ;;
@@ -34,6 +44,8 @@ while [ $# -gt 0 ]; do
     --cpus) cpus=$2; shift 2 ;;
     --frames) frames=$2; shift 2 ;;
     --windows) windows=$2; shift 2 ;;
+    --stop-in-first) stop_first=$2; shift 2 ;;
+    --work) work=$2; shift 2 ;;
     *) echo "unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -42,14 +54,15 @@ for b in "$build" $base; do
     [ -x "$b/$prog" ] || { echo "missing $b/$prog: build first" >&2; exit 1; }
   done
 done
-work=$build/long-sequence
+work=${work:-$build}/long-sequence
 mkdir -p "$work"
 
-python3 - "$work" "$cpus" "$frames" "$windows" "$build" $base <<'PY'
+python3 - "$work" "$cpus" "$frames" "$windows" "$stop_first" "$build" $base <<'PY'
 import os, signal, subprocess, sys, time
 
 work, cpus, frames, windows = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-builds = [os.path.abspath(b) for b in sys.argv[5:]]
+stop_first = float(sys.argv[5])
+builds = [os.path.abspath(b) for b in sys.argv[6:]]
 CAMERAS = 3
 
 def scene(n):
@@ -100,10 +113,14 @@ def run(build, d):
     for line in p.stderr:
         if line.startswith("mvtracker:"):
             stamps.append(time.monotonic())  # the files are read
+            if stop_first > 0:
+                break
         elif line.startswith("window "):
             stamps.append(time.monotonic())
             if len(stamps) == windows + 2:
                 break
+    if stop_first > 0:
+        time.sleep(stop_first)
     rss, hwm = status_kb(p.pid, "VmRSS"), status_kb(p.pid, "VmHWM")
     signalled = time.monotonic()
     p.send_signal(signal.SIGTERM)
@@ -112,20 +129,24 @@ def run(build, d):
     p.wait()
     ended = time.monotonic() - signalled
     per = [b - a for a, b in zip(stamps[2:-1], stamps[3:])] if len(stamps) > 3 else []
-    size = os.path.getsize(os.path.join(d, "result_MV_long_1.txt"))
+    result = os.path.join(d, "result_MV_long_1.txt")
+    size = os.path.getsize(result) if os.path.exists(result) else 0
+    # Temporary result files a stopped run left beside the results.
+    left = sum(1 for name in os.listdir(d)
+               if name.startswith("result_MV_") and not name.endswith(".txt"))
     return (stamps[0] - start if stamps else float("nan"),
             sum(per) / len(per) if per else float("nan"),
             max(per) if per else float("nan"), rss, hwm, ended, size,
-            p.returncode)
+            p.returncode, left)
 
-print("%-9s %-6s %8s %10s %10s %9s %9s %9s %9s %7s"
+print("%-9s %-6s %8s %10s %10s %9s %9s %9s %9s %7s %5s"
       % ("frames", "build", "read_s", "window_s", "max_win_s", "rss_MB",
-         "peak_MB", "term_s", "result_MB", "status"))
+         "peak_MB", "term_s", "result_MB", "status", "left"))
 for n in [int(x) for x in frames.split(",")]:
     d = scene(n)
     for k, b in enumerate(builds):
         r = run(b, d)
-        print("%-9d %-6s %8.2f %10.4f %10.4f %9.1f %9.1f %9.3f %9.1f %7d"
+        print("%-9d %-6s %8.2f %10.4f %10.4f %9.1f %9.1f %9.3f %9.1f %7d %5d"
               % (n, "base" if k else "new", r[0], r[1], r[2], r[3] / 1024.0,
-                 r[4] / 1024.0, r[5], r[6] / 1e6, r[7]), flush=True)
+                 r[4] / 1024.0, r[5], r[6] / 1e6, r[7], r[8]), flush=True)
 PY

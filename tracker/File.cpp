@@ -550,50 +550,96 @@ mode_t modeFor(const std::string& target) {
 // Fills a new file (its descriptor); false with errno set on failure.
 using FillFile = std::function<bool(int fd)>;
 
-// Writes a new file beside target through fill and renames it over target,
-// so that a reader, or a crash, finds either the old file or the new one,
-// never a part. path is the name reported; target is path with symbolic
-// links resolved, so that a link stays a link. With kept not null the new
-// file stays open (for reading and writing) in *kept instead of being
-// closed; *kept is left alone when the file is not replaced.
-bool replaceFile(const std::string& path, const std::string& target,
-                 const FillFile& fill, int* kept = nullptr) {
-  std::string temp = target + ".XXXXXX";
-  const int fd = mkostemp(&temp[0], O_CLOEXEC);
-  if (fd < 0) {
+// A new file beside the one it is to replace, filled and on the disk but
+// not yet renamed over it: until then a reader, or a crash, finds the old
+// file, and dropping the new one leaves no trace.
+struct Replacement {
+  std::string path;    // the name reported
+  std::string target;  // the file it is renamed onto
+  std::string temp;    // its own name until then; empty: none
+  int fd = -1;
+};
+
+void dropReplacement(Replacement* r) {
+  if (r->fd >= 0) close(r->fd);
+  r->fd = -1;
+  if (!r->temp.empty()) unlink(r->temp.c_str());
+  r->temp.clear();
+}
+
+void reportWriteFailure(const std::string& path, int error) {
+  std::cout << path << ": writing the result file failed ("
+            << std::strerror(error) << "); " << path << " is left as it was"
+            << std::endl;
+}
+
+// What a fill returns, with errno, when it gave up because the run is
+// being stopped: no failure to report.
+constexpr int kFillStopped = ECANCELED;
+
+// Makes r: a new file beside target, filled through fill and synced. path
+// is the name reported; target is path with symbolic links resolved, so
+// that a link stays a link. False after a message naming the file, or
+// without one when the fill stopped (errno kFillStopped); r then holds
+// nothing.
+bool prepareReplacement(const std::string& path, const std::string& target,
+                        const FillFile& fill, Replacement* r) {
+  r->path = path;
+  r->target = target;
+  r->temp = target + ".XXXXXX";
+  r->fd = mkostemp(&r->temp[0], O_CLOEXEC);
+  if (r->fd < 0) {
     const int error = errno;
     reportOpenFailure(path);
-    std::cout << temp << ": " << std::strerror(error) << std::endl;
+    std::cout << r->temp << ": " << std::strerror(error) << std::endl;
+    r->temp.clear();
     return false;
   }
   // fsync before the rename: otherwise a crash could leave the new name on
   // a file whose content never reached the disk.
-  bool ok = fchmod(fd, modeFor(target)) == 0 && fill(fd) && fsync(fd) == 0;
-  int error = errno;
-  if (kept == nullptr && close(fd) != 0 && ok) {
-    ok = false;
+  errno = 0;
+  if (fchmod(r->fd, modeFor(target)) == 0 && fill(r->fd) && fsync(r->fd) == 0)
+    return true;
+  const int error = errno != 0 ? errno : EIO;
+  dropReplacement(r);
+  if (error != kFillStopped) reportWriteFailure(path, error);
+  errno = error;
+  return false;
+}
+
+// Renames r's file over its target. With keep the file stays open in
+// r->fd (for reading and writing), else it is closed. False after a
+// message when that fails; the target is then left as it was.
+bool commitReplacement(Replacement* r, bool keep) {
+  int error = 0;
+  if (!keep) {
+    if (close(r->fd) != 0) error = errno;
+    r->fd = -1;
+  }
+  if (error == 0 && rename(r->temp.c_str(), r->target.c_str()) != 0)
     error = errno;
+  if (error != 0) {
+    dropReplacement(r);
+    reportWriteFailure(r->path, error);
+    return false;
   }
-  if (ok && rename(temp.c_str(), target.c_str()) != 0) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    if (kept != nullptr) close(fd);
-    unlink(temp.c_str());
-    std::cout << path << ": writing the result file failed ("
-              << std::strerror(error) << "); " << path << " is left as it was"
-              << std::endl;
-  } else if (kept != nullptr) {
-    *kept = fd;
-  }
-  return ok;
+  r->temp.clear();
+  return true;
+}
+
+// Writes a new file beside target through fill and renames it over target,
+// so that a reader, or a crash, finds either the old file or the new one,
+// never a part.
+bool replaceFile(const std::string& path, const std::string& target,
+                 const FillFile& fill) {
+  Replacement r;
+  return prepareReplacement(path, target, fill, &r) &&
+         commitReplacement(&r, false);
 }
 
 bool replaceFile(const std::string& path, const std::string& target,
-                 const std::string& text, int* kept = nullptr) {
-  return replaceFile(
-      path, target, [&](int fd) { return writeAll(fd, text); }, kept);
+                 const std::string& text) {
+  return replaceFile(path, target, [&](int fd) { return writeAll(fd, text); });
 }
 
 // How a camera's result file is to be written.
@@ -650,15 +696,23 @@ namespace {
 
 // Copies bytes from..from + count of in to the end of out: in the kernel
 // where it can (a file system that shares extents may then not copy the
-// data at all), else through a buffer. False with errno set.
-bool copyRange(int in, off_t from, off_t count, int out) {
+// data at all), else through a buffer. A piece at a time, so that a stop
+// asked for meanwhile ends the copy soon (errno kFillStopped). False with
+// errno set.
+bool copyRange(int in, off_t from, off_t count, int out,
+               const ResultFiles::StopAsked& stop) {
+  constexpr off_t kPiece = 16 << 20;
   bool kernel = true;
   char buffer[1 << 16];
   while (count > 0) {
+    if (stop && stop()) {
+      errno = kFillStopped;
+      return false;
+    }
     ssize_t n = -1;
     if (kernel) {
-      n = copy_file_range(in, &from, out, nullptr, static_cast<size_t>(count),
-                          0);
+      n = copy_file_range(in, &from, out, nullptr,
+                          static_cast<size_t>(std::min(count, kPiece)), 0);
       if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
                     errno == EOPNOTSUPP)) {
         kernel = false;
@@ -708,25 +762,64 @@ void ResultFiles::forget(Camera* c) {
   *c = Camera();
 }
 
-bool ResultFiles::write(CSet& SET, int first, int last) {
-  cameras_.resize(static_cast<size_t>(std::max(SET.nCam, 0)));
-  for (int ncam = 0; ncam < SET.nCam; ncam++) {
-    if (!writeCamera(SET, ncam, first, last)) return false;
+// One camera's new file, made by stageCamera and renamed into place by
+// commitCamera.
+struct ResultFiles::Staged {
+  bool in_place = false;  // a device or FIFO: text is written at commit
+  std::string text;
+  Replacement file;
+  std::vector<uint32_t> fresh;  // the lengths of frames first.. in it
+  int frames = 0;               // of the set
+  int first = 0;
+  off_t head = 0, middle = 0, tail_bytes = 0;
+};
+
+void ResultFiles::forgetAll() {
+  for (Camera& c : cameras_) forget(&c);
+}
+
+bool ResultFiles::write(CSet& SET, int first, int last, const StopAsked& stop) {
+  stopped_ = false;
+  const size_t n = static_cast<size_t>(std::max(SET.nCam, 0));
+  cameras_.resize(n);
+  // Every camera's new file is made before any is renamed into place: a
+  // failure or a stop on the way leaves all of them as the last call left
+  // them, not some cameras a window ahead of the others. Once all are
+  // made, only the renames are left, and a stop no longer cuts in.
+  std::vector<Staged> staged(n);
+  for (size_t ncam = 0; ncam < n; ncam++) {
+    if (stageCamera(SET, static_cast<int>(ncam), first, last, stop,
+                    &staged[ncam]))
+      continue;
+    for (Staged& s : staged) dropReplacement(&s.file);
+    // The set's frames first..last may have changed, but no file has: the
+    // next call writes every frame.
+    forgetAll();
+    return false;
+  }
+  for (size_t ncam = 0; ncam < n; ncam++) {
+    if (commitCamera(static_cast<int>(ncam), &staged[ncam])) continue;
+    for (size_t k = ncam + 1; k < n; k++) dropReplacement(&staged[k].file);
+    forgetAll();
+    return false;
   }
   return true;
 }
 
-bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
+bool ResultFiles::stageCamera(CSet& SET, int ncam, int first, int last,
+                              const StopAsked& stop, Staged* staged) {
   Camera& c = cameras_[ncam];
   std::string path, target;
   const ResultTarget how = resultTarget(SET, ncam, &path, &target);
   if (how == ResultTarget::kBadName) return false;
   const int F = static_cast<int>(SET.frames.size());
   if (how == ResultTarget::kInPlace) {
-    forget(&c);
     std::ostringstream out;
     writeFrames(out, SET, ncam);
-    return writeInPlace(path, out.str());
+    staged->in_place = true;
+    staged->file.path = path;
+    staged->text = out.str();
+    return true;
   }
   // A kept file that was written to meanwhile (through another name, or
   // in place by another program) no longer holds the last call's frames.
@@ -747,9 +840,12 @@ bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
   assert(keptFramesAgree(SET, ncam, first, last));
   // The frames before first and after last are the same bytes as in the
   // kept file; frames first..last are formatted anew, a few at a time, so
-  // that the first call does not hold a copy of the whole file in memory.
-  std::vector<uint32_t> fresh;
-  off_t middle = 0;
+  // that the first call does not hold a copy of the whole file in memory,
+  // and a stop asked for meanwhile is seen within a piece.
+  staged->frames = F;
+  staged->first = first;
+  staged->head = head;
+  staged->tail_bytes = tail_bytes;
   const auto writeChanged = [&](int fd) {
     constexpr std::streamoff kChunk = 1 << 20;
     std::ostringstream out;
@@ -757,40 +853,51 @@ bool ResultFiles::writeCamera(CSet& SET, int ncam, int first, int last) {
       const std::streamoff before = out.tellp();
       writeFrameBlock(out, SET, ncam, static_cast<size_t>(f));
       const std::streamoff after = out.tellp();
-      fresh.push_back(static_cast<uint32_t>(after - before));
+      staged->fresh.push_back(static_cast<uint32_t>(after - before));
       if (after >= kChunk || f == last) {
         if (!writeAll(fd, out.str())) return false;
-        middle += static_cast<off_t>(after);
+        staged->middle += static_cast<off_t>(after);
         out.str("");
+        if (stop && stop()) {
+          errno = kFillStopped;
+          return false;
+        }
       }
     }
     return true;
   };
   const int old_fd = c.fd;
-  int kept = -1;
-  const bool ok = replaceFile(
+  const bool ok = prepareReplacement(
       path, target,
       [&](int fd) {
-        return (head == 0 || copyRange(old_fd, 0, head, fd)) &&
+        return (head == 0 || copyRange(old_fd, 0, head, fd, stop)) &&
                writeChanged(fd) &&
-               (tail_bytes == 0 || copyRange(old_fd, tail, tail_bytes, fd));
+               (tail_bytes == 0 ||
+                copyRange(old_fd, tail, tail_bytes, fd, stop));
       },
-      &kept);
-  if (!ok) {
-    // The frames of this call may have changed in the set, but not in the
-    // kept file: the next call writes every frame.
+      &staged->file);
+  if (!ok && errno == kFillStopped) stopped_ = true;
+  return ok;
+}
+
+bool ResultFiles::commitCamera(int ncam, Staged* staged) {
+  Camera& c = cameras_[ncam];
+  if (staged->in_place) {
     forget(&c);
-    return false;
+    return writeInPlace(staged->file.path, staged->text);
   }
-  if (old_fd >= 0) close(old_fd);
-  c.fd = kept;
-  c.bytes.resize(static_cast<size_t>(F));
-  std::copy(fresh.begin(), fresh.end(), c.bytes.begin() + first);
-  c.total = head + middle + tail_bytes;
+  if (!commitReplacement(&staged->file, true)) return false;
+  if (c.fd >= 0) close(c.fd);
+  c.fd = staged->file.fd;
+  staged->file.fd = -1;
+  c.bytes.resize(static_cast<size_t>(staged->frames));
+  std::copy(staged->fresh.begin(), staged->fresh.end(),
+            c.bytes.begin() + staged->first);
+  c.total = staged->head + staged->middle + staged->tail_bytes;
   // The frames before first kept their bytes, so frame first is where it
   // was.
-  c.cursor = first;
-  c.cursor_offset = head;
+  c.cursor = staged->first;
+  c.cursor_offset = staged->head;
   struct stat st;
   if (fstat(c.fd, &st) != 0) {
     forget(&c);

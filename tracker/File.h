@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <vector>
 
 #include "Set.h"
@@ -43,13 +44,22 @@ class ResultFiles {
   ResultFiles(const ResultFiles&) = delete;
   ResultFiles& operator=(const ResultFiles&) = delete;
 
+  /// Asked between pieces of the writing: true gives it up.
+  using StopAsked = std::function<bool()>;
+
   /// Rewrites every camera's result file with the content
   /// writeFileWithRectangle would give it. Frames first..last (0-based,
   /// inclusive) are those that may have changed since the last call; every
   /// other frame must be as it was then (all frames are written at the
-  /// first call, and when the number of frames changed). Returns false as
-  /// writeFileWithRectangle does.
-  bool write(CSet& SET, int first, int last);
+  /// first call, and when the number of frames changed). All cameras' new
+  /// files are made before any is renamed into place, so that a failure,
+  /// or stop answering true on the way, leaves every file as it was.
+  /// Returns false after a failure, with a message naming the file, and
+  /// when stopped (then stopped() is true, and nothing is said).
+  bool write(CSet& SET, int first, int last, const StopAsked& stop = nullptr);
+
+  /// Whether the last write gave up because stop asked it to.
+  bool stopped() const { return stopped_; }
 
  private:
   class Camera {
@@ -68,10 +78,15 @@ class ResultFiles {
     /// this costs what a window spans.
     off_t offsetOf(int f);
   };
+  struct Staged;
   void forget(Camera* c);
-  bool writeCamera(CSet& SET, int ncam, int first, int last);
+  void forgetAll();
+  bool stageCamera(CSet& SET, int ncam, int first, int last,
+                   const StopAsked& stop, Staged* staged);
+  bool commitCamera(int ncam, Staged* staged);
   bool keptFramesAgree(const CSet& SET, int ncam, int first, int last);
   std::vector<Camera> cameras_;  ///< [camera index]
+  bool stopped_ = false;
 };
 
 #endif  // TRACKER_FILE_H

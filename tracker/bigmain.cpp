@@ -2072,7 +2072,6 @@ WindowOutcome endWindow(CSet& SET, const BegunWindow& b,
     return WindowOutcome::kFailed;
   }
   report->windows.push_back(w);
-  printProgress(*report, w);
   return w.outcome;
 }
 
@@ -2089,6 +2088,43 @@ void prepareWindow(CSet& SET, BegunWindow* b) {
   b->prepared = true;
 }
 
+// The labels of frames first..last as they are, and how many detections
+// each camera's list holds: a window's answer relabels them and appends the
+// detections it interpolates.
+struct SavedLabels {
+  int first = 0;
+  std::vector<std::vector<std::vector<int>>> labels;  // [frame][camera][det]
+};
+
+SavedLabels saveLabels(const CSet& SET, int first, int last) {
+  SavedLabels saved;
+  saved.first = first;
+  for (int f = first; f <= last; f++) {
+    saved.labels.emplace_back();
+    for (const CCamera& camera : SET.frames[f].cam) {
+      saved.labels.back().emplace_back();
+      for (const CData& d : camera.objects2d)
+        saved.labels.back().back().push_back(d.autoclass);
+    }
+  }
+  return saved;
+}
+
+void putBackLabels(CSet& SET, const SavedLabels& saved) {
+  for (size_t i = 0; i < saved.labels.size(); i++) {
+    std::vector<CCamera>& cams = SET.frames[saved.first + i].cam;
+    for (size_t c = 0; c < cams.size(); c++) {
+      const std::vector<int>& labels = saved.labels[i][c];
+      if (cams[c].objects2d.size() > labels.size())
+        cams[c].objects2d.resize(labels.size());
+      if (cams[c].objects3d.size() > labels.size())
+        cams[c].objects3d.resize(labels.size());
+      for (size_t d = 0; d < labels.size(); d++)
+        cams[c].objects2d[d].autoclass = labels[d];
+    }
+  }
+}
+
 // Takes the answer of the oldest window in flight: its labels, the result
 // files, and the frames of the window after it readied.
 RunEnd takeOldest(CSet& SET, WindowsInFlight* flight, ResultFiles* results,
@@ -2096,25 +2132,43 @@ RunEnd takeOldest(CSet& SET, WindowsInFlight* flight, ResultFiles* results,
   const BegunWindow b = std::move(flight->windows.front());
   flight->windows.pop_front();
   const size_t finished = report->windows.size();
+  const int fr_ini = b.record.first, fr_end = b.record.last;
+  const int changed_end = std::max(fr_end, b.reset_end);
+  // A stop that comes while the result files are written gives the
+  // writing up; the frames then go back to what the files hold.
+  const SavedLabels before = saveLabels(SET, fr_ini, fr_end);
   if (endWindow(SET, b, flight, report) != WindowOutcome::kSolved) {
     restoreLabels(SET, b.cleared);
   }
   // A window stopped before its answer was taken is no finished window:
   // the result files stay as the one before left them.
   if (report->windows.size() == finished) return RunEnd::kStopped;
-  const int fr_ini = b.record.first, fr_end = b.record.last;
   clearCreated(SET, fr_ini, fr_end);
   bool written = false;
   {
     CoutCopy refusal;
-    written = results->write(SET, fr_ini, std::max(fr_end, b.reset_end));
-    if (!written) {
+    written = results->write(SET, fr_ini, changed_end, stopRequested);
+    if (!written && !results->stopped()) {
+      printProgress(*report, report->windows.back());
       std::cout << "The run stops after frames " << fr_ini << " to " << fr_end
                 << ": the result files cannot be written" << std::endl;
       refusal.toStderr();
     }
   }
+  if (!written && results->stopped()) {
+    std::cerr << (report->in_place ? kRewriteLine : "")
+              << windowTitle(b.k, report->windows.back()) << "stopped by "
+              << signalName(g_stop_signal)
+              << " while its result files were written; they stay as the "
+                 "window before left them"
+              << std::endl;
+    report->windows.pop_back();
+    putBackLabels(SET, before);
+    restoreLabels(SET, b.cleared);
+    return RunEnd::kStopped;
+  }
   if (!written) return RunEnd::kResultsUnwritable;
+  printProgress(*report, report->windows.back());
   report->results_written = true;
   if (!flight->windows.empty()) {
     BegunWindow& next = flight->windows.front();

@@ -764,4 +764,75 @@ TEST_F(WriteFileWithRectangleTest, KeptFilesOutliveWhatIsPutInTheirPlace) {
       readFile(resultFile(1)));
 }
 
+// Every camera's new file is made before any is renamed into place: a
+// stop asked for on the way (here while the second camera's file is made)
+// and a failure of one camera's file (a file-size limit that only the
+// second camera's larger file passes) leave both cameras' files as the
+// call before left them, with nothing left beside them, and the next call
+// writes every frame, also those it does not name.
+TEST_F(WriteFileWithRectangleTest, AStopOrAFailureLeavesEveryCameraAsItWas) {
+  CData d;
+  d.autoclass = 3;
+  d.x = 1;
+  addDetection(0, 0, d, CData());
+  addDetection(0, 1, d, CData());
+  addDetection(1, 1, d, CData());
+  ResultFiles results;
+  ASSERT_TRUE(results.write(SET, 0, 2));
+  const std::string old1 = readFile(resultFile(1)),
+                    old2 = readFile(resultFile(2));
+  const std::vector<std::string> files = {"result_MV_small_1.txt",
+                                          "result_MV_small_2.txt"};
+  for (int f = 0; f < 2; f++) {
+    for (CCamera& camera : SET.frames[f].cam) {
+      for (CData& det : camera.objects2d) det.autoclass = 12345;
+    }
+  }
+  int asked = 0;
+  bool written = true;
+  std::string said = captureStdout([&] {
+    written = results.write(SET, 0, 1, [&] { return ++asked >= 2; });
+  });
+  EXPECT_FALSE(written);
+  EXPECT_TRUE(results.stopped());
+  EXPECT_EQ(2, asked);
+  EXPECT_EQ("", said);
+  EXPECT_EQ(old1, readFile(resultFile(1)));
+  EXPECT_EQ(old2, readFile(resultFile(2)));
+  EXPECT_EQ(files, entriesOf(dir_.path()));
+
+  void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+  rlimit old_limit;
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &old_limit));
+  rlimit low = old_limit;
+  low.rlim_cur = old1.size() + 6;  // camera 1's new file fits, 2's does not
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &low));
+  said = captureStdout([&] { written = results.write(SET, 0, 1); });
+  setrlimit(RLIMIT_FSIZE, &old_limit);
+  signal(SIGXFSZ, old_handler);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(results.stopped());
+  EXPECT_EQ(resultFile(2) + ": writing the result file failed (" +
+                std::strerror(EFBIG) + "); " + resultFile(2) +
+                " is left as it was\n",
+            said);
+  EXPECT_EQ(old1, readFile(resultFile(1)));
+  EXPECT_EQ(old2, readFile(resultFile(2)));
+  EXPECT_EQ(files, entriesOf(dir_.path()));
+
+  // Frames 0 and 1 changed although this call names frame 2 only.
+  ASSERT_TRUE(results.write(SET, 2, 2));
+  EXPECT_FALSE(results.stopped());
+  ScratchDir whole("file_test_stopped");
+  ASSERT_FALSE(whole.path().empty());
+  std::string whole_dir = whole.path() + "/";
+  SET.MAIN_DIR = &whole_dir[0];
+  ASSERT_TRUE(writeFileWithRectangle(SET));
+  SET.MAIN_DIR = &main_dir_[0];
+  for (int n = 1; n <= 2; n++) {
+    const std::string name = "result_MV_small_" + std::to_string(n) + ".txt";
+    EXPECT_EQ(readFile(whole.file(name)), readFile(resultFile(n))) << name;
+  }
+}
+
 }  // namespace
