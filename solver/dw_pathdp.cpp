@@ -112,6 +112,14 @@ struct pd_move {
   int digit;
 };
 
+/* Items listed under the nodes of a layer (CSR): those of node v of camera
+ * b are items[begin[slot] .. begin[slot + 1]), slot being v plus the nodes
+ * of the cameras before b; in increasing order within each list. */
+struct pd_keyed {
+  std::vector<int> begin;
+  std::vector<int> items;
+};
+
 /* Nodes of a camera and layer that conflicts can cut during a sweep (one
  * bit each of a mask). */
 const int kMaskedNodes = 64;
@@ -323,13 +331,17 @@ struct path_block {
    * camera, so that with the other cameras fixed only the items that can
    * hold are looked at; [layer][level-1 item], the agreements within the
    * layer built on the item (pd_agreement); and [layer][cam], the items across
-   * to the next layer built on an item of a node of the camera on either side.
+   * to the next layer built on an item of a node of the camera on either side,
+   * listed under a node of another camera in the layer that the item needs
+   * (pd_keyed), so that only those of the other cameras' fixed nodes are
+   * looked at.
    */
   std::vector<std::vector<std::vector<std::vector<std::vector<int>>>>>
       level1_by_partner;
   std::vector<std::vector<std::vector<pd_agreement>>> within_on;
-  std::vector<std::vector<std::vector<int>>> across_of_cam;
-  int descent_rounds = 50; /* sweeps over the cameras at most */
+  std::vector<std::vector<pd_keyed>> across_of_cam;
+  std::vector<std::vector<int>> node_base; /* [layer][cam]: pd_keyed's slots */
+  int descent_rounds = 50;                 /* sweeps over the cameras at most */
   /* Orders of the cameras started from: each camera first in turn. On
    * three 7-camera windows that took the answers 0.5 to 1.8 % lower than
    * the first camera first alone; a warm start gained nothing there. */
@@ -922,16 +934,48 @@ void place_move_tables(path_block* pb) {
   }
 }
 
+/* The items across from layer L by camera (pd_keyed): an item is listed
+ * for each camera of its four nodes, once, under the node of its level-1
+ * item of L that is not that camera's (the item holds only when that
+ * node's camera is on it). */
+void place_across_keys(path_block* pb, int L) {
+  const int K = pb->cams;
+  const std::vector<int>& base = pb->node_base[L];
+  std::vector<std::vector<std::vector<int>>> lists(
+      K, std::vector<std::vector<int>>(base[K]));
+  for (size_t i = 0; i < pb->across[L].size(); i++) {
+    const pd_item& it = pb->across[L][i];
+    const pd_item& p = pb->level1[L][it.ia];
+    const pd_item& q = pb->level1[L + 1][it.ib];
+    int seen[4], count = 0;
+    for (int k : {p.a, p.b, q.a, q.b}) {
+      if (std::find(seen, seen + count, k) != seen + count) continue;
+      seen[count++] = k;
+      const int slot = p.a != k ? base[p.a] + p.ia : base[p.b] + p.ib;
+      lists[k][slot].push_back((int)i);
+    }
+  }
+  for (int k = 0; k < K; k++) {
+    pd_keyed& keyed = pb->across_of_cam[L][k];
+    keyed.begin.assign(1, 0);
+    for (const std::vector<int>& list : lists[k]) {
+      keyed.items.insert(keyed.items.end(), list.begin(), list.end());
+      keyed.begin.push_back((int)keyed.items.size());
+    }
+  }
+}
+
 /* The items by camera that the descent over cameras reads. */
 void place_descent_lists(path_block* pb) {
   const int K = pb->cams;
-  const std::vector<std::vector<int>> none(K);
   pb->level1_by_partner.assign(pb->layers, {});
   pb->within_on.assign(pb->layers, {});
-  pb->across_of_cam.assign(pb->layers, none);
-  auto add_once = [](std::vector<int>* list, int i) {
-    if (list->empty() || list->back() != i) list->push_back(i);
-  };
+  pb->across_of_cam.assign(pb->layers, std::vector<pd_keyed>(K));
+  pb->node_base.assign(pb->layers, std::vector<int>(K + 1, 0));
+  for (int L = 0; L < pb->layers; L++)
+    for (int k = 0; k < K; k++)
+      pb->node_base[L][k + 1] =
+          pb->node_base[L][k] + (int)pb->cl[L][k].nodes.size();
   for (int L = 0; L < pb->layers; L++) {
     const std::vector<pd_item>& l1 = pb->level1[L];
     auto& partner = pb->level1_by_partner[L];
@@ -951,13 +995,7 @@ void place_descent_lists(path_block* pb) {
       pb->within_on[L][it.ib].push_back(
           {it.col, x.a, x.ia, x.b, x.ib, it.ia == it.ib});
     }
-    for (size_t i = 0; L + 1 < pb->layers && i < pb->across[L].size(); i++) {
-      const pd_item& it = pb->across[L][i];
-      const pd_item& p = l1[it.ia];
-      const pd_item& q = pb->level1[L + 1][it.ib];
-      for (int k : {p.a, p.b, q.a, q.b})
-        add_once(&pb->across_of_cam[L][k], (int)i);
-    }
+    if (L + 1 < pb->layers) place_across_keys(pb, L);
   }
 }
 
@@ -2075,6 +2113,7 @@ struct pd_descent {
   std::vector<std::vector<double>> value; /* [layer][state] */
   std::vector<std::vector<int>> back;
   std::vector<int> on, on_next; /* [cam] */
+  std::vector<int> candidates;  /* across_candidates */
 
   pd_descent(const path_block* p, const std::vector<double>& costs)
       : pb(p),
@@ -2097,11 +2136,28 @@ struct pd_descent {
     for (int k = 0; k < pb->cams; k++) (*out)[k] = node_at(k, L);
   }
 
+  void across_candidates(int L, int cam);
   void camera_costs(int cam);
   double move_cost(int L, int cam, int m, int from) const;
   double best_path(int cam, std::vector<int>* path);
   double path_cost(int cam) const;
 };
+
+/* The items across from layer L of camera cam that can hold with the other
+ * cameras' nodes of L (on) fixed, in increasing order: the costs are then
+ * added in the order of a pass over all of them, and come out the same to
+ * the last bit. */
+void pd_descent::across_candidates(int L, int cam) {
+  const pd_keyed& keyed = pb->across_of_cam[L][cam];
+  candidates.clear();
+  for (int b = 0; b < pb->cams; b++) {
+    if (b == cam || on[b] < 0) continue;
+    const int slot = pb->node_base[L][b] + on[b];
+    candidates.insert(candidates.end(), keyed.items.begin() + keyed.begin[slot],
+                      keyed.items.begin() + keyed.begin[slot + 1]);
+  }
+  std::sort(candidates.begin(), candidates.end());
+}
 
 /* What the nodes and moves of camera cam cost with the others fixed. */
 void pd_descent::camera_costs(int cam) {
@@ -2128,10 +2184,12 @@ void pd_descent::camera_costs(int cam) {
       }
     }
     pair[L].clear();
-    if (L + 1 == pb->layers || pb->across_of_cam[L][cam].empty()) continue;
+    if (L + 1 == pb->layers || pb->across_of_cam[L][cam].items.empty())
+      continue;
     fixed_nodes(L + 1, &on_next);
     const size_t n1 = pb->cl[L + 1][cam].nodes.size();
-    for (int i : pb->across_of_cam[L][cam]) {
+    across_candidates(L, cam);
+    for (int i : candidates) {
       const pd_item& it = pb->across[L][i];
       const int s = item_status(l1[it.ia], on, cam);
       const int t = item_status(pb->level1[L + 1][it.ib], on_next, cam);

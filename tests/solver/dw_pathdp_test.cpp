@@ -114,9 +114,12 @@ TEST(PathPricing, MatchesBranchAndBound) {
 // tracker's shape: each camera sees one or two detections a frame (or up
 // to most), links go to the next frame and over one frame, products tie
 // every detection to those of the next camera in the same frame, and each
-// frame has one conflict. Node k.f.i is "v<k>_<f>_<i>".
+// frame has one conflict. Node k.f.i is "v<k>_<f>_<i>". With across, each
+// product of cameras k and k + 1 is also tied to each of cameras k + 1 and
+// k + 2 in the next frame (a product of products across two frames, on
+// three cameras).
 std::string manyCameraWindow(int cams, std::mt19937* rng, int frames = 4,
-                             int most = 2) {
+                             int most = 2, bool across = false) {
   std::uniform_int_distribution<int> count(1, most);
   std::uniform_real_distribution<double> reward(-3.0, -0.5), fee(0.0, 1.0),
       agree(-2.0, 1.0);
@@ -181,6 +184,23 @@ std::string manyCameraWindow(int cams, std::mt19937* rng, int frames = 4,
     add_row(node(0, f, seen[0][f] - 1) + " + " +
             node(cams - 1, f, seen[cams - 1][f] - 1) + " <= 1");
   }
+  auto product = [&](int k, int f, int i, int j) {
+    return "z" + node(k, f, i) + node(k + 1, f, j);
+  };
+  for (int f = 0; across && f + 1 < frames; f++)
+    for (int k = 0; k + 2 < cams; k++)
+      for (int i = 0; i < seen[k][f]; i++)
+        for (int j = 0; j < seen[k + 1][f]; j++)
+          for (int u = 0; u < seen[k + 1][f + 1]; u++)
+            for (int v = 0; v < seen[k + 2][f + 1]; v++) {
+              const std::string x = product(k, f, i, j);
+              const std::string y = product(k + 1, f + 1, u, v);
+              const std::string w = "w" + x + y;
+              add_col(w, agree(*rng));
+              add_row(w + " - " + x + " <= 0");
+              add_row(w + " - " + y + " <= 0");
+              add_row(x + " + " + y + " - " + w + " <= 1");
+            }
   return "Minimize\n obj:" + obj + "\nSubject To\n" + rows + "Bounds\n" +
          bounds + "End\n";
 }
@@ -625,16 +645,21 @@ TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
     const char* file;  // fixture, or "" for a generated window of cams
     int cams;
     int trials;
+    bool across;  // the generated window ties products across frames
   };
+  // The generated windows: five and six cameras, and five with products
+  // tied across frames.
   const DescentCase cases[] = {
-      {"tracker_window/subP_0.cplex", 0, 20},    // two cameras
-      {"identical_blocks/subP_0.cplex", 0, 20},  // three, with agreements
-      {"path_blocks/later_window.cplex", 0, 5},  // hypotheses of before
-      {"path_blocks/four_cameras.cplex", 0, 5},  // four cameras
-      {"path_blocks/small.lp", 0, 20},           // hand-written
-      {"", 5, 4},                                // generated, five cameras
-      {"", 6, 4},                                // and six
+      {"tracker_window/subP_0.cplex", 0, 20, false},    // two cameras
+      {"identical_blocks/subP_0.cplex", 0, 20, false},  // three, agreements
+      {"path_blocks/later_window.cplex", 0, 5, false},  // hypotheses before
+      {"path_blocks/four_cameras.cplex", 0, 5, false},  // four cameras
+      {"path_blocks/small.lp", 0, 20, false},           // hand-written
+      {"", 5, 4, false},
+      {"", 6, 4, false},
+      {"", 5, 6, true},
   };
+
   ScratchDir dir("pathdescent");
   std::mt19937 rng(11);
   std::uniform_real_distribution<double> shift(-3.0, 2.0);
@@ -643,7 +668,7 @@ TEST(PathDescent, FeasibleAndNoBetterThanTheOptimum) {
     std::string file = kData + "/" + c.file;
     if (c.cams > 0) {
       file = dir.path() + "/many.lp";
-      writeFile(file, manyCameraWindow(c.cams, &rng));
+      writeFile(file, manyCameraWindow(c.cams, &rng, 4, 2, c.across));
     }
     Block exact(file);
     ASSERT_NE(nullptr, exact.pb) << exact.why;
