@@ -342,7 +342,7 @@ static phase_outcome run_phase2(main_state* st) {
       dw_printf(5, "\n###  Iteration %d of phase II ###\n", k);
       dw_printf(5, "master_lp has %d cols.\n", glp_get_num_cols(master_lp));
       dw_printf(5, "Master objective value = %.8e \n",
-                glp_get_obj_val(master_lp));
+                dw_master_obj_val(master_lp));
     }
     if (fg->write_intermediate_opt_files)
       write_step_file("master_step_%d.cpxlp", k);
@@ -358,7 +358,7 @@ static phase_outcome run_phase2(main_state* st) {
       dw_printf(5,
                 "The master objective %.8e meets the proven bound %.8e: "
                 "no column can improve it.\n",
-                glp_get_obj_val(master_lp), lagrangian_bound);
+                dw_master_obj_val(master_lp), lagrangian_bound);
       phase2_converged = 1;
       break;
     }

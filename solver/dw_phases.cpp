@@ -80,7 +80,7 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
   const int rows = D->rows + fg->num_clients;
   master_duals.assign(rows + 1, 0.0);
   for (int i = 1; i <= rows; i++)
-    master_duals[i] = glp_get_row_dual(master_lp, i);
+    master_duals[i] = dw_master_row_dual(master_lp, i);
   const double a = fg->dual_smoothing;
   priced_smoothed = a > 0.0 && !exact_next && !centre.empty();
   priced_duals = master_duals;
@@ -174,20 +174,25 @@ static void append_convexity_entry(subprob_struct* s) {
   s->val[s->len] = 1.0;
 }
 
-/* Re-solves master_lp and prints the statuses at verbosity 10. */
-int resolve_master(void) {
-  int rc = dw_simplex_compact(master_lp, simplex_control_params);
+/* Re-solves master_lp and prints the statuses at verbosity 10. lazy: a
+ * large master's own values may be left behind its optimum (see
+ * dw_simplex_compact); a Phase II pass reads only the duals and the
+ * objective, and main brings them up to date after the phase. */
+static int solve_master(bool lazy) {
+  int rc = dw_simplex_compact(master_lp, simplex_control_params,
+                              dw_compact_min_rows, lazy);
+  glp_prob* values = dw_master_status_source(master_lp);
   dw_printf(10, "The simplex return code was %d.\n", rc);
-  dw_printf(10, "glp_get_status()    returns %d.\n", glp_get_status(master_lp));
-  dw_printf(10, "glp_get_prim_stat() returns %d.\n",
-            glp_get_prim_stat(master_lp));
-  dw_printf(10, "glp_get_dual_stat() returns %d.\n",
-            glp_get_dual_stat(master_lp));
+  dw_printf(10, "glp_get_status()    returns %d.\n", glp_get_status(values));
+  dw_printf(10, "glp_get_prim_stat() returns %d.\n", glp_get_prim_stat(values));
+  dw_printf(10, "glp_get_dual_stat() returns %d.\n", glp_get_dual_stat(values));
   return rc;
 }
 
+int resolve_master(void) { return solve_master(false); }
+
 static void report_infeasible(void) {
-  if (glp_get_status(master_lp) == GLP_INFEAS)
+  if (glp_get_status(dw_master_status_source(master_lp)) == GLP_INFEAS)
     dw_printf(0, "Master is infeasible.\n");
 }
 
@@ -556,7 +561,7 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   if (pricing_ran_out) {
     /* Some block was not priced to the end: the pass proves nothing, and
      * main stops on the time limit after this solve. */
-    master_simplex_rc = resolve_master();
+    master_simplex_rc = solve_master(true);
     phase2_iteration_count++;
     glp_create_index(master_lp);
     report_infeasible();
@@ -582,10 +587,11 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
     phase2_iteration_count++;
     return -1;
   }
-  master_simplex_rc = resolve_master();
+  master_simplex_rc = solve_master(true);
   phase2_iteration_count++;
   int result = progress_result(added, pb.proven);
-  if (check_col_integrality() != 0) {
+  if (dw_verbosity >= DW_LEVEL_ALL || fg->write_bases) dw_compact_sync();
+  if (dw_verbosity >= DW_LEVEL_ALL && check_col_integrality() != 0) {
     dw_printf(15, "There are basic variables with non-integer values.\n");
     dw_printf(15, "But I'm not doing anything about it.\n");
   } else {
@@ -617,12 +623,12 @@ static const char* status_text(int status) {
 
 int bound_reached(void) {
   if (lagrangian_bound == -DBL_MAX) return 0;
-  const double z = glp_get_obj_val(master_lp);
+  const double z = dw_master_obj_val(master_lp);
   return z - lagrangian_bound <= dw_bound_tolerance * fmax(1.0, fabs(z));
 }
 
 int master_optimal(int rc, const char* step) {
-  int status = glp_get_status(master_lp);
+  int status = glp_get_status(dw_master_status_source(master_lp));
   if (rc == 0 && status == GLP_OPT) return 1;
   dw_printf(0,
             "The master LP has no optimal solution %s (glp_simplex returned "

@@ -16,6 +16,7 @@
 
 #include "dw_blas.h"
 #include "dw_blockfiles.h"
+#include "dw_compact.h"
 #include "dw_constants.h"
 #include "dw_knapsack.h"
 #include "dw_pathdp.h"
@@ -1293,7 +1294,7 @@ void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
   descent_first = 0;
   std::vector<double> duals(D->rows + fg->num_clients + 1, 0.0);
   for (int i = 1; i < (int)duals.size(); i++)
-    duals[i] = glp_get_row_dual(master_lp, i);
+    duals[i] = dw_master_row_dual(master_lp, i);
   publish_duals_and_release(sub_data, fg, md, duals.data(), NULL);
 }
 
