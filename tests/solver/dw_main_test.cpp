@@ -1165,30 +1165,40 @@ std::map<std::string, double> valuesOf(const fs::path& solution) {
 
 // A group of identical blocks gets one convexity row in the master, with
 // the group's size as its right-hand side (the members' rows free), and
-// one column per path for the whole group, the empty one first, allowed
-// once per block. The answers are those of a convexity row per block: the
-// same relaxed and integer objectives, the integer answer 0 or 1 and
-// feasible in the whole problem, each block's relaxed answer within its
-// own rows. On identical_triangle the relaxed master is fractional (any
-// two items conflict: half of each of three items): the blocks that get
-// no whole column share the fractions equally, and the integer steps run
-// on the master expanded to one row per block.
+// one column per path for the whole group; the first one, which every
+// block offers (the empty path, or with --no-zero-start the optimum of the
+// block's own file), is allowed once per block. The answers are those of a
+// convexity row per block: the same relaxed and integer objectives, the integer
+// answer 0 or 1 and feasible in the whole problem, each block's relaxed answer
+// within its own rows. On identical_triangle the relaxed master is fractional
+// (any two items conflict: half of each of three items): the blocks that get no
+// whole column share the fractions equally, and the integer steps run on the
+// master expanded to one row per block.
 TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
   const struct {
     const char* fixture;
     int blocks;
     bool fractional;  // the relaxed master
+    bool zero_start;  // else every block first offers its own file's
+                      // optimum: one column, not empty, offered 3 times
   } kCases[] = {
-      {"identical_blocks", 3, false},
-      {"tracker_window", 3, false},
-      {"identical_triangle", 3, true},
+      {"identical_blocks", 3, false, true},
+      {"tracker_window", 3, false, true},
+      {"tracker_window", 3, false, false},
+      {"identical_triangle", 3, true, true},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.fixture);
-    SolveRun grouped =
-        runTarnwell(c.fixture, {"-g", "guide_file", "--verbose"});
-    SolveRun apart = runTarnwell(
-        c.fixture, {"-g", "guide_file", "-q", "--no-block-aggregation"});
+    SCOPED_TRACE(std::string(c.fixture) +
+                 (c.zero_start ? "" : " --no-zero-start"));
+    std::vector<std::string> grouped_args = {"-g", "guide_file", "--verbose"};
+    std::vector<std::string> apart_args = {"-g", "guide_file", "-q",
+                                           "--no-block-aggregation"};
+    if (!c.zero_start) {
+      grouped_args.push_back("--no-zero-start");
+      apart_args.push_back("--no-zero-start");
+    }
+    SolveRun grouped = runTarnwell(c.fixture, grouped_args);
+    SolveRun apart = runTarnwell(c.fixture, apart_args);
     ASSERT_EQ(0, grouped.status) << grouped.out;
     ASSERT_EQ(0, apart.status) << apart.out;
     EXPECT_NE(std::string::npos,
@@ -1205,9 +1215,10 @@ TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
       const int i = glp_find_row(done.lp, row.c_str());
       EXPECT_TRUE(i == 0 || glp_get_row_type(done.lp, i) == GLP_FR) << row;
     }
-    const int empty = glp_find_col(done.lp, "lambda_0_0");
+    const int empty = glp_find_col(done.lp, "lambda_0_0");  // or the first
     ASSERT_NE(0, empty);
-    EXPECT_EQ(1, glp_get_mat_col(done.lp, empty, nullptr, nullptr));
+    EXPECT_EQ(c.zero_start,
+              1 == glp_get_mat_col(done.lp, empty, nullptr, nullptr));
     EXPECT_EQ(c.blocks, glp_get_col_ub(done.lp, empty));
     for (const char* file : {"relaxed_solution", "integerized_zeros"})
       EXPECT_NEAR(objectiveOf(apart.dir, apart.dir / file, 0.0),
