@@ -129,10 +129,19 @@ struct mirror {
   int whole = 0;
   std::vector<int> new_row, row_of; /* lp row -> c row (0: left out), back */
   std::vector<int> col_of;          /* c column -> lp column */
+  glp_smcp params;                  /* of the latest solve */
   /* The columns of each left-out row, which are in that row alone, with
    * their coefficients. */
   std::vector<std::vector<int>> own;
   std::vector<std::vector<double>> own_val;
+  /* lp's basis and values lag behind c's optimum (a solve that left them
+   * so); lp's own values are only valid again after sync_lp. */
+  int stale = 0;
+  /* A left-out row's dual (its basic column's cost over its coefficient)
+   * and what its columns add to the objective, as its settled basis has
+   * them; lp's objective is c's plus the sum of the latter. */
+  std::vector<double> left_dual, left_obj;
+  double left_obj_sum = 0.0;
 };
 
 mirror mir;
@@ -149,20 +158,53 @@ void add_column(glp_prob* lp, int j, const int* ind, const double* val,
   if (len > 0) glp_set_mat_col(mir.c, k, len, r.data(), val);
 }
 
-/* Row i of lp joins c, with the columns that it alone holds. */
+/* Row i of lp joins c, with the columns that it alone holds, each with
+ * its status in lp: a left-out row's basis in lp is never changed while it
+ * is left out. */
 void add_row(glp_prob* lp, int i) {
   const int r = glp_add_rows(mir.c, 1);
   mir.new_row[i] = r;
   mir.row_of.push_back(i);
   glp_set_row_bnds(mir.c, r, glp_get_row_type(lp, i), glp_get_row_lb(lp, i),
                    glp_get_row_ub(lp, i));
+  glp_set_row_stat(mir.c, r, glp_get_row_stat(lp, i));
   int one[2] = {0, i};
   for (size_t k = 0; k < mir.own[i].size(); k++) {
     double v[2] = {0.0, mir.own_val[i][k]};
     add_column(lp, mir.own[i][k], one, v, 1);
+    glp_set_col_stat(mir.c, glp_get_num_cols(mir.c),
+                     glp_get_col_stat(lp, mir.own[i][k]));
   }
   std::vector<int>().swap(mir.own[i]);
   std::vector<double>().swap(mir.own_val[i]);
+  if (!mir.left_obj.empty()) {
+    mir.left_obj_sum -= mir.left_obj[i];
+    mir.left_obj[i] = 0.0;
+  }
+}
+
+/* The dual and the objective share of left-out row i, whose columns
+ * row_settled found optimal in lp's basis. */
+void settle_left_out_row(glp_prob* lp, int i) {
+  double rest = glp_get_row_lb(lp, i), obj = 0.0;
+  int basic = -1;
+  for (size_t k = 0; k < mir.own[i].size(); k++) {
+    const int j = mir.own[i][k];
+    const int stat = glp_get_col_stat(lp, j);
+    if (stat == GLP_BS) {
+      basic = (int)k;
+      continue;
+    }
+    const double v = nonbasic_value(lp, j, stat);
+    rest -= mir.own_val[i][k] * v;
+    obj += glp_get_obj_coef(lp, j) * v;
+  }
+  if (basic < 0) return; /* kept rows only */
+  const int j = mir.own[i][basic];
+  const double a = mir.own_val[i][basic];
+  mir.left_dual[i] = glp_get_obj_coef(lp, j) / a;
+  mir.left_obj[i] = obj + glp_get_obj_coef(lp, j) * rest / a;
+  mir.left_obj_sum += mir.left_obj[i];
 }
 
 /* c made afresh from lp. */
@@ -197,12 +239,19 @@ void build_mirror(glp_prob* lp, const glp_smcp* params) {
       mir.own_val[cs.ind[s]].push_back(cs.val[s]);
     }
   }
+  mir.left_dual.assign(rows + 1, 0.0);
+  mir.left_obj.assign(rows + 1, 0.0);
+  mir.left_obj_sum = 0.0;
   for (int i = 1; i <= rows; i++)
-    if (keep[i]) add_row(lp, i);
+    if (keep[i])
+      add_row(lp, i);
+    else
+      settle_left_out_row(lp, i);
   for (int j = 1; j <= cols; j++) {
     const int s = cs.start[j], len = column_len(cs, j);
     if (len == 1) continue; /* with its row, or left out with it */
     add_column(lp, j, cs.ind.data() + s - 1, cs.val.data() + s - 1, len);
+    glp_set_col_stat(mir.c, glp_get_num_cols(mir.c), glp_get_col_stat(lp, j));
   }
 }
 
@@ -219,8 +268,22 @@ void follow_new_columns(glp_prob* lp) {
     for (int e = 1; e <= len; e++)
       if (mir.new_row[ind[e]] == 0) add_row(lp, ind[e]);
     add_column(lp, j, ind.data(), val.data(), len);
+    glp_set_col_stat(mir.c, glp_get_num_cols(mir.c), glp_get_col_stat(lp, j));
   }
   mir.cols = cols;
+}
+
+/* c's basis into lp, and lp's values computed from it; 0 when they do not
+ * say that it is lp's optimum. */
+int sync_lp(void) {
+  glp_prob* lp = mir.lp;
+  mir.stale = 0;
+  const int m = glp_get_num_rows(mir.c), n = glp_get_num_cols(mir.c);
+  for (int r = 1; r <= m; r++)
+    glp_set_row_stat(lp, mir.row_of[r], glp_get_row_stat(mir.c, r));
+  for (int k = 1; k <= n; k++)
+    glp_set_col_stat(lp, mir.col_of[k], glp_get_col_stat(mir.c, k));
+  return glp_warm_up(lp) == 0 && glp_get_status(lp) == GLP_OPT;
 }
 
 /* Whether c still follows lp: lp has only gained columns since. */
@@ -245,41 +308,71 @@ int dw_compact_kept_rows(void) {
 }
 
 void dw_compact_forget(void) {
+  dw_compact_sync();
   if (mir.c != NULL) glp_delete_prob(mir.c);
   mir = mirror();
 }
 
-int dw_simplex_compact(glp_prob* lp, const glp_smcp* params, int min_rows) {
-  if (glp_get_num_rows(lp) < min_rows) return glp_simplex(lp, params);
+void dw_compact_sync(void) {
+  if (!mir.stale) return;
+  /* The columns that lp gained since the solve are not in c: they keep
+   * their own (non-basic) statuses. */
+  if (!sync_lp()) glp_simplex(mir.lp, &mir.params);
+}
+
+double dw_master_row_dual(glp_prob* lp, int i) {
+  if (!mir.stale || lp != mir.lp) return glp_get_row_dual(lp, i);
+  return mir.new_row[i] != 0 ? glp_get_row_dual(mir.c, mir.new_row[i])
+                             : mir.left_dual[i];
+}
+
+double dw_master_obj_val(glp_prob* lp) {
+  if (!mir.stale || lp != mir.lp) return glp_get_obj_val(lp);
+  return glp_get_obj_val(mir.c) + mir.left_obj_sum;
+}
+
+glp_prob* dw_master_status_source(glp_prob* lp) {
+  return mir.stale && lp == mir.lp ? mir.c : lp;
+}
+
+int dw_simplex_compact(glp_prob* lp, const glp_smcp* params, int min_rows,
+                       bool lazy) {
+  if (glp_get_num_rows(lp) < min_rows) {
+    dw_compact_sync();
+    return glp_simplex(lp, params);
+  }
+  if (mir.stale && (!mirror_follows(lp) || !lazy)) dw_compact_sync();
   if (!mirror_follows(lp)) build_mirror(lp, params);
   if (mir.whole) {
     mir.cols = glp_get_num_cols(lp);
     return glp_simplex(lp, params);
   }
   follow_new_columns(lp);
-  if (glp_get_num_nz(lp) != mir.nnz) build_mirror(lp, params);
+  if (glp_get_num_nz(lp) != mir.nnz) {
+    dw_compact_sync();
+    build_mirror(lp, params);
+  }
   if (mir.whole) return glp_simplex(lp, params);
   glp_prob* c = mir.c;
-  const int m = glp_get_num_rows(c), n = glp_get_num_cols(c);
-  for (int r = 1; r <= m; r++)
-    glp_set_row_stat(c, r, glp_get_row_stat(lp, mir.row_of[r]));
-  for (int k = 1; k <= n; k++)
-    glp_set_col_stat(c, k, glp_get_col_stat(lp, mir.col_of[k]));
+  mir.params = *params;
+  /* c holds its own optimum and the statuses of its new rows and columns
+   * from lp; lp's basis may lag behind it, never ahead. */
   const int it = glp_get_it_cnt(c);
   const int rc = glp_simplex(c, params);
+  glp_set_it_cnt(lp, glp_get_it_cnt(lp) + glp_get_it_cnt(c) - it);
   if (rc != 0 || glp_get_status(c) != GLP_OPT) {
+    /* lp keeps the basis of its latest values, an older one. */
+    mir.stale = 0;
     dw_compact_forget();
     return glp_simplex(lp, params);
   }
-  for (int r = 1; r <= m; r++)
-    glp_set_row_stat(lp, mir.row_of[r], glp_get_row_stat(c, r));
-  for (int k = 1; k <= n; k++)
-    glp_set_col_stat(lp, mir.col_of[k], glp_get_col_stat(c, k));
-  glp_set_it_cnt(lp, glp_get_it_cnt(lp) + glp_get_it_cnt(c) - it);
   /* The left-out rows are settled in this basis, so it is lp's optimum;
-   * should the values computed from it say otherwise, the simplex starts
-   * from it. */
-  if (glp_warm_up(lp) != 0 || glp_get_status(lp) != GLP_OPT) {
+   * the duals and the objective follow from c and the settled rows alone,
+   * and lp's own values are computed only when asked for (lazy) or now.
+   * Should those say otherwise, the simplex starts from it. */
+  mir.stale = 1;
+  if (lazy) return 0;
+  if (!sync_lp()) {
     dw_compact_forget();
     return glp_simplex(lp, params);
   }

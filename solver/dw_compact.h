@@ -28,11 +28,23 @@ enum { dw_compact_min_rows = 10000 };
 /// is when it has fewer than min_rows rows or none can be left out.
 /// The problem solved in lp's place is kept from one call to the next
 /// while lp only gains columns (its other changes are not seen:
-/// dw_compact_forget must come first after them).
+/// dw_compact_forget must come first after them). lazy: lp's basis and
+/// values are left behind the optimum (computing them took most of a
+/// call on a large master); dw_master_row_dual, dw_master_obj_val and
+/// dw_master_status_source give the optimum's, and lp's own are valid
+/// again after dw_compact_sync or dw_compact_forget.
 int dw_simplex_compact(glp_prob* lp, const glp_smcp* params,
-                       int min_rows = dw_compact_min_rows);
-/// Frees what dw_simplex_compact keeps.
+                       int min_rows = dw_compact_min_rows, bool lazy = false);
+/// Brings lp's basis and values up to the latest solve's optimum.
+void dw_compact_sync(void);
+/// Frees what dw_simplex_compact keeps, after dw_compact_sync.
 void dw_compact_forget(void);
+/// lp's row dual i, its objective value, and the problem whose statuses
+/// (glp_get_status and the like) are lp's, at the latest solve's optimum
+/// also while lp's own values lag behind it.
+double dw_master_row_dual(glp_prob* lp, int i);
+double dw_master_obj_val(glp_prob* lp);
+glp_prob* dw_master_status_source(glp_prob* lp);
 
 /// Exposed for tests: rows[1..num_rows] of lp get 1 for a row that
 /// dw_simplex_compact keeps at GLPK's default tolerances, 0 for one it

@@ -342,7 +342,7 @@ static phase_outcome run_phase2(main_state* st) {
       dw_printf(5, "\n###  Iteration %d of phase II ###\n", k);
       dw_printf(5, "master_lp has %d cols.\n", glp_get_num_cols(master_lp));
       dw_printf(5, "Master objective value = %.8e \n",
-                glp_get_obj_val(master_lp));
+                dw_master_obj_val(master_lp));
     }
     if (fg->write_intermediate_opt_files)
       write_step_file("master_step_%d.cpxlp", k);
@@ -358,7 +358,7 @@ static phase_outcome run_phase2(main_state* st) {
       dw_printf(5,
                 "The master objective %.8e meets the proven bound %.8e: "
                 "no column can improve it.\n",
-                glp_get_obj_val(master_lp), lagrangian_bound);
+                dw_master_obj_val(master_lp), lagrangian_bound);
       phase2_converged = 1;
       break;
     }
@@ -411,7 +411,7 @@ static int finish_relaxation(main_state* st) {
     remove_perturbation();
     int rc = glp_simplex(master_lp, simplex_control_params);
     if (!master_optimal(rc, "once the perturbation was removed")) return 0;
-    if (check_col_integrality() > 0)
+    if (fractional_weights() > 0)
       dw_printf(5, "There are basic variables with non-integer values.\n");
     else
       dw_printf(5, "The basic variables are all integer.\n");
@@ -458,6 +458,7 @@ static int fail_setup(void) {
 /* Releases everything main created and ends GLPK's environment of the main
  * thread; status is returned for main to end with. */
 static int end_run(main_state* st, int status, int verbose) {
+  if (st->globals != NULL) forget_shared_slots(st->globals);
   for (int i = 0; st->phase1_vars != NULL && i < st->num_phase1_vars; i++)
     free(st->phase1_vars[i]);
   free(st->phase1_vars);
@@ -726,6 +727,21 @@ static void complete_or_keep_relaxed(main_state* st, const char* why) {
             why);
 }
 
+/* Before the integer steps, which take one convexity row per block: the
+ * master of a run that gave each group of identical blocks one row is
+ * expanded and solved again. Its optimum is no worse than the one before,
+ * whose answer files are already written. A master that cannot be
+ * expanded, or then has no optimum, ends the run without an answer. */
+static void expand_for_integer_steps(main_state* st) {
+  if (!blocks_aggregated) return;
+  if (expand_block_groups(st->globals) &&
+      master_optimal(glp_simplex(master_lp, simplex_control_params),
+                     "once every block had its own convexity row"))
+    return;
+  remove_answer_files();
+  exit(end_run(st, DW_EXIT_NO_ANSWER, 0));
+}
+
 /* Writes one answer file; a file that cannot be written whole ends the run
  * with status 255 and leaves no answer file (its own message names it). */
 static void write_answer(main_state* st, char* name, int mode) {
@@ -753,11 +769,12 @@ static void write_solution_files(main_state* st) {
     if (fg->print_timing_data) restart_timing(st);
     dw_printf(5, "DONE!\n");
   }
-  if (fg->integerize_flag && check_col_integrality() > 0) {
+  if (fg->integerize_flag && fractional_weights() > 0) {
     dw_printf(5,
               "Going to integerize by enforcing binary constraint on "
               "lambdas.\n");
     dw_printf(5, "Note that this isn't guaranteed to work well or at all.\n");
+    expand_for_integer_steps(st);
     /* Without an integer solution or a completion the master keeps its
      * relaxed values, and the file below holds those; the step still ends
      * as usual. */
@@ -805,7 +822,7 @@ static void report_result(const main_state* st) {
                      : fmin(lagrangian_bound, st->relaxed_objective);
   /* The search's bound holds for integer answers; a fractional answer is
    * measured against the relaxation's. */
-  const int integer = st->completed || check_col_integrality() == 0;
+  const int integer = st->completed || fractional_weights() == 0;
   if (st->branched && st->branch_bound != HUGE_VAL && integer)
     bound = fmax(bound, st->branch_bound);
   /* Integer answers of an integral objective are at least the next

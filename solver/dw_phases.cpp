@@ -7,9 +7,11 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "dw_compact.h"
+#include "dw_completion.h"
 #include "dw_constants.h"
 #include "dw_subprob.h"
 #include "dw_support.h"
@@ -78,7 +80,7 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
   const int rows = D->rows + fg->num_clients;
   master_duals.assign(rows + 1, 0.0);
   for (int i = 1; i <= rows; i++)
-    master_duals[i] = glp_get_row_dual(master_lp, i);
+    master_duals[i] = dw_master_row_dual(master_lp, i);
   const double a = fg->dual_smoothing;
   priced_smoothed = a > 0.0 && !exact_next && !centre.empty();
   priced_duals = master_duals;
@@ -98,7 +100,7 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
 
 /* Reduced cost of the offer of s at the master's own duals. */
 static double master_reduced_cost(const subprob_struct* s) {
-  double rc = s->new_obj_coeff - master_duals[D->rows + 1 + s->my_id];
+  double rc = s->new_obj_coeff - master_duals[convexity_row(s->my_id)];
   for (int k = 1; k <= s->len; k++) rc -= master_duals[s->ind[k]] * s->val[k];
   return rc;
 }
@@ -168,24 +170,29 @@ static void format_column_name(char* buf, const subprob_struct* s) {
 static void append_convexity_entry(subprob_struct* s) {
   if (s->unbounded == GLP_UNBND) return;
   s->len++;
-  s->ind[s->len] = D->rows + 1 + s->my_id;
+  s->ind[s->len] = convexity_row(s->my_id);
   s->val[s->len] = 1.0;
 }
 
-/* Re-solves master_lp and prints the statuses at verbosity 10. */
-int resolve_master(void) {
-  int rc = dw_simplex_compact(master_lp, simplex_control_params);
+/* Re-solves master_lp and prints the statuses at verbosity 10. lazy: a
+ * large master's own values may be left behind its optimum (see
+ * dw_simplex_compact); a Phase II pass reads only the duals and the
+ * objective, and main brings them up to date after the phase. */
+static int solve_master(bool lazy) {
+  int rc = dw_simplex_compact(master_lp, simplex_control_params,
+                              dw_compact_min_rows, lazy);
+  glp_prob* values = dw_master_status_source(master_lp);
   dw_printf(10, "The simplex return code was %d.\n", rc);
-  dw_printf(10, "glp_get_status()    returns %d.\n", glp_get_status(master_lp));
-  dw_printf(10, "glp_get_prim_stat() returns %d.\n",
-            glp_get_prim_stat(master_lp));
-  dw_printf(10, "glp_get_dual_stat() returns %d.\n",
-            glp_get_dual_stat(master_lp));
+  dw_printf(10, "glp_get_status()    returns %d.\n", glp_get_status(values));
+  dw_printf(10, "glp_get_prim_stat() returns %d.\n", glp_get_prim_stat(values));
+  dw_printf(10, "glp_get_dual_stat() returns %d.\n", glp_get_dual_stat(values));
   return rc;
 }
 
+int resolve_master(void) { return solve_master(false); }
+
 static void report_infeasible(void) {
-  if (glp_get_status(master_lp) == GLP_INFEAS)
+  if (glp_get_status(dw_master_status_source(master_lp)) == GLP_INFEAS)
     dw_printf(0, "Master is infeasible.\n");
 }
 
@@ -198,11 +205,61 @@ typedef struct phase1_book {
   double* y_acc; /* [1..D->rows] on the first call, else NULL */
 } phase1_book;
 
+/* The columns that a pass has added to the convexity row of a group, to
+ * tell a member's offer that repeats one of them (its entries without the
+ * convexity one, and its cost). */
+typedef struct pass_column {
+  int col;
+  int row;
+  double cost;
+  std::vector<int> ind;
+  std::vector<double> val;
+} pass_column;
+
+/* With one convexity row per group, a member that offers a column that
+ * its group already got in this pass (the empty path of every member at
+ * the start, a copy of the leader's optimum when no disjoint path is
+ * left) adds nothing but room: the column already there may then be
+ * taken once more, up to one time per offer. Returns 1 when s repeats a
+ * column of pass; that column's upper bound has then grown by 1. */
+static int repeats_pass_column(const subprob_struct* s,
+                               std::vector<pass_column>* pass) {
+  if (!blocks_aggregated || s->unbounded == GLP_UNBND) return 0;
+  const int row = convexity_row(s->my_id);
+  for (const pass_column& c : *pass) {
+    if (c.row != row || c.cost != s->new_obj_coeff ||
+        (int)c.ind.size() != s->len ||
+        !std::equal(c.ind.begin(), c.ind.end(), s->ind + 1) ||
+        !std::equal(c.val.begin(), c.val.end(), s->val + 1))
+      continue;
+    glp_set_col_bnds(master_lp, c.col, GLP_DB, 0.0,
+                     glp_get_col_ub(master_lp, c.col) + 1.0);
+    dw_printf(15, "Thread %d repeats column %d of this pass.\n", s->my_id,
+              c.col);
+    return 1;
+  }
+  return 0;
+}
+
+static void note_pass_column(const subprob_struct* s, int col,
+                             std::vector<pass_column>* pass) {
+  if (!blocks_aggregated || s->unbounded == GLP_UNBND) return;
+  pass_column c;
+  c.col = col;
+  c.row = convexity_row(s->my_id);
+  c.cost = s->new_obj_coeff;
+  c.ind.assign(s->ind + 1, s->ind + 1 + s->len);
+  c.val.assign(s->val + 1, s->val + 1 + s->len);
+  pass->push_back(std::move(c));
+}
+
 /* Serves the offer of s, holding its worker's mutex; p1 is NULL in Phase
- * II. Returns 1 when the offer became a column. The phases differ only in
- * the column's cost (0 in Phase I, where the true cost is kept aside) and
- * in Phase I's bookkeeping. */
-static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
+ * II. Returns 1 when the offer became a column or made room in one of the
+ * pass (pass: the columns added so far in this pass). The phases differ
+ * only in the column's cost (0 in Phase I, where the true cost is kept
+ * aside) and in Phase I's bookkeeping. */
+static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1,
+                       std::vector<pass_column>* pass) {
   int t = signals->current_iteration;
   print_offer(s);
   const int accepted = s->priced_early == DW_PRICED_NONE ? 0
@@ -213,7 +270,12 @@ static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
     fg->x[s->my_id][t] = NULL;
     return 0;
   }
+  if (repeats_pass_column(s, pass)) {
+    fg->x[s->my_id][t] = NULL;
+    return 1;
+  }
   int col = add_offer_column(s);
+  note_pass_column(s, col, pass);
   char local[dw_line_size];
   char* name = p1 ? (char*)dw_alloc(dw_line_size, 1, "a column name") : local;
   format_column_name(name, s);
@@ -240,6 +302,27 @@ static int serve_offer(subprob_struct* s, faux_globals* fg, phase1_book* p1) {
   return 1;
 }
 
+/* One convexity row per group of identical blocks: the leader's, whose
+ * right-hand side becomes the group's size, while the members' rows are
+ * left free and empty. The blocks' columns are then not tied to one block:
+ * a master of k identical blocks otherwise has k! equal optima, one per
+ * way of giving its paths to the blocks, and its simplex and its pricing
+ * wander among them. Nothing changes when no group has two blocks. */
+static void aggregate_convexity_rows(int n) {
+  std::vector<int> size(n, 0);
+  for (int s = 0; s < n; s++) size[block_leader[s]]++;
+  if (*std::max_element(size.begin(), size.end()) < 2) return;
+  for (int s = 0; s < n; s++) {
+    const int row = D->rows + 1 + s;
+    if (block_leader[s] != s)
+      glp_set_row_bnds(master_lp, row, GLP_FR, 0.0, 0.0);
+    else
+      glp_set_row_bnds(master_lp, row, GLP_FX, size[s], size[s]);
+  }
+  blocks_aggregated = 1;
+  dw_printf(10, "The master has one convexity row per group of blocks.\n");
+}
+
 /* Waits for the offer of every worker, then serves them in block order, so
  * that the columns and their order in the master do not depend on which
  * thread finished its pricing first. Returns the number of columns added,
@@ -254,8 +337,12 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
   }
   /* Every worker has made its block's key before its first offer. */
   static int grouped = 0;
-  if (!grouped && fg->share_blocks) group_identical_blocks(fg->num_clients);
+  if (!grouped && fg->share_blocks) {
+    group_identical_blocks(fg->num_clients);
+    if (fg->aggregate_blocks) aggregate_convexity_rows(fg->num_clients);
+  }
   grouped = 1;
+  std::vector<pass_column> pass;
   int added = 0;
   for (int index = 0; index < fg->num_clients; index++) {
     if (!posted[index]) continue;
@@ -270,7 +357,7 @@ static int serve_offers(subprob_struct* sub_data, faux_globals* fg,
       if (o->obj_bound == -DBL_MAX) pb->proven = 0;
       pb->pricing_sum += o->obj_bound - o->obj_constant;
     }
-    added += serve_offer(&sub_data[index], fg, p1);
+    added += serve_offer(&sub_data[index], fg, p1, &pass);
     pthread_mutex_unlock(&sub_data_mutex[index]);
     if (p1) dw_printf(15, "######## Master done servicing thread %d.\n", index);
   }
@@ -322,9 +409,13 @@ static void start_phase1_basis(void) {
     for (int k = 1; k <= len; k++)
       if (ind[k] > m) convexity = ind[k];
     if (convexity == 0 || filled[convexity] != 0) continue;
-    filled[convexity] = j; /* at 1, its upper bound and the row's value */
+    /* At the row's value (1, or a group's size), or at its upper bound
+     * when that is less. */
+    filled[convexity] = j;
+    const double at = fmin(glp_get_row_lb(master_lp, convexity),
+                           glp_get_col_ub(master_lp, j));
     for (int k = 1; k <= len; k++)
-      if (ind[k] <= m) residue[ind[k]] -= val[k];
+      if (ind[k] <= m) residue[ind[k]] -= val[k] * at;
   }
   for (int r = 1; r <= m; r++) {
     if (glp_get_row_type(master_lp, r) != GLP_FX) continue;
@@ -470,7 +561,7 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
   if (pricing_ran_out) {
     /* Some block was not priced to the end: the pass proves nothing, and
      * main stops on the time limit after this solve. */
-    master_simplex_rc = resolve_master();
+    master_simplex_rc = solve_master(true);
     phase2_iteration_count++;
     glp_create_index(master_lp);
     report_infeasible();
@@ -496,10 +587,11 @@ int phase_2_iteration(subprob_struct* sub_data, faux_globals* fg,
     phase2_iteration_count++;
     return -1;
   }
-  master_simplex_rc = resolve_master();
+  master_simplex_rc = solve_master(true);
   phase2_iteration_count++;
   int result = progress_result(added, pb.proven);
-  if (check_col_integrality() != 0) {
+  if (dw_verbosity >= DW_LEVEL_ALL || fg->write_bases) dw_compact_sync();
+  if (dw_verbosity >= DW_LEVEL_ALL && check_col_integrality() != 0) {
     dw_printf(15, "There are basic variables with non-integer values.\n");
     dw_printf(15, "But I'm not doing anything about it.\n");
   } else {
@@ -531,16 +623,113 @@ static const char* status_text(int status) {
 
 int bound_reached(void) {
   if (lagrangian_bound == -DBL_MAX) return 0;
-  const double z = glp_get_obj_val(master_lp);
+  const double z = dw_master_obj_val(master_lp);
   return z - lagrangian_bound <= dw_bound_tolerance * fmax(1.0, fabs(z));
 }
 
 int master_optimal(int rc, const char* step) {
-  int status = glp_get_status(master_lp);
+  int status = glp_get_status(dw_master_status_source(master_lp));
   if (rc == 0 && status == GLP_OPT) return 1;
   dw_printf(0,
             "The master LP has no optimal solution %s (glp_simplex returned "
             "%d, status %d: %s); stopping without an answer.\n",
             step, rc, status, status_text(status));
   return 0;
+}
+
+/* The slots of fg->x that expand_block_groups made point at another
+ * block's stored solution, (block, slot); they own nothing. */
+static std::vector<std::pair<int, int>> shared_slots;
+
+/* Reads "lambda_<block>_<slot>" in full. */
+static int weight_column_name(const char* name, int* s, int* t) {
+  int end = 0;
+  return name != NULL && sscanf(name, "lambda_%d_%d%n", s, t, &end) == 2 &&
+         name[end] == '\0';
+}
+
+/* Column j, a column that serves its group, for block s alone; then one
+ * copy of it for each other block b of the group, named lambda_b_<slot>
+ * with one new slot for all copies, whose stored solution is that of j. */
+static int copy_for_group(faux_globals* fg, int j, int s, int t, int* slot,
+                          std::vector<int>* ind, std::vector<double>* val) {
+  const int m = D->rows, n = fg->num_clients;
+  const int len = glp_get_mat_col(master_lp, j, ind->data(), val->data());
+  for (int k = 1; k <= len; k++)
+    if ((*ind)[k] == convexity_row(s)) (*ind)[k] = m + 1 + s;
+  glp_set_mat_col(master_lp, j, len, ind->data(), val->data());
+  glp_set_col_bnds(master_lp, j, GLP_DB, 0.0, 1.0);
+  if (!reserve_column_slot(fg, *slot)) return 0;
+  char name[dw_line_size];
+  for (int b = 0; b < n; b++) {
+    if (b == s || block_leader[b] != block_leader[s]) continue;
+    for (int k = 1; k <= len; k++)
+      if ((*ind)[k] > m) (*ind)[k] = m + 1 + b;
+    const int col = glp_add_cols(master_lp, 1);
+    snprintf(name, sizeof name, "lambda_%d_%d", b, *slot);
+    glp_set_col_name(master_lp, col, name);
+    glp_set_col_bnds(master_lp, col, GLP_DB, 0.0, 1.0);
+    glp_set_col_kind(master_lp, col, glp_get_col_kind(master_lp, j));
+    glp_set_obj_coef(master_lp, col, glp_get_obj_coef(master_lp, j));
+    glp_set_mat_col(master_lp, col, len, ind->data(), val->data());
+    fg->x[b][*slot] = fg->x[s][t];
+    shared_slots.push_back(std::make_pair(b, *slot));
+  }
+  (*slot)++;
+  return 1;
+}
+
+int expand_block_groups(faux_globals* fg) {
+  if (!blocks_aggregated) return 1;
+  const int m = D->rows, n = fg->num_clients;
+  const int cols = glp_get_num_cols(master_lp);
+  std::vector<int> size(n, 0);
+  for (int s = 0; s < n; s++) size[block_leader[s]]++;
+  std::vector<int> ind(m + n + 1);
+  std::vector<double> val(m + n + 1);
+  /* Slots from the final counter value on are free: the workers are
+   * joined. */
+  int slot = signals->current_iteration;
+  int ok = 1;
+  for (int j = 1; ok && j <= cols; j++) {
+    int s = 0, t = 0;
+    if (!weight_column_name(glp_get_col_name(master_lp, j), &s, &t) || s < 0 ||
+        s >= n || size[block_leader[s]] < 2 || fg->x[s][t] == NULL)
+      continue;
+    ok = copy_for_group(fg, j, s, t, &slot, &ind, &val);
+  }
+  for (int s = 0; s < n; s++)
+    glp_set_row_bnds(master_lp, m + 1 + s, GLP_FX, 1.0, 1.0);
+  signals->current_iteration = slot;
+  blocks_aggregated = 0;
+  dw_compact_forget();
+  if (!ok) {
+    dw_printf(0, "The master's columns could not be given to every block.\n");
+    return 0;
+  }
+  dw_printf(5, "The master now has one convexity row per block, %d columns.\n",
+            glp_get_num_cols(master_lp));
+  return 1;
+}
+
+void forget_shared_slots(faux_globals* fg) {
+  for (const auto& bs : shared_slots)
+    if (fg->x != NULL && fg->x[bs.first] != NULL)
+      fg->x[bs.first][bs.second] = NULL;
+  shared_slots.clear();
+}
+
+int fractional_weights(void) {
+  int fractional = check_col_integrality();
+  const int cols = glp_get_num_cols(master_lp);
+  for (int j = 1; j <= cols; j++) {
+    if (glp_get_col_type(master_lp, j) != GLP_DB ||
+        glp_get_col_ub(master_lp, j) <= 1.0)
+      continue;
+    const double v = glp_get_col_prim(master_lp, j);
+    const double f = v - floor(v);
+    if (v > 1.0 && f >= dw_zero_tolerance && f <= dw_one_tolerance)
+      fractional++;
+  }
+  return fractional;
 }

@@ -53,6 +53,23 @@ extern int pricing_ran_out;
 void release_phase2(subprob_struct* sub_data, faux_globals* fg,
                     master_data* md);
 
+/// Main, after the workers are joined, when the master has one convexity
+/// row per group of identical blocks (blocks_aggregated): gives every
+/// block its own row again, and every column that served a group a copy
+/// for each block of it, so that what follows (the integer re-solve,
+/// branch and price, the completion) sees one block per row. The master
+/// must be solved again afterwards. Returns 0 (message printed) when the
+/// solution store cannot hold the copies.
+int expand_block_groups(faux_globals* fg);
+/// Clears the slots of fg->x that expand_block_groups let point at another
+/// block's stored solution, before the store is freed.
+void forget_shared_slots(faux_globals* fg);
+
+/// check_col_integrality, counting also the columns that serve a group of
+/// blocks more than once (upper bound above 1) at a fractional value above
+/// 1.
+int fractional_weights(void);
+
 /// Exposed for tests: 1 when the offer of s becomes a column.
 int offer_accepted(const subprob_struct* s);
 

@@ -22,6 +22,8 @@ typedef struct faux_globals {
   int enforce_sub_integrality;
   int pricing_pump;      /* feasibility pump in the pricing branch and bound */
   int share_blocks;      /* one pricing for each group of identical blocks */
+  int aggregate_blocks;  /* with share_blocks: one convexity row for each
+                            group of identical blocks in the master */
   int zero_start;        /* first offer x = 0 where that is feasible */
   int degree_branching;  /* pricing branches on the variable in most rows */
   int path_pricing;      /* path blocks priced by dynamic programming */

@@ -44,11 +44,63 @@ static int parse_lambda_name(const char* name, int* subprob, int* iteration) {
   return 1;
 }
 
+/* Appends the weight of the solution stored for (s, it) to the list of
+ * block b. */
+static void append_weight(int b, int s, int it, double value, sol_info** heads,
+                          std::vector<sol_info*>* tails, int* counts) {
+  sol_info* si = (sol_info*)dw_alloc(1, sizeof(sol_info), "a convexity weight");
+  si->subprob = s;
+  si->iteration = it;
+  si->value = value;
+  if ((*tails)[b])
+    (*tails)[b]->next = si;
+  else
+    heads[b] = si;
+  (*tails)[b] = si;
+  counts[b]++;
+}
+
+/* Gives the weights that columns serving a whole group of identical blocks
+ * got (weights[g]: those of group g, in column order) to its blocks: each
+ * whole unit of weight to one block, in block order, the column at 1 in
+ * that block's answer; what is left over, fractions summing to the blocks
+ * still without a column, shared equally among those. A solution stored
+ * for one block is a solution of every other block of its group: their
+ * columns are the same in file order. */
+static void share_group_weights(
+    faux_globals* fg, const std::vector<std::vector<sol_info>>& weights,
+    sol_info** heads, std::vector<sol_info*>* tails, int* counts) {
+  const int n = fg->num_clients;
+  for (int g = 0; g < n; g++) {
+    if (weights[g].empty()) continue;
+    std::vector<int> members;
+    for (int b = 0; b < n; b++)
+      if (block_leader[b] == g) members.push_back(b);
+    size_t next = 0;
+    std::vector<sol_info> rest;
+    for (sol_info w : weights[g]) {
+      while (w.value >= dw_one_tolerance && next < members.size()) {
+        append_weight(members[next++], w.subprob, w.iteration,
+                      fmin(w.value, 1.0), heads, tails, counts);
+        w.value -= 1.0;
+      }
+      if (w.value > 0.0) rest.push_back(w);
+    }
+    const size_t left = members.size() - next;
+    for (size_t k = next; k < members.size(); k++)
+      for (const sol_info& w : rest)
+        append_weight(members[k], w.subprob, w.iteration, w.value / left, heads,
+                      tails, counts);
+  }
+}
+
 /* Collects, per subproblem, the convexity weights that are not 0. Every
  * column of master_lp is looked at: after Phase I the "y_" columns are gone
  * and weights may stand before the linking-row columns. */
 static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
   std::vector<sol_info*> tails(fg->num_clients, NULL);
+  std::vector<std::vector<sol_info>> group_weights(
+      blocks_aggregated ? fg->num_clients : 0);
   int cols = glp_get_num_cols(master_lp);
   for (int i = 1; i <= cols; i++) {
     double value = glp_get_col_prim(master_lp, i);
@@ -64,22 +116,19 @@ static void collect_weights(faux_globals* fg, sol_info** heads, int* counts) {
                 name);
       continue;
     }
-    sol_info* si =
-        (sol_info*)dw_alloc(1, sizeof(sol_info), "a convexity weight");
-    si->subprob = s;
-    si->iteration = it;
-    si->value = value;
-    if (tails[s])
-      tails[s]->next = si;
-    else
-      heads[s] = si;
-    tails[s] = si;
-    counts[s]++;
+    if (blocks_aggregated) {
+      group_weights[block_leader[s]].push_back({s, it, value, NULL});
+      continue;
+    }
+    append_weight(s, s, it, value, heads, &tails, counts);
   }
+  if (blocks_aggregated)
+    share_group_weights(fg, group_weights, heads, &tails, counts);
 }
 
-/* The convex combination of the subproblem's stored solutions, in the
- * scratch slot at the final counter value (a slot that no column uses). */
+/* The convex combination of the stored solutions in the subproblem's list
+ * (each of its own group's), in the scratch slot at the final counter value
+ * (a slot that no column uses). */
 static double* combine(int_thread_data* my_data) {
   const subprob_struct* sd = &my_data->sub_data;
   double** slots = sd->globals->x[my_data->id];
@@ -87,7 +136,7 @@ static double* combine(int_thread_data* my_data) {
                                        "a combined subproblem solution");
   slots[signals->current_iteration] = combined;
   for (const sol_info* si = my_data->si; si; si = si->next) {
-    const double* xk = slots[si->iteration];
+    const double* xk = sd->globals->x[si->subprob][si->iteration];
     for (int j = 1; j <= sd->num_cols; j++) combined[j] += xk[j] * si->value;
   }
   return combined;

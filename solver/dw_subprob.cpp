@@ -16,6 +16,7 @@
 
 #include "dw_blas.h"
 #include "dw_blockfiles.h"
+#include "dw_compact.h"
 #include "dw_constants.h"
 #include "dw_knapsack.h"
 #include "dw_pathdp.h"
@@ -26,6 +27,7 @@ std::vector<double>* block_keys = NULL;
 int* column_owner = NULL;
 std::vector<int>* capped_columns = NULL;
 int* block_leader = NULL;
+int blocks_aggregated = 0;
 /* block_rank[s]: how many members of the group of s have a smaller number
  * (0 at the leader). */
 static int* block_rank = NULL;
@@ -855,6 +857,10 @@ void group_identical_blocks(int n) {
   for (int s = 0; s < n; s++) std::vector<double>().swap(block_keys[s]);
 }
 
+int convexity_row(int s) {
+  return D->rows + 1 + (blocks_aggregated ? block_leader[s] : s);
+}
+
 void alloc_column_owners(int master_cols) {
   column_owner = (int*)dw_alloc(master_cols + 1, sizeof(int),
                                 "the owners of the master's columns");
@@ -876,6 +882,7 @@ void alloc_block_groups(int n) {
   block_rank = (int*)dw_alloc(n, sizeof(int), "the block groups");
   shared = new shared_pricing[n];
   pricing_leaders = n;
+  blocks_aggregated = 0;
   for (int s = 0; s < n; s++) {
     block_leader[s] = s;
     block_rank[s] = 0;
@@ -984,7 +991,7 @@ static void priced_costs(subprob_struct* data, worker_scratch* ws,
 static int own_path_by_descent(subprob_struct* data, worker_scratch* ws,
                                const std::vector<double>& cost) {
   if (!descent_first || !path_block_exact(ws->paths)) return 0;
-  const double r = own_duals[D->rows + 1 + data->my_id];
+  const double r = own_duals[convexity_row(data->my_id)];
   double obj = 0.0;
   return path_block_descend(ws->paths, cost.data(), ws->path_x, &obj,
                             dw_time_left(data->globals)) == 1 &&
@@ -1287,7 +1294,7 @@ void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
   descent_first = 0;
   std::vector<double> duals(D->rows + fg->num_clients + 1, 0.0);
   for (int i = 1; i < (int)duals.size(); i++)
-    duals[i] = glp_get_row_dual(master_lp, i);
+    duals[i] = dw_master_row_dual(master_lp, i);
   publish_duals_and_release(sub_data, fg, md, duals.data(), NULL);
 }
 
@@ -1299,12 +1306,14 @@ void publish_duals_and_release(subprob_struct* sub_data, faux_globals* fg,
     own_duals.assign(own, own + D->rows + fg->num_clients + 1);
   else
     own_duals.clear();
+  std::vector<double> r(fg->num_clients);
   for (int i = 0; i < fg->num_clients; i++) {
+    r[i] = duals[convexity_row(i)];
     pthread_mutex_lock(&sub_data_mutex[i]);
-    sub_data[i].r = duals[D->rows + 1 + i];
+    sub_data[i].r = r[i];
     pthread_mutex_unlock(&sub_data_mutex[i]);
   }
-  if (shared != NULL) note_member_duals(fg->num_clients, duals + D->rows + 1);
+  if (shared != NULL) note_member_duals(fg->num_clients, r.data());
   pthread_mutex_lock(&next_iteration_mutex);
   signals->current_iteration++;
   pthread_mutex_unlock(&next_iteration_mutex);

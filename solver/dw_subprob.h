@@ -43,6 +43,16 @@ void free_block_groups(int n);
 /// Main, once every worker has posted its first offer.
 void group_identical_blocks(int n);
 
+/* Set by main when it gives each group of identical blocks one convexity
+ * row in the master (that of the group's leader, whose right-hand side is
+ * the group's size; the members' own rows are then free and empty), before
+ * the first release; cleared when the master is expanded back to one row
+ * per block. Read by the workers after a release and by main. */
+extern int blocks_aggregated;
+/// The master row that holds the convexity entry of block s's columns,
+/// D->rows + 1 + s, or that of its leader when blocks_aggregated.
+int convexity_row(int s);
+
 /* column_owner[k]: the worker whose subproblem holds master-file column k,
  * -1 while none does ([1..master cols]); written by the workers while they
  * map their columns, under master_mutex. capped_columns[s]: the columns of
@@ -80,7 +90,8 @@ int any_path_block(void);
 void publish_and_release(subprob_struct* sub_data, faux_globals* fg,
                          master_data* md);
 /// Master: the same with given duals, [1..D->rows] for the linking rows and
-/// [D->rows + 1 + s] for the convexity row of subproblem s. own: when the
+/// [D->rows + 1 + s] for the convexity row of subproblem s (each block
+/// prices with that of convexity_row). own: when the
 /// duals are smoothed, the master's own ones in the same layout, at which
 /// the last member of each group of identical path blocks prices too (NULL:
 /// nobody does).

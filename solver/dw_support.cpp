@@ -240,6 +240,7 @@ void init_globals(faux_globals* fg) {
   fg->enforce_sub_integrality = 1;
   fg->pricing_pump = 0;
   fg->share_blocks = 1;
+  fg->aggregate_blocks = 1;
   fg->zero_start = 1;
   fg->degree_branching = 1;
   fg->path_pricing = 1;
@@ -324,6 +325,14 @@ static const char* const usage_pricing[] = {
     "                         that are identical up to the names of their",
     "                         variables (by default one pricing serves them",
     "                         all; the columns are the same either way).",
+    " --no-block-aggregation  Give every subproblem its own convexity row and",
+    "                         its own columns in the master, also those that",
+    "                         are identical (by default a group of identical",
+    "                         subproblems has one convexity row whose right-",
+    "                         hand side is the group's size, and each column",
+    "                         serves the whole group; the answer gives each",
+    "                         of its columns at 1 to one subproblem, and",
+    "                         shares fractional weights among the group).",
     " --time-limit <s>        Stop the column generation when s seconds have",
     "                         passed, re-solve the master over the columns",
     "                         found within what is left, write the answer and",
@@ -531,6 +540,8 @@ static const flag_option flag_options[] = {
      offsetof(faux_globals, get_monolithic_file), 0},
     {NULL, "--feasibility-pump", offsetof(faux_globals, pricing_pump), 1},
     {NULL, "--no-block-sharing", offsetof(faux_globals, share_blocks), 0},
+    {NULL, "--no-block-aggregation", offsetof(faux_globals, aggregate_blocks),
+     0},
     {NULL, "--no-zero-start", offsetof(faux_globals, zero_start), 0},
     {NULL, "--no-degree-branching", offsetof(faux_globals, degree_branching),
      0},

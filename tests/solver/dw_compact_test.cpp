@@ -195,6 +195,80 @@ TEST(SimplexCompact, GivesTheWholeProblemsOptimumAsColumnsArrive) {
   dw_compact_forget();
 }
 
+/* The Lagrangian value of duals pi ([1..rows]) for lp's problem: pi b plus
+ * each column's least reduced cost times a value within its bounds; it
+ * equals the optimum only when pi is an optimal dual. Columns without an
+ * upper bound must not price below 0 (*unbounded counts those that do). */
+double lagrangian_value(glp_prob* lp, const std::vector<double>& pi,
+                        int* unbounded) {
+  const int m = glp_get_num_rows(lp), n = glp_get_num_cols(lp);
+  double value = glp_get_obj_coef(lp, 0);
+  for (int i = 1; i <= m; i++) value += pi[i] * glp_get_row_lb(lp, i);
+  std::vector<int> ind(m + 1);
+  std::vector<double> val(m + 1);
+  *unbounded = 0;
+  for (int j = 1; j <= n; j++) {
+    const int len = glp_get_mat_col(lp, j, ind.data(), val.data());
+    double d = glp_get_obj_coef(lp, j);
+    for (int e = 1; e <= len; e++) d -= val[e] * pi[ind[e]];
+    if (glp_get_col_type(lp, j) == GLP_DB)
+      value += d < 0 ? d * glp_get_col_ub(lp, j) : d * glp_get_col_lb(lp, j);
+    else if (d < -1e-9)
+      (*unbounded)++;
+  }
+  return value;
+}
+
+/* With lp's values left behind (lazy), the duals and the objective that
+ * the accessors give are the optimum's of the whole problem, solve after
+ * solve as columns arrive, and so is lp itself once brought up to date. */
+TEST(SimplexCompact, LazySolveGivesTheOptimumWithoutLpsOwnValues) {
+  master_like m;
+  /* Slacks with a cost give the rows left out duals and an objective share
+   * of their own (column i is the slack of row i). */
+  for (int i = 151; i <= m.linking; i++) glp_set_obj_coef(m.lp, i, 0.25);
+  glp_smcp params;
+  glp_init_smcp(&params);
+  params.msg_lev = GLP_MSG_OFF;
+  params.tol_bnd = 1e-10;
+  const struct {
+    int columns, reach;
+    const char* what;
+  } kRounds[] = {
+      {20, 40, "first columns over the first 40 rows"},
+      {10, 40, "more over the same rows"},
+      {10, 120, "columns that bring left-out rows in"},
+      {0, 0, "nothing new"},
+      {15, 300, "columns over every row"},
+  };
+  const int rows = m.linking + m.blocks;
+  for (const auto& r : kRounds) {
+    SCOPED_TRACE(r.what);
+    m.add_columns(r.columns, r.reach);
+    glp_prob* whole = glp_create_prob();
+    glp_copy_prob(whole, m.lp, GLP_OFF);
+    ASSERT_EQ(0, glp_simplex(whole, &params));
+    ASSERT_EQ(0, dw_simplex_compact(m.lp, &params, 0, true));
+    EXPECT_GT(dw_compact_kept_rows(), 0);
+    EXPECT_EQ(GLP_OPT, glp_get_status(dw_master_status_source(m.lp)));
+    EXPECT_NEAR(glp_get_obj_val(whole), dw_master_obj_val(m.lp), 1e-9);
+    std::vector<double> pi(rows + 1, 0.0);
+    for (int i = 1; i <= rows; i++) pi[i] = dw_master_row_dual(m.lp, i);
+    int unbounded = 0;
+    EXPECT_NEAR(glp_get_obj_val(whole), lagrangian_value(m.lp, pi, &unbounded),
+                1e-7);
+    EXPECT_EQ(0, unbounded);
+    glp_delete_prob(whole);
+  }
+  const double z = dw_master_obj_val(m.lp);
+  dw_compact_sync();
+  EXPECT_EQ(m.lp, dw_master_status_source(m.lp));
+  EXPECT_EQ(GLP_OPT, glp_get_status(m.lp));
+  EXPECT_NEAR(z, glp_get_obj_val(m.lp), 1e-9);
+  EXPECT_LT(optimality_violation(m.lp), 1e-9);
+  dw_compact_forget();
+}
+
 TEST(SimplexCompact, SolvesSmallProblemsAsTheyAre) {
   master_like m;
   m.add_columns(20, 40);

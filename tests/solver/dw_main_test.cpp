@@ -18,6 +18,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <regex>
 #include <sstream>
@@ -1107,8 +1108,10 @@ TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
 namespace {
 
 // Blocks that are identical up to the names of their variables share one
-// pricing per pass; the answer is the same as when every block prices on
-// its own, byte for byte, and distinct blocks are never grouped. When
+// pricing per pass; with a convexity row per block in the master
+// (--no-block-aggregation), the answer is the same as when every block
+// prices on its own, byte for byte, and distinct blocks are never grouped.
+// When
 // every block first solves its own file, the identical blocks start with
 // the same column and the two runs may give the persons' paths to other
 // blocks: the objectives are then the same.
@@ -1128,7 +1131,8 @@ TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.fixture) + " " + c.more);
-    std::vector<std::string> with = {"-g", "guide_file", "--verbose"};
+    std::vector<std::string> with = {"-g", "guide_file", "--verbose",
+                                     "--no-block-aggregation"};
     std::vector<std::string> without = {"-g", "guide_file", "-q",
                                         "--no-block-sharing"};
     if (c.more[0] != '\0') {
@@ -1148,6 +1152,91 @@ TEST(Tarnwell, IdenticalBlocksShareTheirPricing) {
         EXPECT_NEAR(objectiveOf(alone.dir, alone.dir / file, 0.0),
                     objectiveOf(shared.dir, shared.dir / file, 0.0), 1e-6)
             << file;
+    }
+  }
+}
+
+// Values of a solution file by name.
+std::map<std::string, double> valuesOf(const fs::path& solution) {
+  std::map<std::string, double> values;
+  for (const Entry& e : readSolution(solution)) values[e.name] = e.value;
+  return values;
+}
+
+// A group of identical blocks gets one convexity row in the master, with
+// the group's size as its right-hand side (the members' rows free), and
+// one column per path for the whole group; the first one, which every
+// block offers (the empty path, or with --no-zero-start the optimum of the
+// block's own file), is allowed once per block. The answers are those of a
+// convexity row per block: the same relaxed and integer objectives, the integer
+// answer 0 or 1 and feasible in the whole problem, each block's relaxed answer
+// within its own rows. On identical_triangle the relaxed master is fractional
+// (any two items conflict: half of each of three items): the blocks that get no
+// whole column share the fractions equally, and the integer steps run on the
+// master expanded to one row per block.
+TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
+  const struct {
+    const char* fixture;
+    int blocks;
+    bool fractional;  // the relaxed master
+    bool zero_start;  // else every block first offers its own file's
+                      // optimum: one column, not empty, offered 3 times
+  } kCases[] = {
+      {"identical_blocks", 3, false, true},
+      {"tracker_window", 3, false, true},
+      {"tracker_window", 3, false, false},
+      {"identical_triangle", 3, true, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.fixture) +
+                 (c.zero_start ? "" : " --no-zero-start"));
+    std::vector<std::string> grouped_args = {"-g", "guide_file", "--verbose"};
+    std::vector<std::string> apart_args = {"-g", "guide_file", "-q",
+                                           "--no-block-aggregation"};
+    if (!c.zero_start) {
+      grouped_args.push_back("--no-zero-start");
+      apart_args.push_back("--no-zero-start");
+    }
+    SolveRun grouped = runTarnwell(c.fixture, grouped_args);
+    SolveRun apart = runTarnwell(c.fixture, apart_args);
+    ASSERT_EQ(0, grouped.status) << grouped.out;
+    ASSERT_EQ(0, apart.status) << apart.out;
+    EXPECT_NE(std::string::npos,
+              grouped.out.find("one convexity row per group of blocks"));
+    EXPECT_EQ(c.fractional, grouped.out.find("one convexity row per block, ") !=
+                                std::string::npos);
+    Lp done(grouped.dir / "done.cpxlp");
+    const int leader = glp_find_row(done.lp, "sub1_convexity");
+    ASSERT_NE(0, leader);
+    EXPECT_EQ(GLP_FX, glp_get_row_type(done.lp, leader));
+    EXPECT_EQ(c.blocks, glp_get_row_ub(done.lp, leader));
+    for (int s = 2; s <= c.blocks; s++) {
+      const std::string row = "sub" + std::to_string(s) + "_convexity";
+      const int i = glp_find_row(done.lp, row.c_str());
+      EXPECT_TRUE(i == 0 || glp_get_row_type(done.lp, i) == GLP_FR) << row;
+    }
+    const int empty = glp_find_col(done.lp, "lambda_0_0");  // or the first
+    ASSERT_NE(0, empty);
+    EXPECT_EQ(c.zero_start,
+              1 == glp_get_mat_col(done.lp, empty, nullptr, nullptr));
+    EXPECT_EQ(c.blocks, glp_get_col_ub(done.lp, empty));
+    for (const char* file : {"relaxed_solution", "integerized_zeros"})
+      EXPECT_NEAR(objectiveOf(apart.dir, apart.dir / file, 0.0),
+                  objectiveOf(grouped.dir, grouped.dir / file, 0.0), 1e-6)
+          << file;
+    Monolithic mono;
+    buildMonolithic(grouped.dir, c.blocks, &mono);
+    ASSERT_FALSE(HasFatalFailure());
+    expectFeasibleBinary(grouped.dir / "integerized_zeros", mono.lp);
+    if (!c.fractional) continue;
+    // Block 0 takes the empty column whole; blocks 1 and 2 share the rest.
+    const std::map<std::string, double> relaxed =
+        valuesOf(grouped.dir / "relaxed_solution");
+    for (const char* item : {"a", "b", "c"}) {
+      SCOPED_TRACE(item);
+      EXPECT_NEAR(0.0, relaxed.at(item + std::string("0")), kTol);
+      EXPECT_NEAR(0.25, relaxed.at(item + std::string("1")), kTol);
+      EXPECT_NEAR(0.25, relaxed.at(item + std::string("2")), kTol);
     }
   }
 }
@@ -1550,7 +1639,10 @@ TEST(Tarnwell, StartsWithTheEmptyColumnWhereZeroIsFeasible) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.fixture) +
                  (c.zero_start_option ? "" : " --no-zero-start"));
-    std::vector<std::string> args = {"-g", "guide_file", "-q"};
+    // Each block's own first column (a group's shared one: see
+    // AggregatedGroupsKeepTheAnswer).
+    std::vector<std::string> args = {"-g", "guide_file", "-q",
+                                     "--no-block-aggregation"};
     if (!c.zero_start_option) args.push_back("--no-zero-start");
     SolveRun run = runTarnwell(c.fixture, args);
     ASSERT_EQ(0, run.status) << run.out;
