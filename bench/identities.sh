@@ -34,6 +34,9 @@
 #   cap2     the defaults with --max-window-detections 200 (longer windows)
 #   shared   the defaults with --carry-by-shared-frames (the carry before
 #            the motion check)
+#   solved   the defaults with --keep-solved-blocks (the blocks as the
+#            solver chose them, before the exchange through crossings)
+#   sharedsolved  both of those
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
@@ -108,6 +111,8 @@ declare -A model_of=(
   [cap1]="--ground-error 1 --max-window-detections 200"
   [cap2]="--max-window-detections 200"
   [shared]="--carry-by-shared-frames"
+  [solved]="--keep-solved-blocks"
+  [sharedsolved]="--carry-by-shared-frames --keep-solved-blocks"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"
   [all]="--graded-ground-links --carry-by-position --agreement-by-spread --3d-links-by-camera"

@@ -22,6 +22,7 @@ CSet::CSet()
       gradedGroundLinks(false),
       carryByPosition(false),
       carryByMotion(true),
+      tailsByMotion(true),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

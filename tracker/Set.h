@@ -83,6 +83,12 @@ class CSet {
   /// each label walked before the encounter meets the other block clearly
   /// better. False: the labels of the shared frames stand.
   bool carryByMotion;
+  /// True (the default): after the carry, two blocks that came within
+  /// LIM3DERROR / 2 of each other exchange everything from a frame on
+  /// (their labels at the window's first frame, their detections later)
+  /// where the way each was going up to that frame meets the other's
+  /// positions after it clearly better. False: the blocks stand as solved.
+  bool tailsByMotion;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

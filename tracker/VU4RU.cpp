@@ -1793,6 +1793,190 @@ std::vector<int> labelsThroughEncounters(
   return labels;
 }
 
+// ---------------------------------------------------------------------------
+// Blocks through a crossing. Two persons whose paths cross come within a
+// few tens of centimetres of each other, where the model rewards either
+// pairing of their detections about alike: its 3D links price the length
+// of a step, not its direction, so a block may follow one person up to the
+// crossing and the other after it, inside the window as well as across its
+// first frame. The way each person was going tells them apart: where two
+// blocks came within LIM3DERROR / 2 of each other, the motion of each up
+// to a frame, carried on at its speed, meets the other's positions in the
+// next kTailHorizon seconds clearly better than its own, the two exchange
+// everything from that frame on: their labels at the window's first frame
+// (the frames before it are the labels' own), their detections later.
+// ---------------------------------------------------------------------------
+
+// How far ahead the motion before a frame is carried on, in seconds: two
+// frames at 5 per second, one at 2, where people turn within a second.
+constexpr double kTailHorizon = 0.45;
+// The latest position before a frame that the motion starts from may lie
+// this many frames before it (one missed frame).
+constexpr int kTailGap = 2;
+
+// The motion of track up to frame k: its position at its latest frame
+// before k (at most kTailGap before) and its speed from its first frame at
+// most kSpeedFrames before that; frame -1 when there are not two such.
+ClearMotion motionBefore(const GroundTrack& track, int k) {
+  ClearMotion m;
+  const auto next = track.lower_bound(k);
+  if (next == track.begin()) return m;
+  const auto last = std::prev(next);
+  const auto from = track.lower_bound(last->first - kSpeedFrames);
+  if (k - last->first > kTailGap || from == last) return m;
+  const GroundSpot& a = from->second;
+  const GroundSpot& b = last->second;
+  const double dt = b.timet - a.timet;
+  if (!(dt > 0)) return m;
+  m.frame = last->first;
+  m.x = b.x / b.n;
+  m.y = b.y / b.n;
+  m.timet = b.timet;
+  m.vx = (m.x - a.x / a.n) / dt;
+  m.vy = (m.y - a.y / a.n) / dt;
+  return m;
+}
+
+// The mean distance from motion m carried on at its speed to the
+// positions of track from frame k on, over the first of them and those
+// within horizon seconds of m; infinity when track has none.
+double missAhead(const ClearMotion& m, const GroundTrack& track, int k,
+                 double horizon) {
+  double sum = 0;
+  int n = 0;
+  for (auto it = track.lower_bound(k); it != track.end(); ++it) {
+    const GroundSpot& spot = it->second;
+    const double dt = spot.timet - m.timet;
+    if (n > 0 && dt > horizon) break;
+    sum += std::hypot(m.x + m.vx * dt - spot.x / spot.n,
+                      m.y + m.vy * dt - spot.y / spot.n);
+    n++;
+  }
+  return n > 0 ? sum / n : std::numeric_limits<double>::infinity();
+}
+
+// True when the two tracks lie within reach of each other in frame k - 1
+// or k.
+bool closeAround(const GroundTrack& a, const GroundTrack& b, int k,
+                 double reach) {
+  for (int f = k - 1; f <= k; f++) {
+    const auto pa = a.find(f), pb = b.find(f);
+    if (pa != a.end() && pb != b.end() &&
+        pa->second.distance(pb->second) < reach)
+      return true;
+  }
+  return false;
+}
+
+// The gain in metres of exchanging the tracks of s and t from frame k on
+// (positive), 0 when the motion does not ask for it clearly: the exchange
+// must meet the positions kMotionClarity times better, the margin of the
+// exchange of labels. Two persons walking side by side, whom the motion
+// cannot tell apart, then keep the pairing the solver chose.
+double tailGain(const GroundTrack& s, const GroundTrack& t, int k,
+                double reach) {
+  if (!closeAround(s, t, k, reach)) return 0;
+  const ClearMotion ms = motionBefore(s, k);
+  const ClearMotion mt = motionBefore(t, k);
+  if (ms.frame < 0 || mt.frame < 0) return 0;
+  const double keep =
+      missAhead(ms, s, k, kTailHorizon) + missAhead(mt, t, k, kTailHorizon);
+  const double swap =
+      missAhead(ms, t, k, kTailHorizon) + missAhead(mt, s, k, kTailHorizon);
+  if (!std::isfinite(keep) || !std::isfinite(swap)) return 0;
+  return kMotionClarity * swap < keep ? keep - swap : 0;
+}
+
+// What block tracks are made of: the track of the block's label before
+// the window, when the block alone holds it, and the block's own frames.
+class BlockTails {
+ public:
+  std::vector<GroundTrack> tracks;  ///< [block]
+  std::vector<char> labelled;       ///< [block]: tracks holds the label's
+};
+
+BlockTails blockTails(CSet& SET, const CWindowLayout& w,
+                      const std::vector<std::vector<int>>& owned,
+                      const std::vector<int>& labels) {
+  const std::map<int, GroundTrack> before = labelTracks(SET, w.fr_ini);
+  std::map<int, int> holders;
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    if (!owned[s].empty()) holders[labels[s]]++;
+  }
+  BlockTails b;
+  b.tracks.resize(owned.size());
+  b.labelled.assign(owned.size(), 0);
+  for (int s = 0; s < static_cast<int>(owned.size()); s++) {
+    if (owned[s].empty()) continue;
+    const auto label = before.find(labels[s]);
+    if (labels[s] >= 0 && holders[labels[s]] == 1 && label != before.end()) {
+      b.tracks[s] = label->second;
+      b.labelled[s] = 1;
+    }
+    for (const auto& [f, spot] : blockTrack(SET, w, owned[s]))
+      b.tracks[s][f] = spot;
+  }
+  return b;
+}
+
+// Blocks s and t exchange everything from frame k on: the labels when k
+// is the window's first frame, else the detections of frames k and later.
+void exchangeTails(const CWindowLayout& w, int s, int t, int k,
+                   std::vector<std::vector<int>>& owned,
+                   std::vector<int>& labels, BlockTails& b) {
+  if (k == w.fr_ini) {
+    std::swap(labels[s], labels[t]);
+  } else {
+    const auto split = [&](int block) {
+      return std::partition_point(
+          owned[block].begin(), owned[block].end(),
+          [&](int d) { return w.detections[d].frame < k; });
+    };
+    std::vector<int> s2(owned[s].begin(), split(s));
+    std::vector<int> t2(owned[t].begin(), split(t));
+    s2.insert(s2.end(), split(t), owned[t].end());
+    t2.insert(t2.end(), split(s), owned[s].end());
+    owned[s] = std::move(s2);
+    owned[t] = std::move(t2);
+  }
+  GroundTrack& a = b.tracks[s];
+  GroundTrack& c = b.tracks[t];
+  GroundTrack tailA(a.lower_bound(k), a.end());
+  GroundTrack tailC(c.lower_bound(k), c.end());
+  a.erase(a.lower_bound(k), a.end());
+  c.erase(c.lower_bound(k), c.end());
+  a.insert(tailC.begin(), tailC.end());
+  c.insert(tailA.begin(), tailA.end());
+}
+
+// The exchanges frame by frame from the window's first, the largest gain
+// first, until the motion asks for none at that frame. At the first frame
+// only blocks whose tracks hold their labels' take part. Every exchange
+// at a frame lowers the sum of the misses there, so the loop ends.
+void tailsThroughCrossings(CSet& SET, const CWindowLayout& w,
+                           std::vector<std::vector<int>>& owned,
+                           std::vector<int>& labels) {
+  const double reach = LIM3DERROR / 2;
+  BlockTails b = blockTails(SET, w, owned, labels);
+  const int blocks = static_cast<int>(owned.size());
+  for (int k = w.fr_ini; k <= w.fr_end; k++) {
+    for (int round = 0; round < blocks * blocks; round++) {
+      std::tuple<double, int, int> best{0, -1, -1};
+      for (int s = 0; s < blocks; s++) {
+        for (int t = s + 1; t < blocks; t++) {
+          if (owned[s].empty() || owned[t].empty()) continue;
+          if (k == w.fr_ini && !(b.labelled[s] && b.labelled[t])) continue;
+          const double gain = tailGain(b.tracks[s], b.tracks[t], k, reach);
+          if (gain > std::get<0>(best)) best = {gain, s, t};
+        }
+      }
+      if (std::get<1>(best) < 0) break;
+      exchangeTails(w, std::get<1>(best), std::get<2>(best), k, owned, labels,
+                    b);
+    }
+  }
+}
+
 // Links that skip frames get their interpolated detections, which take the
 // label of the link's source.
 void interpolateChosenLinks(CSet& SET, const CWindowLayout& w, int s,
@@ -1818,6 +2002,7 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
                                       : std::vector<int>(owned.size(), -1));
   if (SET.carryByMotion)
     labels = labelsThroughEncounters(SET, w, owned, std::move(labels));
+  if (SET.tailsByMotion) tailsThroughCrossings(SET, w, owned, labels);
   std::set<int> taken(labels.begin(), labels.end());
   const std::map<int, LabelTrail> trails = recentTrails(SET, w);
   for (int s = 0; s < SET.nObj; s++) {

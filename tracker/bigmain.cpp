@@ -67,6 +67,7 @@ const char kLabelsPerCameraOption[] = "--labels-per-camera";
 const char kGradedGroundLinksOption[] = "--graded-ground-links";
 const char kCarryByPositionOption[] = "--carry-by-position";
 const char kCarryBySharedFramesOption[] = "--carry-by-shared-frames";
+const char kKeepSolvedBlocksOption[] = "--keep-solved-blocks";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -100,7 +101,7 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
-    "[--agreement-by-spread] "
+    "[--keep-solved-blocks] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
@@ -281,7 +282,9 @@ const char kHelp[] =
     "                             the ground in the last RecoverFrames\n"
     "                             frames, else a new one; two persons who\n"
     "                             met may then exchange labels (see\n"
-    "                             --carry-by-shared-frames).\n"
+    "                             --carry-by-shared-frames), and two whose\n"
+    "                             paths crossed what follows the crossing\n"
+    "                             (see --keep-solved-blocks).\n"
     "  --carry-by-position        with one label per person, a block that\n"
     "                             starts in the window's first frame takes\n"
     "                             first the label nearest to it on the\n"
@@ -305,6 +308,18 @@ const char kHelp[] =
     "                             better: two persons who met keep their\n"
     "                             own labels however the window before\n"
     "                             paired them while they were together.\n"
+    "  --keep-solved-blocks       with one label per person, keep the blocks\n"
+    "                             as the solver chose them. By default, two\n"
+    "                             blocks that came within half the ground\n"
+    "                             error of each other exchange everything\n"
+    "                             from a frame on (their labels at the\n"
+    "                             window's first frame, their detections\n"
+    "                             later) when, carried on at the speed each\n"
+    "                             had up to that frame, their motion meets\n"
+    "                             the other's positions in the next 0.45 s\n"
+    "                             1.2 times better: two persons whose paths\n"
+    "                             cross keep their own detections however\n"
+    "                             the solver paired them at the crossing.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -349,6 +364,7 @@ class RunOptions {
   bool graded_ground_links = false;
   bool carry_by_position = false;
   bool carry_by_shared_frames = false;
+  bool keep_solved_blocks = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -369,6 +385,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kGradedGroundLinksOption, &RunOptions::graded_ground_links},
       {kCarryByPositionOption, &RunOptions::carry_by_position},
       {kCarryBySharedFramesOption, &RunOptions::carry_by_shared_frames},
+      {kKeepSolvedBlocksOption, &RunOptions::keep_solved_blocks},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
@@ -2503,6 +2520,7 @@ int main(int argc, char** argv) {
   SET.gradedGroundLinks = options.graded_ground_links;
   SET.carryByPosition = options.carry_by_position;
   SET.carryByMotion = !options.carry_by_shared_frames;
+  SET.tailsByMotion = !options.keep_solved_blocks;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;

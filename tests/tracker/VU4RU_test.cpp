@@ -1991,6 +1991,8 @@ TEST(PersonLabels, CarriedByMotionThroughAnEncounter) {
     SET.maxspeed3D = 5;
     SET.usedColors = 4;
     SET.carryByMotion = c.byMotion;
+    // The exchange of labels alone: the blocks stand as solved.
+    SET.tailsByMotion = false;
     for (int f = 0; f < 10; f++) {
       const double y = c.off + c.dy * (f - 5);
       const bool before = f <= 5;
@@ -2029,6 +2031,7 @@ TEST(PersonLabels, CarriedByMotionThroughAnEncounterOfThree) {
     SET.maxspeed3D = 5;
     SET.usedColors = 5;
     SET.carryByMotion = c.byMotion;
+    SET.tailsByMotion = false;
     for (int f = 0; f < 10; f++) {
       for (int k = 0; k < 3; k++) {
         const double angle = 2.0944 * k;
@@ -2046,6 +2049,65 @@ TEST(PersonLabels, CarriedByMotionThroughAnEncounterOfThree) {
         SCOPED_TRACE(::testing::Message() << "frame " << f << " block " << k);
         EXPECT_EQ(c.labels[k], SET.frames[f].cam[0].objects2d[k].autoclass);
       }
+    }
+  }
+}
+
+// Two persons A and B walk along x, 0.3 per frame, frames 0 to 9 of one
+// camera: A at y = off + dy (f - 5), B mirrored at -y, so that with dy 0.2
+// their paths cross at frame 5. Frames 0 to 3 label A 3 and B 4; the
+// window is frames 4 to 9, and the window before gave the frame both share
+// (4) the labels `carried`. Block 0 owns detection 0 of every frame, which
+// is A's up to frame `bounce` - 1 and B's from then on: the answer pairs
+// the two the wrong way from there (at the crossing, where both stand on
+// one spot, either way is as good). The motion of each block up to a frame
+// (its label's before the window), carried on at its speed, tells which
+// positions after it are its own, where the two came within LIM3DERROR / 2
+// (0.75).
+TEST(PersonLabels, BlocksExchangeTailsThroughACrossing) {
+  const struct {
+    const char* name;
+    bool exchange;  // SET.tailsByMotion
+    double off, dy;
+    std::vector<int> carried;  // labels of frame 4, detection 0 then 1
+    int bounce;                // first frame where detection 0 is B's
+    int before, after;         // A's label before bounce and from it on
+  } kCases[] = {
+      {"crossing, blocks as solved", false, 0, 0.2, {3, 4}, 5, 3, 4},
+      {"crossing inside the window", true, 0, 0.2, {3, 4}, 5, 3, 3},
+      {"crossing at the window's first frame", true, 0, 0.2, {4, 3}, 10, 3, 3},
+      {"side by side, 0.4 apart", true, 0.2, 0, {3, 4}, 6, 3, 3},
+      {"1 apart, never within reach", true, 0.5, 0, {3, 4}, 6, 3, 4},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    initWindow(SET, 1, 10, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.usedColors = 4;
+    SET.carryByMotion = false;
+    SET.tailsByMotion = c.exchange;
+    for (int f = 0; f < 10; f++) {
+      const double y = c.off + c.dy * (f - 5);
+      const int a = f < 4 ? 3 : -1, b = f < 4 ? 4 : -1;
+      if (f < c.bounce) {
+        placeDetection(SET, f, 0, 100, 200, 0.3 * f, y, a);
+        placeDetection(SET, f, 0, 300, 200, 0.3 * f, -y, b);
+      } else {
+        placeDetection(SET, f, 0, 300, 200, 0.3 * f, -y, b);
+        placeDetection(SET, f, 0, 100, 200, 0.3 * f, y, a);
+      }
+    }
+    SET.carriedFirst = 4;
+    SET.carriedLabels = {{c.carried}};
+    labelEachDetectionByItsBlock(SET, 4, 9, 2);
+    for (int f = 4; f < 10; f++) {
+      SCOPED_TRACE(::testing::Message() << "frame " << f);
+      const int a = f < c.bounce ? 0 : 1;
+      const int label = f < c.bounce ? c.before : c.after;
+      EXPECT_EQ(label, SET.frames[f].cam[0].objects2d[a].autoclass);
+      EXPECT_EQ(7 - label, SET.frames[f].cam[0].objects2d[1 - a].autoclass);
     }
   }
 }

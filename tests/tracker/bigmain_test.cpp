@@ -630,7 +630,7 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
-    "[--agreement-by-spread] "
+    "[--keep-solved-blocks] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR "
@@ -1834,6 +1834,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --3d-links-by-camera       price a 3D link by the farther of the",
       "  --carry-by-position        with one label per person, a block that",
       "  --carry-by-shared-frames   with one label per person, take the",
+      "  --keep-solved-blocks       with one label per person, keep the blocks",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
