@@ -774,7 +774,15 @@ static void write_solution_files(main_state* st) {
               "Going to integerize by enforcing binary constraint on "
               "lambdas.\n");
     dw_printf(5, "Note that this isn't guaranteed to work well or at all.\n");
-    expand_for_integer_steps(st);
+    /* Where no search can follow, the re-solve keeps one row per group of
+     * identical blocks: over one row per block every permutation of the
+     * members' columns is another answer, and branch and bound went over
+     * them for 25 s of a 7-camera window's 29 s, where the grouped master
+     * has the same answer in 0.1 s. The answer files give each whole unit
+     * of a column's weight to one member. */
+    const int grouped =
+        blocks_aggregated && !branching_may_follow(st) && !st->handed_over;
+    if (!grouped) expand_for_integer_steps(st);
     /* Without an integer solution or a completion the master keeps its
      * relaxed values, and the file below holds those; the step still ends
      * as usual. */
@@ -789,6 +797,8 @@ static void write_solution_files(main_state* st) {
                "search");
     else
       found = resolve_master_integer(st, why, sizeof why);
+    /* A completion takes one row per block. */
+    if (grouped && !found) expand_for_integer_steps(st);
     int answered = found;
     if (should_branch(st, found))
       answered = branch_from_root(st, found);

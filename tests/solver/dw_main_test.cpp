@@ -1173,7 +1173,8 @@ std::map<std::string, double> valuesOf(const fs::path& solution) {
 // within its own rows. On identical_triangle the relaxed master is fractional
 // (any two items conflict: half of each of three items): the blocks that get no
 // whole column share the fractions equally, and the integer steps run on the
-// master expanded to one row per block.
+// master expanded to one row per block where branch and price may follow,
+// else on the grouped master.
 TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
   const struct {
     const char* fixture;
@@ -1181,15 +1182,18 @@ TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
     bool fractional;  // the relaxed master
     bool zero_start;  // else every block first offers its own file's
                       // optimum: one column, not empty, offered 3 times
+    bool branching;   // else --no-branching
   } kCases[] = {
-      {"identical_blocks", 3, false, true},
-      {"tracker_window", 3, false, true},
-      {"tracker_window", 3, false, false},
-      {"identical_triangle", 3, true, true},
+      {"identical_blocks", 3, false, true, true},
+      {"tracker_window", 3, false, true, true},
+      {"tracker_window", 3, false, false, true},
+      {"identical_triangle", 3, true, true, true},
+      {"identical_triangle", 3, true, true, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.fixture) +
-                 (c.zero_start ? "" : " --no-zero-start"));
+                 (c.zero_start ? "" : " --no-zero-start") +
+                 (c.branching ? "" : " --no-branching"));
     std::vector<std::string> grouped_args = {"-g", "guide_file", "--verbose"};
     std::vector<std::string> apart_args = {"-g", "guide_file", "-q",
                                            "--no-block-aggregation"};
@@ -1197,14 +1201,19 @@ TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
       grouped_args.push_back("--no-zero-start");
       apart_args.push_back("--no-zero-start");
     }
+    if (!c.branching) {
+      grouped_args.push_back("--no-branching");
+      apart_args.push_back("--no-branching");
+    }
     SolveRun grouped = runTarnwell(c.fixture, grouped_args);
     SolveRun apart = runTarnwell(c.fixture, apart_args);
     ASSERT_EQ(0, grouped.status) << grouped.out;
     ASSERT_EQ(0, apart.status) << apart.out;
     EXPECT_NE(std::string::npos,
               grouped.out.find("one convexity row per group of blocks"));
-    EXPECT_EQ(c.fractional, grouped.out.find("one convexity row per block, ") !=
-                                std::string::npos);
+    EXPECT_EQ(
+        c.fractional && c.branching,
+        grouped.out.find("one convexity row per block, ") != std::string::npos);
     Lp done(grouped.dir / "done.cpxlp");
     const int leader = glp_find_row(done.lp, "sub1_convexity");
     ASSERT_NE(0, leader);
