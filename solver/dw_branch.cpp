@@ -42,6 +42,36 @@ int objective_is_integral(const faux_globals* fg, const master_data* md) {
   return 1;
 }
 
+/* Set by root_left_to_search: the root's column generation is this
+ * search's to finish. */
+static int root_in_search = 0;
+
+/* 1 when every block file reads as a knapsack row within the work cap. */
+static int every_block_knapsack(const subprob_struct* sub_data, int blocks) {
+  for (int s = 0; s < blocks; s++) {
+    glp_prob* lp = glp_create_prob();
+    std::string why;
+    knapsack_block* kb = NULL;
+    if (read_lp_file(lp, sub_data[s].infile_name) == 0)
+      kb = knapsack_block_recognise(lp, DW_KNAPSACK_MAX_WORK, &why);
+    glp_delete_prob(lp);
+    if (kb == NULL) return 0;
+    knapsack_block_free(kb);
+  }
+  return 1;
+}
+
+int root_left_to_search(subprob_struct* sub_data, faux_globals* fg) {
+  static int decided = -1;
+  if (decided < 0)
+    decided = fg->root_search && fg->knapsack_pricing && fg->branching &&
+              fg->enforce_sub_integrality && fg->integerize_flag &&
+              !any_path_block() &&
+              every_block_knapsack(sub_data, fg->num_clients);
+  root_in_search = decided;
+  return decided;
+}
+
 namespace {
 
 /* A block's variable held within [lo, up] at a node. */
@@ -109,6 +139,10 @@ struct bp_state {
    * converged: its steps end after kQuickDivePasses passes with the
    * master's answer as it stands. */
   int quick_dive;
+  /* dw_seconds() at which the column generation of a root left to this
+   * search (root_in_search) stops for a repair and a dive, as main stops
+   * its own under a time limit; 0 when none is due. */
+  double root_cut_at;
   glp_smcp smcp;
 };
 
@@ -378,30 +412,89 @@ static double artificial_use(const bp_state* st) {
 static const int kDivePasses = 60;
 static const int kQuickDivePasses = 20;
 
-/* How a node's column generation ended. */
-enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED };
+/* How a node's column generation ended; NODE_CUT: the root's, left to
+ * this search, reached its share of the time limit (root_cut_at). */
+enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED, NODE_CUT };
 
-/* One pricing pass at the master's duals: a column for every block whose
- * best point prices below its convexity dual. *bound gets the Lagrangian
- * bound of the pass. Returns the columns added, -1 when a block has no
- * point at this node, -2 when the time limit stopped a pricing. */
-static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
-                        double* bound) {
-  std::vector<double> pi(st->m + 1, 0.0);
-  for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(master_lp, r);
-  double lagrangian = glp_get_obj_val(master_lp);
-  int added = 0;
+/* Smoothing of the duals between a node's passes: a pass prices at
+ * kSmoothing times the duals of the node's best Lagrangian bound so far
+ * (its centre) plus 1 - kSmoothing times the master's own. The master's
+ * duals jump between the vertices of a degenerate master, and a knapsack
+ * block's optimum at such a vertex is seldom the column the master needs;
+ * nearer the centre the prices move less, the bound climbs steadily and a
+ * node takes a fraction of the passes (--no-node-smoothing). A column
+ * counts by its reduced cost at the master's own duals; a smoothed pass
+ * that finds none prices again at those, so a node still ends only on a
+ * pass at the master's duals without a column, or on its bound. */
+static const double kSmoothing = 0.8;
+
+struct dual_centre {
+  std::vector<double> pi; /* [1..m], empty before the first bound */
+  double bound = -DBL_MAX;
+};
+
+/* The right-hand side b of every linking row, [1..m], when each is an
+ * equation or a one-sided row: L(pi) = pi'b + the blocks' minima at pi
+ * then bounds every answer at duals of the master's signs, which a convex
+ * combination of two such keeps. Empty otherwise (no smoothing). */
+static std::vector<double> linking_rhs(int m) {
+  std::vector<double> b(m + 1, 0.0);
+  for (int r = 1; r <= m; r++) {
+    const int type = glp_get_row_type(master_lp, r);
+    if (type == GLP_FX || type == GLP_LO)
+      b[r] = glp_get_row_lb(master_lp, r);
+    else if (type == GLP_UP)
+      b[r] = glp_get_row_ub(master_lp, r);
+    else
+      return std::vector<double>();
+  }
+  return b;
+}
+
+/* Reduced cost of block s's point x at the linking duals pi and the
+ * block's convexity dual mu. */
+static double reduced_cost(const bp_state* st, int s,
+                           const std::vector<double>& pi, double mu,
+                           const std::vector<double>& x) {
+  const subprob_struct* sd = &st->sub_data[s];
+  double rc = -mu;
+  for (int j = 1; j <= sd->num_cols; j++) rc += sd->c[j] * x[j];
+  for (int e = 0; e < sd->D_nnz; e++)
+    rc -= pi[sd->D_row_coords[e] + 1] * sd->D_vals[e] *
+          x[sd->D_col_coords[e] + 1];
+  return rc;
+}
+
+/* Prices every block at pi and adds, per block, its points whose reduced
+ * cost at the master's duals (pi_out, mu) is negative. (*minima)[s] gets
+ * block s's minimum at pi. Returns the columns added, -1 when
+ * a block has no point at this node, -2 when the time limit stopped a
+ * pricing. */
+static int price_and_add(bp_state* st, const std::vector<branch_fix>& fixes,
+                         const std::vector<double>& pi,
+                         const std::vector<double>& pi_out,
+                         const std::vector<double>& mu,
+                         std::vector<double>* minima) {
   std::vector<std::vector<double>> points;
   std::vector<double> values;
+  const int smoothed = &pi != &pi_out;
+  int added = 0;
+  minima->assign(st->blocks, 0.0);
   for (int s = 0; s < st->blocks; s++) {
     const int rc = price_block(st, s, pi, fixes, &points, &values);
     if (rc == 0) return -1;
     if (rc < 0) return -2;
-    const double mu = glp_get_row_dual(master_lp, st->m + 1 + s);
-    if (values[0] - mu < 0.0) lagrangian += values[0] - mu;
+    (*minima)[s] = values[0];
+    const double tolerance = dw_zero_tolerance * fmax(1.0, fabs(mu[s]));
     for (size_t k = 0; k < points.size(); k++) {
       const std::vector<double>& x = points[k];
-      if (values[k] - mu >= -dw_zero_tolerance * fmax(1.0, fabs(mu))) break;
+      const double rc_out =
+          smoothed ? reduced_cost(st, s, pi_out, mu[s], x) : values[k] - mu[s];
+      /* At the master's duals the points come best first. */
+      if (rc_out >= -tolerance) {
+        if (smoothed) continue;
+        break;
+      }
       if (!st->points[s]
                .insert(std::vector<double>(x.begin() + 1, x.end()))
                .second)
@@ -410,7 +503,61 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
       added++;
     }
   }
-  *bound = lagrangian;
+  return added;
+}
+
+/* L(pi) from the blocks' minima at pi. */
+static double lagrangian_at(const std::vector<double>& pi,
+                            const std::vector<double>& b,
+                            const std::vector<double>& minima) {
+  double bound = glp_get_obj_coef(master_lp, 0);
+  for (double v : minima) bound += v;
+  for (size_t r = 1; r < b.size(); r++) bound += pi[r] * b[r];
+  return bound;
+}
+
+/* A better bound moves the centre to the duals that gave it. */
+static void move_centre(dual_centre* centre, const std::vector<double>& pi,
+                        double bound) {
+  if (bound <= centre->bound) return;
+  centre->bound = bound;
+  centre->pi = pi;
+}
+
+/* One pricing pass: at the smoothed duals when the node has a centre, and
+ * at the master's own when that finds no column or there is none. *bound
+ * gets the best Lagrangian bound of the pass. Returns as price_and_add. */
+static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
+                        dual_centre* centre, double* bound) {
+  std::vector<double> pi(st->m + 1, 0.0), mu(st->blocks, 0.0);
+  for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(master_lp, r);
+  for (int s = 0; s < st->blocks; s++)
+    mu[s] = glp_get_row_dual(master_lp, st->m + 1 + s);
+  const std::vector<double> b =
+      st->fg->node_smoothing ? linking_rhs(st->m) : std::vector<double>();
+  std::vector<double> minima;
+  *bound = -DBL_MAX;
+  if (!b.empty() && !centre->pi.empty()) {
+    std::vector<double> mixed(st->m + 1, 0.0);
+    for (int r = 1; r <= st->m; r++)
+      mixed[r] = kSmoothing * centre->pi[r] + (1.0 - kSmoothing) * pi[r];
+    const int added = price_and_add(st, fixes, mixed, pi, mu, &minima);
+    if (added < 0) return added;
+    *bound = lagrangian_at(mixed, b, minima);
+    move_centre(centre, mixed, *bound);
+    if (added > 0) return added;
+  }
+  const int added = price_and_add(st, fixes, pi, pi, mu, &minima);
+  if (added < 0) return added;
+  /* L at the master's duals: z plus the blocks' negative reduced costs. */
+  double at_master = glp_get_obj_val(master_lp);
+  for (int s = 0; s < st->blocks; s++)
+    if (minima[s] - mu[s] < 0.0) at_master += minima[s] - mu[s];
+  if (!b.empty()) {
+    at_master = std::max(at_master, lagrangian_at(pi, b, minima));
+    move_centre(centre, pi, at_master);
+  }
+  *bound = std::max(*bound, at_master);
   return added;
 }
 
@@ -421,8 +568,11 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
 static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
   apply_node(st, node->fixes);
   set_artificial_cost(st, st->base_cost);
+  dual_centre centre;
   for (int pass = 0;; pass++) {
     if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
+    if (in_tree && st->root_cut_at > 0.0 && dw_seconds() >= st->root_cut_at)
+      return NODE_CUT;
     /* A dive that stalls in a degenerate master is given up; a quick
      * dive goes on from the master's answer when it needs no artificial
      * column. */
@@ -440,7 +590,7 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
       return NODE_EMPTY;
     }
     double bound = -DBL_MAX;
-    const int added = pricing_pass(st, node->fixes, &bound);
+    const int added = pricing_pass(st, node->fixes, &centre, &bound);
     dw_printf(DW_LEVEL_ALL,
               "Branch and price: node %ld, depth %d: master %.12g, bound "
               "%.12g, %d columns added, %.3f s.\n",
@@ -689,6 +839,7 @@ static int set_up(bp_state* st, subprob_struct* sub_data, faux_globals* fg,
   st->nodes = 0;
   st->out_of_time = 0;
   st->quick_dive = 0;
+  st->root_cut_at = 0.0;
   st->next_slot = signals->current_iteration;
   glp_init_smcp(&st->smcp);
   st->smcp.msg_lev = GLP_MSG_OFF;
@@ -861,6 +1012,22 @@ static void search_near_incumbent(bp_state* st, double seconds) {
  * the limit; a search that has no answer when this share is left
  * repairs the root's answer. */
 static const double kRepairReserve = 0.1;
+/* The repair of a root solved here, without a time limit. */
+static const double kRepairSecondsUnlimited = 1.0;
+/* The share of the time limit that a root left to this search may take
+ * before it is repaired and dived from, as main's own root. */
+static const double kRootShare = 0.6;
+
+/* The integer re-solve's seconds: a hundredth of the time limit, at least
+ * kLeastResolve; once a root solved here has an answer, kLeastResolve: on
+ * knapsack problems the repair and the nodes find the answers, and a
+ * re-solve that runs to its limit only delays them. */
+static const double kLeastResolve = 0.1;
+
+static double resolve_seconds(const bp_state& st, const faux_globals* fg) {
+  if (root_in_search && !st.incumbent_cols.empty()) return kLeastResolve;
+  return std::max(kLeastResolve, 0.01 * fg->time_limit);
+}
 
 /* Whether the node picked by its bound starts a dive: a chain of nodes,
  * each the up child of the one before, down to a node with an integer
@@ -887,9 +1054,15 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
    * own column generation may take the rest of the time. */
   std::vector<double> root_guide = master_guide(&st);
   int repaired = 0; /* the late repair, when little time is left */
+  /* The repair of a root solved here gave an answer: the root's dive is
+   * left out, as the nodes search from that answer anyway. */
+  int repaired_root = 0;
   /* The incumbent last searched around (search_near_incumbent). */
   double searched_near = HUGE_VAL;
-  if (!phase2_converged && st.incumbent_cols.empty()) {
+  if (root_in_search && !phase2_converged && fg->early_search &&
+      fg->time_limit > 0.0)
+    st.root_cut_at = kRootShare * fg->time_limit;
+  if (!phase2_converged && !root_in_search && st.incumbent_cols.empty()) {
     if (fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
     st.quick_dive = 1;
@@ -940,7 +1113,31 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     }
     st.nodes++;
     const node_end end = solve_node(&st, node, 1);
+    st.root_cut_at = 0.0; /* only the root's first solve is cut */
     if (end == NODE_SOLVED && st.nodes == 1) root_guide = master_guide(&st);
+    if (end == NODE_CUT) {
+      /* As after a root that main stopped: a repair and a quick dive for
+       * an answer, then the root's column generation goes on. */
+      st.nodes--;
+      root_guide = master_guide(&st);
+      if (st.incumbent_cols.empty())
+        repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
+      st.quick_dive = 1;
+      dive_for_answer(&st, *node);
+      st.quick_dive = 0;
+      open.push(node);
+      continue;
+    }
+    /* A root solved here is repaired before its dive, with or without a
+     * time limit: a knapsack root's repair takes milliseconds, and its
+     * answer prunes the dive's steps and the nodes. */
+    if (end == NODE_SOLVED && st.nodes == 1 && root_in_search &&
+        st.incumbent_cols.empty()) {
+      repair_for_answer(&st, root_guide,
+                        fg->time_limit > 0.0 ? kRepairReserve * fg->time_limit
+                                             : kRepairSecondsUnlimited);
+      repaired_root = !st.incumbent_cols.empty();
+    }
     if (end == NODE_STOPPED) {
       st.out_of_time = 1;
       stopped_bound = node->bound;
@@ -967,7 +1164,8 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     }
     /* The root, and every 32nd pick, search for a better answer. */
     if (end == NODE_SOLVED && node != NULL &&
-        (st.nodes == 1 || picks % 32 == 0))
+        ((st.nodes == 1 && !(root_in_search && repaired_root)) ||
+         picks % 32 == 0))
       dive_for_answer(&st, *node);
     /* Under a time limit a root that the dive left without an answer is
      * repaired at once: an answer early prunes the search. */
@@ -975,7 +1173,7 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
         fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
     if (st.nodes > 1 && resolve_due(st.nodes) && end != NODE_EMPTY)
-      resolve_columns(&st, std::max(0.1, 0.01 * fg->time_limit));
+      resolve_columns(&st, resolve_seconds(st, fg));
     delete node;
   }
   if (dive != NULL) open.push(dive);
