@@ -538,9 +538,12 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
   std::vector<double> minima;
   *bound = -DBL_MAX;
   if (!b.empty() && !centre->pi.empty()) {
+    /* A centre without its bound yet (relaxation_duals) is priced as it
+     * is. */
+    const double a = centre->bound == -DBL_MAX ? 1.0 : kSmoothing;
     std::vector<double> mixed(st->m + 1, 0.0);
     for (int r = 1; r <= st->m; r++)
-      mixed[r] = kSmoothing * centre->pi[r] + (1.0 - kSmoothing) * pi[r];
+      mixed[r] = a * centre->pi[r] + (1.0 - a) * pi[r];
     const int added = price_and_add(st, fixes, mixed, pi, mu, &minima);
     if (added < 0) return added;
     *bound = lagrangian_at(mixed, b, minima);
@@ -561,6 +564,66 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
   return added;
 }
 
+/* The duals of the linking rows [1..m] in the linear relaxation of the
+ * whole problem (the blocks' variables and rows, the linking rows at
+ * master_lp's right-hand sides and signs), empty when that has no optimal
+ * solution. On knapsack blocks they lie near the Lagrangian optimum: the
+ * root's first pass prices there, and its passes smooth towards them
+ * until a better bound moves the centre (--no-relaxation-start). */
+static std::vector<double> relaxation_duals(const bp_state* st) {
+  glp_prob* lp = glp_create_prob();
+  glp_add_rows(lp, st->m);
+  for (int r = 1; r <= st->m; r++)
+    glp_set_row_bnds(lp, r, glp_get_row_type(master_lp, r),
+                     glp_get_row_lb(master_lp, r),
+                     glp_get_row_ub(master_lp, r));
+  std::vector<int> ia(1, 0), ja(1, 0);
+  std::vector<double> ar(1, 0.0);
+  int offset = 0;
+  for (int s = 0; s < st->blocks; s++) {
+    const subprob_struct* sd = &st->sub_data[s];
+    const bp_block* b = &st->block[s];
+    glp_add_cols(lp, b->n);
+    for (int j = 1; j <= b->n; j++) {
+      glp_set_obj_coef(lp, offset + j, sd->c[j]);
+      glp_set_col_bnds(lp, offset + j, b->lo[j] == b->up[j] ? GLP_FX : GLP_DB,
+                       b->lo[j], b->up[j]);
+    }
+    for (int e = 0; e < sd->D_nnz; e++) {
+      ia.push_back(sd->D_row_coords[e] + 1);
+      ja.push_back(offset + sd->D_col_coords[e] + 1);
+      ar.push_back(sd->D_vals[e]);
+    }
+    const int rows = glp_get_num_rows(b->lp);
+    const int first = glp_add_rows(lp, rows);
+    std::vector<int> ind(b->n + 1);
+    std::vector<double> val(b->n + 1);
+    for (int i = 1; i <= rows; i++) {
+      glp_set_row_bnds(lp, first + i - 1, glp_get_row_type(b->lp, i),
+                       glp_get_row_lb(b->lp, i), glp_get_row_ub(b->lp, i));
+      const int len = glp_get_mat_row(b->lp, i, ind.data(), val.data());
+      for (int k = 1; k <= len; k++) {
+        ia.push_back(first + i - 1);
+        ja.push_back(offset + ind[k]);
+        ar.push_back(val[k]);
+      }
+    }
+    offset += b->n;
+  }
+  glp_load_matrix(lp, (int)ia.size() - 1, ia.data(), ja.data(), ar.data());
+  glp_smcp sp;
+  glp_init_smcp(&sp);
+  sp.msg_lev = GLP_MSG_OFF;
+  sp.tm_lim = dw_time_left_ms(st->fg);
+  std::vector<double> pi;
+  if (glp_simplex(lp, &sp) == 0 && glp_get_status(lp) == GLP_OPT) {
+    pi.assign(st->m + 1, 0.0);
+    for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(lp, r);
+  }
+  glp_delete_prob(lp);
+  return pi;
+}
+
 /* Column generation at a node until no column improves, the bound prunes
  * it or the time runs out; node->bound becomes the best bound found.
  * in_tree: a node of the search tree, whose bound is what counts (a dive
@@ -569,6 +632,9 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
   apply_node(st, node->fixes);
   set_artificial_cost(st, st->base_cost);
   dual_centre centre;
+  if (in_tree && node->fixes.empty() && root_in_search &&
+      st->fg->node_smoothing && st->fg->relaxation_start)
+    centre.pi = relaxation_duals(st);
   for (int pass = 0;; pass++) {
     if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
     if (in_tree && st->root_cut_at > 0.0 && dw_seconds() >= st->root_cut_at)

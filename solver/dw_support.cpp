@@ -249,6 +249,7 @@ void init_globals(faux_globals* fg) {
   fg->repair = 1;
   fg->root_search = 1;
   fg->node_smoothing = 1;
+  fg->relaxation_start = 1;
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->path_max_work = DW_PATH_MAX_WORK;
@@ -422,6 +423,13 @@ static const char* const usage_pricing[] = {
     "                         price at 0.8 times the duals of its best bound",
     "                         so far plus 0.2 times the master's, and at the",
     "                         master's own only when that finds no column).",
+    " --no-relaxation-start   Start the smoothing of a root left to branch",
+    "                         and price from the master's own duals (by",
+    "                         default its first pass prices at the duals of",
+    "                         the linking rows in the linear relaxation of",
+    "                         the whole problem, and the passes after it",
+    "                         smooth towards those until a better bound",
+    "                         moves the centre).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -559,6 +567,8 @@ static const flag_option flag_options[] = {
     {NULL, "--no-repair", offsetof(faux_globals, repair), 0},
     {NULL, "--no-root-search", offsetof(faux_globals, root_search), 0},
     {NULL, "--no-node-smoothing", offsetof(faux_globals, node_smoothing), 0},
+    {NULL, "--no-relaxation-start", offsetof(faux_globals, relaxation_start),
+     0},
 };
 
 /* Parse state between arguments. */

@@ -1059,7 +1059,9 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
 // The same problems with branch and price, the default: every answer is
 // the known optimum, proven (bound equal, gap 0), feasible for the whole
 // problem, whether the blocks are priced by the knapsack program or by
-// branch and bound; the closing line ends with the nodes searched.
+// branch and bound, whether branch and price or the workers solve the
+// root and whether the nodes price at smoothed duals or at the master's
+// own; the closing line ends with the nodes searched.
 TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
   const struct {
     const char* fixture;
@@ -1069,13 +1071,25 @@ TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
                 {"gap1_3", 256},
                 {"gap1_4", 274},
                 {"gap1_5", 251}};
+  const struct {
+    const char* option;
+    bool root_in_search;  // the root goes to branch and price
+  } kWays[] = {
+      {"", true},                        // knapsack blocks only
+      {"--no-knapsack-pricing", false},  // no block priced by the program
+      {"--no-root-search", false},       // the workers solve the root
+      {"--no-node-smoothing", true},     // nodes at the master's duals
+  };
   for (const auto& c : kCases) {
-    for (const char* pricing : {"", "--no-knapsack-pricing"}) {
-      SCOPED_TRACE(std::string(c.fixture) + " " + pricing);
+    for (const auto& way : kWays) {
+      SCOPED_TRACE(std::string(c.fixture) + " " + way.option);
       std::vector<std::string> args = {"-g", "guide_file"};
-      if (*pricing) args.push_back(pricing);
+      if (*way.option) args.push_back(way.option);
       SolveRun run = runTarnwell(c.fixture, args);
       ASSERT_EQ(0, run.status) << run.out;
+      EXPECT_EQ(way.root_in_search,
+                Contains(run.out, "The root goes to branch and price"))
+          << run.out;
       double objective = NAN, bound = NAN, gap = NAN;
       long nodes = -1;
       char kind[32] = "";
@@ -1744,6 +1758,9 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     const char* says;  // a line of the run that shows the way it took
   } kCases[] = {
       {"search", {}, "Branch and price: repaired answer "},
+      {"workers_root",
+       {"--no-root-search"},
+       "Branch and price: repaired answer "},
       {"no_branching",
        {"--no-branching"},
        "the relaxed answer is repaired over the subproblems' variables"},
