@@ -42,8 +42,11 @@ int objective_is_integral(const faux_globals* fg, const master_data* md) {
   return 1;
 }
 
-/* Set by root_left_to_search: the root's column generation is this
- * search's to finish. */
+/* Set by root_left_to_search: every block is a knapsack block priced by
+ * its program (the nodes then smooth their duals), and the root's column
+ * generation is this search's to finish. Tracking windows, whose blocks
+ * are paths, keep the search as it was. */
+static int knapsack_only = 0;
 static int root_in_search = 0;
 
 /* 1 when every block file reads as a knapsack row within the work cap. */
@@ -63,11 +66,12 @@ static int every_block_knapsack(const subprob_struct* sub_data, int blocks) {
 
 int root_left_to_search(subprob_struct* sub_data, faux_globals* fg) {
   static int decided = -1;
-  if (decided < 0)
-    decided = fg->root_search && fg->knapsack_pricing && fg->branching &&
-              fg->enforce_sub_integrality && fg->integerize_flag &&
-              !any_path_block() &&
-              every_block_knapsack(sub_data, fg->num_clients);
+  if (decided < 0) {
+    knapsack_only = fg->knapsack_pricing && !any_path_block() &&
+                    every_block_knapsack(sub_data, fg->num_clients);
+    decided = knapsack_only && fg->root_search && fg->branching &&
+              fg->enforce_sub_integrality && fg->integerize_flag;
+  }
   root_in_search = decided;
   return decided;
 }
@@ -86,6 +90,10 @@ struct bp_node {
   double bound; /* proven lower bound of the node's answers */
   int depth;
   long id;
+  /* The linking duals [1..m] of the best bound of the node's parent, where
+   * its smoothing starts (empty: at the master's own). The bound there can
+   * only be higher at the child, whose points are among the parent's. */
+  std::vector<double> centre;
 };
 
 /* Best bound first; among equal bounds the deepest (the search dives
@@ -425,7 +433,11 @@ enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED, NODE_CUT };
  * node takes a fraction of the passes (--no-node-smoothing). A column
  * counts by its reduced cost at the master's own duals; a smoothed pass
  * that finds none prices again at those, so a node still ends only on a
- * pass at the master's duals without a column, or on its bound. */
+ * pass at the master's duals without a column, or on its bound. A child's
+ * first pass prices at its parent's centre, the root's at the relaxation's
+ * duals (relaxation_duals). Only where every block is a knapsack row
+ * (knapsack_only): the passes of a tracking window's search stay as they
+ * were. */
 static const double kSmoothing = 0.8;
 
 struct dual_centre {
@@ -533,8 +545,9 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
   for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(master_lp, r);
   for (int s = 0; s < st->blocks; s++)
     mu[s] = glp_get_row_dual(master_lp, st->m + 1 + s);
-  const std::vector<double> b =
-      st->fg->node_smoothing ? linking_rhs(st->m) : std::vector<double>();
+  const std::vector<double> b = st->fg->node_smoothing && knapsack_only
+                                    ? linking_rhs(st->m)
+                                    : std::vector<double>();
   std::vector<double> minima;
   *bound = -DBL_MAX;
   if (!b.empty() && !centre->pi.empty()) {
@@ -570,7 +583,8 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
  * solution. On knapsack blocks they lie near the Lagrangian optimum: the
  * root's first pass prices there, and its passes smooth towards them
  * until a better bound moves the centre (--no-relaxation-start). */
-static std::vector<double> relaxation_duals(const bp_state* st) {
+static std::vector<double> relaxation_duals(
+    const bp_state* st, const std::vector<branch_fix>& fixes) {
   glp_prob* lp = glp_create_prob();
   glp_add_rows(lp, st->m);
   for (int r = 1; r <= st->m; r++)
@@ -583,11 +597,14 @@ static std::vector<double> relaxation_duals(const bp_state* st) {
   for (int s = 0; s < st->blocks; s++) {
     const subprob_struct* sd = &st->sub_data[s];
     const bp_block* b = &st->block[s];
+    std::vector<double> lo, up;
+    node_bounds(st, s, fixes, &lo, &up);
     glp_add_cols(lp, b->n);
     for (int j = 1; j <= b->n; j++) {
       glp_set_obj_coef(lp, offset + j, sd->c[j]);
-      glp_set_col_bnds(lp, offset + j, b->lo[j] == b->up[j] ? GLP_FX : GLP_DB,
-                       b->lo[j], b->up[j]);
+      if (lo[j] > up[j]) up[j] = lo[j]; /* priced as empty anyway */
+      glp_set_col_bnds(lp, offset + j, lo[j] == up[j] ? GLP_FX : GLP_DB, lo[j],
+                       up[j]);
     }
     for (int e = 0; e < sd->D_nnz; e++) {
       ia.push_back(sd->D_row_coords[e] + 1);
@@ -634,7 +651,9 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
   dual_centre centre;
   if (in_tree && node->fixes.empty() && root_in_search &&
       st->fg->node_smoothing && st->fg->relaxation_start)
-    centre.pi = relaxation_duals(st);
+    centre.pi = relaxation_duals(st, node->fixes);
+  else
+    centre.pi = node->centre;
   for (int pass = 0;; pass++) {
     if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
     if (in_tree && st->root_cut_at > 0.0 && dw_seconds() >= st->root_cut_at)
@@ -664,6 +683,7 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
               dw_seconds());
     if (added == -1) return NODE_EMPTY;
     if (added == -2) return NODE_STOPPED;
+    node->centre = centre.pi;
     node->bound = std::max(node->bound, bound);
     if (!st->incumbent_cols.empty() &&
         gap_closed(st->incumbent, node->bound, st->integral))
@@ -973,7 +993,7 @@ static const double kDiveFix = 0.6;
 static const int kDiveSteps = 100;
 
 static void dive_for_answer(bp_state* st, const bp_node& from) {
-  bp_node node = {from.fixes, from.bound, from.depth, 0};
+  bp_node node = {from.fixes, from.bound, from.depth, 0, from.centre};
   for (int step = 0; step < kDiveSteps; step++) {
     const node_end end = solve_node(st, &node, 0);
     if (end != NODE_SOLVED) return;
@@ -1109,11 +1129,12 @@ static int dive_due(const bp_state& st, long picks) {
 int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
                      double root_bound, branch_result* result) {
   bp_state st;
+  root_left_to_search(sub_data, fg); /* decides knapsack_only */
   if (!set_up(&st, sub_data, fg, result)) return 0;
   std::priority_queue<bp_node*, std::vector<bp_node*>, node_order> open;
   long next_id = 1;
   long picks = 0; /* nodes taken from the open ones by their bound */
-  open.push(new bp_node{{}, root_bound, 0, next_id++});
+  open.push(new bp_node{{}, root_bound, 0, next_id++, {}});
   bp_node* dive = NULL; /* the next node of a dive, taken before the rest */
   double stopped_bound = HUGE_VAL; /* of a node the time limit cut short */
   /* A root stopped before it converged first dives for an answer: its
@@ -1132,7 +1153,7 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     if (fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
     st.quick_dive = 1;
-    dive_for_answer(&st, bp_node{{}, root_bound, 0, 0});
+    dive_for_answer(&st, bp_node{{}, root_bound, 0, 0, {}});
     st.quick_dive = 0;
     dw_printf(5, "Branch and price: the dive from the root ends, %.3f s.\n",
               dw_seconds());
@@ -1217,8 +1238,8 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
       } else {
         bp_node* children[2];
         for (int k = 0; k < 2; k++) {
-          children[k] =
-              new bp_node{node->fixes, node->bound, node->depth + 1, next_id++};
+          children[k] = new bp_node{node->fixes, node->bound, node->depth + 1,
+                                    next_id++, node->centre};
           children[k]->fixes.push_back(k == 0 ? down : up);
         }
         open.push(children[0]);
