@@ -1205,7 +1205,6 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     if (end == NODE_CUT) {
       /* As after a root that main stopped: a repair and a quick dive for
        * an answer, then the root's column generation goes on. */
-      st.nodes--;
       root_guide = master_guide(&st);
       if (st.incumbent_cols.empty())
         repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);

@@ -1232,8 +1232,10 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
        {"--no-knapsack-pricing", "--no-degree-branching"},
        "prices by branch and bound",
        false},
+      /* The workers solve the root, so that the relaxed line is its
+       * optimum (a root left to branch and price is not converged). */
       {"gap1_3",
-       {},
+       {"--no-root-search"},
        {"--no-knapsack-pricing"},
        "prices by dynamic programming over its knapsack row",
        false},
@@ -1769,16 +1771,17 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     SCOPED_TRACE(c.name);
     // The limit must fall after Phase I (before it no master answer
     // exists, and none is written) and late enough for the way under test
-    // to start, yet before the root converges; a slow build (a
-    // sanitizer's) needs longer for all of it, so the limit doubles until
-    // the run takes that way.
+    // to start, yet before the run ends proven (a root left to branch and
+    // price can prove gapa 1 in 0.2 s); a slow build (a sanitizer's) needs
+    // longer for all of it, so the limit grows until the run takes that
+    // way and is cut by it.
     std::unique_ptr<SolveRun> tried;
-    for (const char* limit : {"0.3", "0.6", "1.2", "2.4"}) {
+    for (const char* limit : {"0.1", "0.15", "0.3", "0.6", "1.2", "2.4"}) {
       std::vector<std::string> args = {"-g", "guide_file", "--time-limit",
                                        limit};
       args.insert(args.end(), c.options.begin(), c.options.end());
       tried = std::make_unique<SolveRun>(runTarnwell("gapa_1", args));
-      if (Contains(tried->out, c.says)) break;
+      if (Contains(tried->out, c.says) && tried->status == 3) break;
     }
     const SolveRun& run = *tried;
     ASSERT_EQ(3, run.status) << run.out;
