@@ -438,7 +438,7 @@ enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED, NODE_CUT };
  * duals (relaxation_duals). Only where every block is a knapsack row
  * (knapsack_only): the passes of a tracking window's search stay as they
  * were. */
-static const double kSmoothing = 0.8;
+static const double kSmoothing = 0.9;
 
 struct dual_centre {
   std::vector<double> pi; /* [1..m], empty before the first bound */
