@@ -577,12 +577,45 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
   return added;
 }
 
+/* Adds to lp the columns of master_lp that are neither weight columns nor
+ * artificial (columns of the master's own, which no block prices), with
+ * their costs, bounds and linking entries, so that the relaxation's duals
+ * price them as master_lp does: L(pi) is a bound only at duals that leave
+ * no such column improving. 0 when one of them has an entry outside the
+ * linking rows. */
+static int add_master_columns(const bp_state* st, glp_prob* lp,
+                              std::vector<int>* ia, std::vector<int>* ja,
+                              std::vector<double>* ar) {
+  const int cols = glp_get_num_cols(master_lp);
+  std::vector<char> artificial(cols + 1, 0);
+  for (int col : st->artificials) artificial[col] = 1;
+  std::vector<int> ind(glp_get_num_rows(master_lp) + 1);
+  std::vector<double> val(ind.size());
+  for (int j = 1; j <= cols; j++) {
+    if (st->col_block[j] >= 0 || artificial[j]) continue;
+    const int len = glp_get_mat_col(master_lp, j, ind.data(), val.data());
+    const int col = glp_add_cols(lp, 1);
+    glp_set_obj_coef(lp, col, glp_get_obj_coef(master_lp, j));
+    glp_set_col_bnds(lp, col, glp_get_col_type(master_lp, j),
+                     glp_get_col_lb(master_lp, j),
+                     glp_get_col_ub(master_lp, j));
+    for (int k = 1; k <= len; k++) {
+      if (ind[k] > st->m) return 0;
+      ia->push_back(ind[k]);
+      ja->push_back(col);
+      ar->push_back(val[k]);
+    }
+  }
+  return 1;
+}
+
 /* The duals of the linking rows [1..m] in the linear relaxation of the
  * whole problem (the blocks' variables and rows, the linking rows at
- * master_lp's right-hand sides and signs), empty when that has no optimal
- * solution. On knapsack blocks they lie near the Lagrangian optimum: the
- * root's first pass prices there, and its passes smooth towards them
- * until a better bound moves the centre (--no-relaxation-start). */
+ * master_lp's right-hand sides and signs, with its own columns), empty
+ * when that has no optimal solution. On knapsack blocks they lie near the
+ * Lagrangian optimum: the root's first pass prices there, and its passes
+ * smooth towards them until a better bound moves the centre
+ * (--no-relaxation-start). */
 static std::vector<double> relaxation_duals(
     const bp_state* st, const std::vector<branch_fix>& fixes) {
   glp_prob* lp = glp_create_prob();
@@ -593,7 +626,11 @@ static std::vector<double> relaxation_duals(
                      glp_get_row_ub(master_lp, r));
   std::vector<int> ia(1, 0), ja(1, 0);
   std::vector<double> ar(1, 0.0);
-  int offset = 0;
+  if (!add_master_columns(st, lp, &ia, &ja, &ar)) {
+    glp_delete_prob(lp);
+    return std::vector<double>();
+  }
+  int offset = glp_get_num_cols(lp);
   for (int s = 0; s < st->blocks; s++) {
     const subprob_struct* sd = &st->sub_data[s];
     const bp_block* b = &st->block[s];

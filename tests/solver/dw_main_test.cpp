@@ -1116,6 +1116,42 @@ TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
   }
 }
 
+// gap1 1 with every job at most once and costs of both signs
+// (gap1_1_packing): the linking rows are inequalities, and leaving jobs
+// out pays. The Lagrangian bounds of branch and price at the relaxation's
+// duals and at smoothed duals hold only at duals of the rows' signs; a
+// bound above the optimum would prune it. Every way proves the whole
+// problem's optimum with an answer that satisfies every row.
+TEST(Tarnwell, BranchAndPriceBoundsHoldWithInequalityLinkingRows) {
+  const char* kWays[] = {"", "--no-relaxation-start", "--no-node-smoothing",
+                         "--no-root-search"};
+  for (const char* way : kWays) {
+    SCOPED_TRACE(way);
+    std::vector<std::string> args = {"-g", "guide_file"};
+    if (*way) args.push_back(way);
+    SolveRun run = runTarnwell("gap1_1_packing", args);
+    ASSERT_EQ(0, run.status) << run.out;
+    Monolithic mono;
+    buildMonolithic(run.dir, 5, &mono);
+    ASSERT_FALSE(HasFatalFailure());
+    solveMonolithic(&mono);
+    ASSERT_FALSE(HasFatalFailure());
+    double objective = NAN, bound = NAN, gap = NAN;
+    const size_t at = run.out.find("result objective ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(3, std::sscanf(run.out.c_str() + at,
+                             "result objective %lf bound %lf gap %lf",
+                             &objective, &bound, &gap));
+    EXPECT_NEAR(mono.mip_opt, objective, 1e-6);
+    EXPECT_NEAR(mono.mip_opt, bound, 1e-6);
+    EXPECT_EQ(0.0, gap);
+    EXPECT_NEAR(mono.mip_opt,
+                objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0), 1e-4);
+    expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+    if (!HasFailure()) fs::remove_all(run.dir);
+  }
+}
+
 }  // namespace
 
 namespace {
