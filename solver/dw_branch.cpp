@@ -42,6 +42,40 @@ int objective_is_integral(const faux_globals* fg, const master_data* md) {
   return 1;
 }
 
+/* Set by root_left_to_search: every block is a knapsack block priced by
+ * its program (the nodes then smooth their duals), and the root's column
+ * generation is this search's to finish. Tracking windows, whose blocks
+ * are paths, keep the search as it was. */
+static int knapsack_only = 0;
+static int root_in_search = 0;
+
+/* 1 when every block file reads as a knapsack row within the work cap. */
+static int every_block_knapsack(const subprob_struct* sub_data, int blocks) {
+  for (int s = 0; s < blocks; s++) {
+    glp_prob* lp = glp_create_prob();
+    std::string why;
+    knapsack_block* kb = NULL;
+    if (read_lp_file(lp, sub_data[s].infile_name) == 0)
+      kb = knapsack_block_recognise(lp, DW_KNAPSACK_MAX_WORK, &why);
+    glp_delete_prob(lp);
+    if (kb == NULL) return 0;
+    knapsack_block_free(kb);
+  }
+  return 1;
+}
+
+int root_left_to_search(subprob_struct* sub_data, faux_globals* fg) {
+  static int decided = -1;
+  if (decided < 0) {
+    knapsack_only = fg->knapsack_pricing && !any_path_block() &&
+                    every_block_knapsack(sub_data, fg->num_clients);
+    decided = knapsack_only && fg->root_search && fg->branching &&
+              fg->enforce_sub_integrality && fg->integerize_flag;
+  }
+  root_in_search = decided;
+  return decided;
+}
+
 namespace {
 
 /* A block's variable held within [lo, up] at a node. */
@@ -56,6 +90,10 @@ struct bp_node {
   double bound; /* proven lower bound of the node's answers */
   int depth;
   long id;
+  /* The linking duals [1..m] of the best bound of the node's parent, where
+   * its smoothing starts (empty: at the master's own). The bound there can
+   * only be higher at the child, whose points are among the parent's. */
+  std::vector<double> centre;
 };
 
 /* Best bound first; among equal bounds the deepest (the search dives
@@ -109,6 +147,10 @@ struct bp_state {
    * converged: its steps end after kQuickDivePasses passes with the
    * master's answer as it stands. */
   int quick_dive;
+  /* dw_seconds() at which the column generation of a root left to this
+   * search (root_in_search) stops for a repair and a dive, as main stops
+   * its own under a time limit; 0 when none is due. */
+  double root_cut_at;
   glp_smcp smcp;
 };
 
@@ -378,30 +420,93 @@ static double artificial_use(const bp_state* st) {
 static const int kDivePasses = 60;
 static const int kQuickDivePasses = 20;
 
-/* How a node's column generation ended. */
-enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED };
+/* How a node's column generation ended; NODE_CUT: the root's, left to
+ * this search, reached its share of the time limit (root_cut_at). */
+enum node_end { NODE_SOLVED, NODE_PRUNED, NODE_EMPTY, NODE_STOPPED, NODE_CUT };
 
-/* One pricing pass at the master's duals: a column for every block whose
- * best point prices below its convexity dual. *bound gets the Lagrangian
- * bound of the pass. Returns the columns added, -1 when a block has no
- * point at this node, -2 when the time limit stopped a pricing. */
-static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
-                        double* bound) {
-  std::vector<double> pi(st->m + 1, 0.0);
-  for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(master_lp, r);
-  double lagrangian = glp_get_obj_val(master_lp);
-  int added = 0;
+/* Smoothing of the duals between a node's passes: a pass prices at
+ * kSmoothing times the duals of the node's best Lagrangian bound so far
+ * (its centre) plus 1 - kSmoothing times the master's own. The master's
+ * duals jump between the vertices of a degenerate master, and a knapsack
+ * block's optimum at such a vertex is seldom the column the master needs;
+ * nearer the centre the prices move less, the bound climbs steadily and a
+ * node takes a fraction of the passes (--no-node-smoothing). A column
+ * counts by its reduced cost at the master's own duals; a smoothed pass
+ * that finds none prices again at those, so a node still ends only on a
+ * pass at the master's duals without a column, or on its bound. A child's
+ * first pass prices at its parent's centre, the root's at the relaxation's
+ * duals (relaxation_duals). Only where every block is a knapsack row
+ * (knapsack_only): the passes of a tracking window's search stay as they
+ * were. */
+static const double kSmoothing = 0.9;
+
+struct dual_centre {
+  std::vector<double> pi; /* [1..m], empty before the first bound */
+  double bound = -DBL_MAX;
+};
+
+/* The right-hand side b of every linking row, [1..m], when each is an
+ * equation or a one-sided row: L(pi) = pi'b + the blocks' minima at pi
+ * then bounds every answer at duals of the master's signs, which a convex
+ * combination of two such keeps. Empty otherwise (no smoothing). */
+static std::vector<double> linking_rhs(int m) {
+  std::vector<double> b(m + 1, 0.0);
+  for (int r = 1; r <= m; r++) {
+    const int type = glp_get_row_type(master_lp, r);
+    if (type == GLP_FX || type == GLP_LO)
+      b[r] = glp_get_row_lb(master_lp, r);
+    else if (type == GLP_UP)
+      b[r] = glp_get_row_ub(master_lp, r);
+    else
+      return std::vector<double>();
+  }
+  return b;
+}
+
+/* Reduced cost of block s's point x at the linking duals pi and the
+ * block's convexity dual mu. */
+static double reduced_cost(const bp_state* st, int s,
+                           const std::vector<double>& pi, double mu,
+                           const std::vector<double>& x) {
+  const subprob_struct* sd = &st->sub_data[s];
+  double rc = -mu;
+  for (int j = 1; j <= sd->num_cols; j++) rc += sd->c[j] * x[j];
+  for (int e = 0; e < sd->D_nnz; e++)
+    rc -= pi[sd->D_row_coords[e] + 1] * sd->D_vals[e] *
+          x[sd->D_col_coords[e] + 1];
+  return rc;
+}
+
+/* Prices every block at pi and adds, per block, its points whose reduced
+ * cost at the master's duals (pi_out, mu) is negative. (*minima)[s] gets
+ * block s's minimum at pi. Returns the columns added, -1 when
+ * a block has no point at this node, -2 when the time limit stopped a
+ * pricing. */
+static int price_and_add(bp_state* st, const std::vector<branch_fix>& fixes,
+                         const std::vector<double>& pi,
+                         const std::vector<double>& pi_out,
+                         const std::vector<double>& mu,
+                         std::vector<double>* minima) {
   std::vector<std::vector<double>> points;
   std::vector<double> values;
+  const int smoothed = &pi != &pi_out;
+  int added = 0;
+  minima->assign(st->blocks, 0.0);
   for (int s = 0; s < st->blocks; s++) {
     const int rc = price_block(st, s, pi, fixes, &points, &values);
     if (rc == 0) return -1;
     if (rc < 0) return -2;
-    const double mu = glp_get_row_dual(master_lp, st->m + 1 + s);
-    if (values[0] - mu < 0.0) lagrangian += values[0] - mu;
+    (*minima)[s] = values[0];
+    const double tolerance = dw_zero_tolerance * fmax(1.0, fabs(mu[s]));
     for (size_t k = 0; k < points.size(); k++) {
       const std::vector<double>& x = points[k];
-      if (values[k] - mu >= -dw_zero_tolerance * fmax(1.0, fabs(mu))) break;
+      const double rc_out =
+          smoothed ? reduced_cost(st, s, pi_out, mu[s], x) : values[k] - mu[s];
+      /* At the master's duals the points come best first. */
+      if (rc_out >= -tolerance) {
+        if (smoothed) continue;
+        break;
+      }
       if (!st->points[s]
                .insert(std::vector<double>(x.begin() + 1, x.end()))
                .second)
@@ -410,8 +515,167 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
       added++;
     }
   }
-  *bound = lagrangian;
   return added;
+}
+
+/* L(pi) from the blocks' minima at pi. */
+static double lagrangian_at(const std::vector<double>& pi,
+                            const std::vector<double>& b,
+                            const std::vector<double>& minima) {
+  double bound = glp_get_obj_coef(master_lp, 0);
+  for (double v : minima) bound += v;
+  for (size_t r = 1; r < b.size(); r++) bound += pi[r] * b[r];
+  return bound;
+}
+
+/* A better bound moves the centre to the duals that gave it. */
+static void move_centre(dual_centre* centre, const std::vector<double>& pi,
+                        double bound) {
+  if (bound <= centre->bound) return;
+  centre->bound = bound;
+  centre->pi = pi;
+}
+
+/* One pricing pass: at the smoothed duals when the node has a centre, and
+ * at the master's own when that finds no column or there is none. *bound
+ * gets the best Lagrangian bound of the pass. Returns as price_and_add. */
+static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
+                        dual_centre* centre, double* bound) {
+  std::vector<double> pi(st->m + 1, 0.0), mu(st->blocks, 0.0);
+  for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(master_lp, r);
+  for (int s = 0; s < st->blocks; s++)
+    mu[s] = glp_get_row_dual(master_lp, st->m + 1 + s);
+  const std::vector<double> b = st->fg->node_smoothing && knapsack_only
+                                    ? linking_rhs(st->m)
+                                    : std::vector<double>();
+  std::vector<double> minima;
+  *bound = -DBL_MAX;
+  if (!b.empty() && !centre->pi.empty()) {
+    /* A centre without its bound yet (relaxation_duals) is priced as it
+     * is. */
+    const double a = centre->bound == -DBL_MAX ? 1.0 : kSmoothing;
+    std::vector<double> mixed(st->m + 1, 0.0);
+    for (int r = 1; r <= st->m; r++)
+      mixed[r] = a * centre->pi[r] + (1.0 - a) * pi[r];
+    const int added = price_and_add(st, fixes, mixed, pi, mu, &minima);
+    if (added < 0) return added;
+    *bound = lagrangian_at(mixed, b, minima);
+    move_centre(centre, mixed, *bound);
+    if (added > 0) return added;
+  }
+  const int added = price_and_add(st, fixes, pi, pi, mu, &minima);
+  if (added < 0) return added;
+  /* L at the master's duals: z plus the blocks' negative reduced costs. */
+  double at_master = glp_get_obj_val(master_lp);
+  for (int s = 0; s < st->blocks; s++)
+    if (minima[s] - mu[s] < 0.0) at_master += minima[s] - mu[s];
+  if (!b.empty()) {
+    at_master = std::max(at_master, lagrangian_at(pi, b, minima));
+    move_centre(centre, pi, at_master);
+  }
+  *bound = std::max(*bound, at_master);
+  return added;
+}
+
+/* Adds to lp the columns of master_lp that are neither weight columns nor
+ * artificial (columns of the master's own, which no block prices), with
+ * their costs, bounds and linking entries, so that the relaxation's duals
+ * price them as master_lp does: L(pi) is a bound only at duals that leave
+ * no such column improving. 0 when one of them has an entry outside the
+ * linking rows. */
+static int add_master_columns(const bp_state* st, glp_prob* lp,
+                              std::vector<int>* ia, std::vector<int>* ja,
+                              std::vector<double>* ar) {
+  const int cols = glp_get_num_cols(master_lp);
+  std::vector<char> artificial(cols + 1, 0);
+  for (int col : st->artificials) artificial[col] = 1;
+  std::vector<int> ind(glp_get_num_rows(master_lp) + 1);
+  std::vector<double> val(ind.size());
+  for (int j = 1; j <= cols; j++) {
+    if (st->col_block[j] >= 0 || artificial[j]) continue;
+    const int len = glp_get_mat_col(master_lp, j, ind.data(), val.data());
+    const int col = glp_add_cols(lp, 1);
+    glp_set_obj_coef(lp, col, glp_get_obj_coef(master_lp, j));
+    glp_set_col_bnds(lp, col, glp_get_col_type(master_lp, j),
+                     glp_get_col_lb(master_lp, j),
+                     glp_get_col_ub(master_lp, j));
+    for (int k = 1; k <= len; k++) {
+      if (ind[k] > st->m) return 0;
+      ia->push_back(ind[k]);
+      ja->push_back(col);
+      ar->push_back(val[k]);
+    }
+  }
+  return 1;
+}
+
+/* The duals of the linking rows [1..m] in the linear relaxation of the
+ * whole problem (the blocks' variables and rows, the linking rows at
+ * master_lp's right-hand sides and signs, with its own columns), empty
+ * when that has no optimal solution. On knapsack blocks they lie near the
+ * Lagrangian optimum: the root's first pass prices there, and its passes
+ * smooth towards them until a better bound moves the centre
+ * (--no-relaxation-start). */
+static std::vector<double> relaxation_duals(
+    const bp_state* st, const std::vector<branch_fix>& fixes) {
+  glp_prob* lp = glp_create_prob();
+  glp_add_rows(lp, st->m);
+  for (int r = 1; r <= st->m; r++)
+    glp_set_row_bnds(lp, r, glp_get_row_type(master_lp, r),
+                     glp_get_row_lb(master_lp, r),
+                     glp_get_row_ub(master_lp, r));
+  std::vector<int> ia(1, 0), ja(1, 0);
+  std::vector<double> ar(1, 0.0);
+  if (!add_master_columns(st, lp, &ia, &ja, &ar)) {
+    glp_delete_prob(lp);
+    return std::vector<double>();
+  }
+  int offset = glp_get_num_cols(lp);
+  for (int s = 0; s < st->blocks; s++) {
+    const subprob_struct* sd = &st->sub_data[s];
+    const bp_block* b = &st->block[s];
+    std::vector<double> lo, up;
+    node_bounds(st, s, fixes, &lo, &up);
+    glp_add_cols(lp, b->n);
+    for (int j = 1; j <= b->n; j++) {
+      glp_set_obj_coef(lp, offset + j, sd->c[j]);
+      if (lo[j] > up[j]) up[j] = lo[j]; /* priced as empty anyway */
+      glp_set_col_bnds(lp, offset + j, lo[j] == up[j] ? GLP_FX : GLP_DB, lo[j],
+                       up[j]);
+    }
+    for (int e = 0; e < sd->D_nnz; e++) {
+      ia.push_back(sd->D_row_coords[e] + 1);
+      ja.push_back(offset + sd->D_col_coords[e] + 1);
+      ar.push_back(sd->D_vals[e]);
+    }
+    const int rows = glp_get_num_rows(b->lp);
+    const int first = glp_add_rows(lp, rows);
+    std::vector<int> ind(b->n + 1);
+    std::vector<double> val(b->n + 1);
+    for (int i = 1; i <= rows; i++) {
+      glp_set_row_bnds(lp, first + i - 1, glp_get_row_type(b->lp, i),
+                       glp_get_row_lb(b->lp, i), glp_get_row_ub(b->lp, i));
+      const int len = glp_get_mat_row(b->lp, i, ind.data(), val.data());
+      for (int k = 1; k <= len; k++) {
+        ia.push_back(first + i - 1);
+        ja.push_back(offset + ind[k]);
+        ar.push_back(val[k]);
+      }
+    }
+    offset += b->n;
+  }
+  glp_load_matrix(lp, (int)ia.size() - 1, ia.data(), ja.data(), ar.data());
+  glp_smcp sp;
+  glp_init_smcp(&sp);
+  sp.msg_lev = GLP_MSG_OFF;
+  sp.tm_lim = dw_time_left_ms(st->fg);
+  std::vector<double> pi;
+  if (glp_simplex(lp, &sp) == 0 && glp_get_status(lp) == GLP_OPT) {
+    pi.assign(st->m + 1, 0.0);
+    for (int r = 1; r <= st->m; r++) pi[r] = glp_get_row_dual(lp, r);
+  }
+  glp_delete_prob(lp);
+  return pi;
 }
 
 /* Column generation at a node until no column improves, the bound prunes
@@ -421,8 +685,16 @@ static int pricing_pass(bp_state* st, const std::vector<branch_fix>& fixes,
 static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
   apply_node(st, node->fixes);
   set_artificial_cost(st, st->base_cost);
+  dual_centre centre;
+  if (in_tree && node->fixes.empty() && root_in_search &&
+      st->fg->node_smoothing && st->fg->relaxation_start)
+    centre.pi = relaxation_duals(st, node->fixes);
+  else
+    centre.pi = node->centre;
   for (int pass = 0;; pass++) {
     if (dw_time_left(st->fg) <= 0.0) return NODE_STOPPED;
+    if (in_tree && st->root_cut_at > 0.0 && dw_seconds() >= st->root_cut_at)
+      return NODE_CUT;
     /* A dive that stalls in a degenerate master is given up; a quick
      * dive goes on from the master's answer when it needs no artificial
      * column. */
@@ -440,7 +712,7 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
       return NODE_EMPTY;
     }
     double bound = -DBL_MAX;
-    const int added = pricing_pass(st, node->fixes, &bound);
+    const int added = pricing_pass(st, node->fixes, &centre, &bound);
     dw_printf(DW_LEVEL_ALL,
               "Branch and price: node %ld, depth %d: master %.12g, bound "
               "%.12g, %d columns added, %.3f s.\n",
@@ -448,6 +720,7 @@ static node_end solve_node(bp_state* st, bp_node* node, int in_tree) {
               dw_seconds());
     if (added == -1) return NODE_EMPTY;
     if (added == -2) return NODE_STOPPED;
+    node->centre = centre.pi;
     node->bound = std::max(node->bound, bound);
     if (!st->incumbent_cols.empty() &&
         gap_closed(st->incumbent, node->bound, st->integral))
@@ -689,6 +962,7 @@ static int set_up(bp_state* st, subprob_struct* sub_data, faux_globals* fg,
   st->nodes = 0;
   st->out_of_time = 0;
   st->quick_dive = 0;
+  st->root_cut_at = 0.0;
   st->next_slot = signals->current_iteration;
   glp_init_smcp(&st->smcp);
   st->smcp.msg_lev = GLP_MSG_OFF;
@@ -756,7 +1030,7 @@ static const double kDiveFix = 0.6;
 static const int kDiveSteps = 100;
 
 static void dive_for_answer(bp_state* st, const bp_node& from) {
-  bp_node node = {from.fixes, from.bound, from.depth, 0};
+  bp_node node = {from.fixes, from.bound, from.depth, 0, from.centre};
   for (int step = 0; step < kDiveSteps; step++) {
     const node_end end = solve_node(st, &node, 0);
     if (end != NODE_SOLVED) return;
@@ -861,6 +1135,22 @@ static void search_near_incumbent(bp_state* st, double seconds) {
  * the limit; a search that has no answer when this share is left
  * repairs the root's answer. */
 static const double kRepairReserve = 0.1;
+/* The repair of a root solved here, without a time limit. */
+static const double kRepairSecondsUnlimited = 1.0;
+/* The share of the time limit that a root left to this search may take
+ * before it is repaired and dived from, as main's own root. */
+static const double kRootShare = 0.6;
+
+/* The integer re-solve's seconds: a hundredth of the time limit, at least
+ * kLeastResolve; once a root solved here has an answer, kLeastResolve: on
+ * knapsack problems the repair and the nodes find the answers, and a
+ * re-solve that runs to its limit only delays them. */
+static const double kLeastResolve = 0.1;
+
+static double resolve_seconds(const bp_state& st, const faux_globals* fg) {
+  if (root_in_search && !st.incumbent_cols.empty()) return kLeastResolve;
+  return std::max(kLeastResolve, 0.01 * fg->time_limit);
+}
 
 /* Whether the node picked by its bound starts a dive: a chain of nodes,
  * each the up child of the one before, down to a node with an integer
@@ -876,24 +1166,31 @@ static int dive_due(const bp_state& st, long picks) {
 int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
                      double root_bound, branch_result* result) {
   bp_state st;
+  root_left_to_search(sub_data, fg); /* decides knapsack_only */
   if (!set_up(&st, sub_data, fg, result)) return 0;
   std::priority_queue<bp_node*, std::vector<bp_node*>, node_order> open;
   long next_id = 1;
   long picks = 0; /* nodes taken from the open ones by their bound */
-  open.push(new bp_node{{}, root_bound, 0, next_id++});
+  open.push(new bp_node{{}, root_bound, 0, next_id++, {}});
   bp_node* dive = NULL; /* the next node of a dive, taken before the rest */
   double stopped_bound = HUGE_VAL; /* of a node the time limit cut short */
   /* A root stopped before it converged first dives for an answer: its
    * own column generation may take the rest of the time. */
   std::vector<double> root_guide = master_guide(&st);
   int repaired = 0; /* the late repair, when little time is left */
+  /* The repair of a root solved here gave an answer: the root's dive is
+   * left out, as the nodes search from that answer anyway. */
+  int repaired_root = 0;
   /* The incumbent last searched around (search_near_incumbent). */
   double searched_near = HUGE_VAL;
-  if (!phase2_converged && st.incumbent_cols.empty()) {
+  if (root_in_search && !phase2_converged && fg->early_search &&
+      fg->time_limit > 0.0)
+    st.root_cut_at = kRootShare * fg->time_limit;
+  if (!phase2_converged && !root_in_search && st.incumbent_cols.empty()) {
     if (fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
     st.quick_dive = 1;
-    dive_for_answer(&st, bp_node{{}, root_bound, 0, 0});
+    dive_for_answer(&st, bp_node{{}, root_bound, 0, 0, {}});
     st.quick_dive = 0;
     dw_printf(5, "Branch and price: the dive from the root ends, %.3f s.\n",
               dw_seconds());
@@ -940,7 +1237,30 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     }
     st.nodes++;
     const node_end end = solve_node(&st, node, 1);
+    st.root_cut_at = 0.0; /* only the root's first solve is cut */
     if (end == NODE_SOLVED && st.nodes == 1) root_guide = master_guide(&st);
+    if (end == NODE_CUT) {
+      /* As after a root that main stopped: a repair and a quick dive for
+       * an answer, then the root's column generation goes on. */
+      root_guide = master_guide(&st);
+      if (st.incumbent_cols.empty())
+        repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
+      st.quick_dive = 1;
+      dive_for_answer(&st, *node);
+      st.quick_dive = 0;
+      open.push(node);
+      continue;
+    }
+    /* A root solved here is repaired before its dive, with or without a
+     * time limit: a knapsack root's repair takes milliseconds, and its
+     * answer prunes the dive's steps and the nodes. */
+    if (end == NODE_SOLVED && st.nodes == 1 && root_in_search &&
+        st.incumbent_cols.empty()) {
+      repair_for_answer(&st, root_guide,
+                        fg->time_limit > 0.0 ? kRepairReserve * fg->time_limit
+                                             : kRepairSecondsUnlimited);
+      repaired_root = !st.incumbent_cols.empty();
+    }
     if (end == NODE_STOPPED) {
       st.out_of_time = 1;
       stopped_bound = node->bound;
@@ -954,8 +1274,8 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
       } else {
         bp_node* children[2];
         for (int k = 0; k < 2; k++) {
-          children[k] =
-              new bp_node{node->fixes, node->bound, node->depth + 1, next_id++};
+          children[k] = new bp_node{node->fixes, node->bound, node->depth + 1,
+                                    next_id++, node->centre};
           children[k]->fixes.push_back(k == 0 ? down : up);
         }
         open.push(children[0]);
@@ -967,7 +1287,8 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
     }
     /* The root, and every 32nd pick, search for a better answer. */
     if (end == NODE_SOLVED && node != NULL &&
-        (st.nodes == 1 || picks % 32 == 0))
+        ((st.nodes == 1 && !(root_in_search && repaired_root)) ||
+         picks % 32 == 0))
       dive_for_answer(&st, *node);
     /* Under a time limit a root that the dive left without an answer is
      * repaired at once: an answer early prunes the search. */
@@ -975,7 +1296,7 @@ int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
         fg->time_limit > 0.0)
       repair_for_answer(&st, root_guide, kRepairReserve * fg->time_limit);
     if (st.nodes > 1 && resolve_due(st.nodes) && end != NODE_EMPTY)
-      resolve_columns(&st, std::max(0.1, 0.01 * fg->time_limit));
+      resolve_columns(&st, resolve_seconds(st, fg));
     delete node;
   }
   if (dive != NULL) open.push(dive);

@@ -36,6 +36,12 @@ struct branch_result {
 int branch_and_price(subprob_struct* sub_data, faux_globals* fg,
                      double root_bound, branch_result* result);
 
+/// 1 when the root's column generation is left to branch_and_price: every
+/// block is a knapsack row that its program prices, branching follows and
+/// --no-root-search was not given. Decided on the first call (which reads
+/// the block files again), the same on every later one.
+int root_left_to_search(subprob_struct* sub_data, faux_globals* fg);
+
 /// 1 when objective is proven optimal by bound: within the gap that
 /// counts as closed (relative 1e-6 of max(1, |objective|)), or, when
 /// every answer's objective is an integer, below the next integer above

@@ -380,6 +380,12 @@ static phase_outcome run_phase2(main_state* st) {
       st->handed_over = 1;
       break;
     }
+    if (root_left_to_search(st->sub_data, fg)) {
+      dw_printf(5, "The root goes to branch and price after %d passes.\n",
+                k + 1);
+      st->handed_over = 1;
+      break;
+    }
     dw_printf(15, "### Master added %d columns.\n", rc);
     if (k + 1 < fg->max_phase2_iterations)
       release_phase2(st->sub_data, fg, st->md);
@@ -769,7 +775,8 @@ static void write_solution_files(main_state* st) {
     if (fg->print_timing_data) restart_timing(st);
     dw_printf(5, "DONE!\n");
   }
-  if (fg->integerize_flag && fractional_weights() > 0) {
+  if (fg->integerize_flag &&
+      (fractional_weights() > 0 || root_left_to_search(st->sub_data, fg))) {
     dw_printf(5,
               "Going to integerize by enforcing binary constraint on "
               "lambdas.\n");

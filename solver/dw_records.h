@@ -33,6 +33,11 @@ typedef struct faux_globals {
                             re-solve leave time for branch and price */
   int repair;            /* a fractional answer that nothing completed is
                             repaired over the blocks' variables */
+  int root_search;       /* a root of knapsack blocks only is solved by
+                            branch and price's own column generation */
+  int node_smoothing;    /* branch and price prices at smoothed duals */
+  int relaxation_start;  /* a root left to branch and price smooths from
+                            the whole problem's linear relaxation */
   int own_dual_column;   /* in smoothed passes the last member of a group
                             also prices at the master's own duals */
   int exact_every_pass;  /* path blocks priced exactly in every Phase II

@@ -248,6 +248,9 @@ void init_globals(faux_globals* fg) {
   fg->branching = 1;
   fg->early_search = 1;
   fg->repair = 1;
+  fg->root_search = 1;
+  fg->node_smoothing = 1;
+  fg->relaxation_start = 1;
   fg->own_dual_column = 1;
   fg->dual_smoothing = DW_DEFAULT_DUAL_SMOOTHING;
   fg->path_max_work = DW_PATH_MAX_WORK;
@@ -416,6 +419,29 @@ static const char* const usage_pricing[] = {
     "                         searches near every new answer, two",
     "                         subproblems at a time with the others' variables",
     "                         fixed; --no-repair turns that search off too.",
+    " --no-root-search        Let the workers' column generation solve the",
+    "                         root also when every subproblem is one knapsack",
+    "                         row priced by dynamic programming (by default",
+    "                         such a root goes to branch and price after the",
+    "                         first Phase II pass: main prices every block",
+    "                         itself there, several columns per block and",
+    "                         pass, at duals smoothed towards the best",
+    "                         bound's).",
+    " --no-node-smoothing     Price every pass of branch and price at the",
+    "                         master's own duals (by default, when every",
+    "                         subproblem is one knapsack row priced by",
+    "                         dynamic programming, a node's passes price at",
+    "                         0.9 times the duals of its best bound so far",
+    "                         plus 0.1 times the master's, starting from its",
+    "                         parent's, and at the master's own only when",
+    "                         that finds no column).",
+    " --no-relaxation-start   Start the smoothing of a root left to branch",
+    "                         and price from the master's own duals (by",
+    "                         default its first pass prices at the duals of",
+    "                         the linking rows in the linear relaxation of",
+    "                         the whole problem, and the passes after it",
+    "                         smooth towards those until a better bound",
+    "                         moves the centre).",
     NULL};
 
 static const char* const usage_guide[] = {
@@ -553,6 +579,10 @@ static const flag_option flag_options[] = {
     {NULL, "--no-branching", offsetof(faux_globals, branching), 0},
     {NULL, "--no-early-search", offsetof(faux_globals, early_search), 0},
     {NULL, "--no-repair", offsetof(faux_globals, repair), 0},
+    {NULL, "--no-root-search", offsetof(faux_globals, root_search), 0},
+    {NULL, "--no-node-smoothing", offsetof(faux_globals, node_smoothing), 0},
+    {NULL, "--no-relaxation-start", offsetof(faux_globals, relaxation_start),
+     0},
 };
 
 /* Parse state between arguments. */

@@ -1060,7 +1060,9 @@ TEST(Tarnwell, ReachesTheBoundOfGeneralizedAssignmentProblems) {
 // The same problems with branch and price, the default: every answer is
 // the known optimum, proven (bound equal, gap 0), feasible for the whole
 // problem, whether the blocks are priced by the knapsack program or by
-// branch and bound; the closing line ends with the nodes searched.
+// branch and bound, whether branch and price or the workers solve the
+// root and whether the nodes price at smoothed duals or at the master's
+// own; the closing line ends with the nodes searched.
 TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
   const struct {
     const char* fixture;
@@ -1070,13 +1072,25 @@ TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
                 {"gap1_3", 256},
                 {"gap1_4", 274},
                 {"gap1_5", 251}};
+  const struct {
+    const char* option;
+    bool root_in_search;  // the root goes to branch and price
+  } kWays[] = {
+      {"", true},                        // knapsack blocks only
+      {"--no-knapsack-pricing", false},  // no block priced by the program
+      {"--no-root-search", false},       // the workers solve the root
+      {"--no-node-smoothing", true},     // nodes at the master's duals
+  };
   for (const auto& c : kCases) {
-    for (const char* pricing : {"", "--no-knapsack-pricing"}) {
-      SCOPED_TRACE(std::string(c.fixture) + " " + pricing);
+    for (const auto& way : kWays) {
+      SCOPED_TRACE(std::string(c.fixture) + " " + way.option);
       std::vector<std::string> args = {"-g", "guide_file"};
-      if (*pricing) args.push_back(pricing);
+      if (*way.option) args.push_back(way.option);
       SolveRun run = runTarnwell(c.fixture, args);
       ASSERT_EQ(0, run.status) << run.out;
+      EXPECT_EQ(way.root_in_search,
+                Contains(run.out, "The root goes to branch and price"))
+          << run.out;
       double objective = NAN, bound = NAN, gap = NAN;
       long nodes = -1;
       char kind[32] = "";
@@ -1100,6 +1114,42 @@ TEST(Tarnwell, BranchAndPriceProvesGeneralizedAssignmentOptima) {
       expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
       if (!HasFailure()) fs::remove_all(run.dir);
     }
+  }
+}
+
+// gap1 1 with every job at most once and costs of both signs
+// (gap1_1_packing): the linking rows are inequalities, and leaving jobs
+// out pays. The Lagrangian bounds of branch and price at the relaxation's
+// duals and at smoothed duals hold only at duals of the rows' signs; a
+// bound above the optimum would prune it. Every way proves the whole
+// problem's optimum with an answer that satisfies every row.
+TEST(Tarnwell, BranchAndPriceBoundsHoldWithInequalityLinkingRows) {
+  const char* kWays[] = {"", "--no-relaxation-start", "--no-node-smoothing",
+                         "--no-root-search"};
+  for (const char* way : kWays) {
+    SCOPED_TRACE(way);
+    std::vector<std::string> args = {"-g", "guide_file"};
+    if (*way) args.push_back(way);
+    SolveRun run = runTarnwell("gap1_1_packing", args);
+    ASSERT_EQ(0, run.status) << run.out;
+    Monolithic mono;
+    buildMonolithic(run.dir, 5, &mono);
+    ASSERT_FALSE(HasFatalFailure());
+    solveMonolithic(&mono);
+    ASSERT_FALSE(HasFatalFailure());
+    double objective = NAN, bound = NAN, gap = NAN;
+    const size_t at = run.out.find("result objective ");
+    ASSERT_NE(std::string::npos, at) << run.out;
+    ASSERT_EQ(3, std::sscanf(run.out.c_str() + at,
+                             "result objective %lf bound %lf gap %lf",
+                             &objective, &bound, &gap));
+    EXPECT_NEAR(mono.mip_opt, objective, 1e-6);
+    EXPECT_NEAR(mono.mip_opt, bound, 1e-6);
+    EXPECT_EQ(0.0, gap);
+    EXPECT_NEAR(mono.mip_opt,
+                objectiveOf(run.dir, run.dir / "integerized_zeros", 0.0), 1e-4);
+    expectFeasibleBinary(run.dir / "integerized_zeros", mono.lp);
+    if (!HasFailure()) fs::remove_all(run.dir);
   }
 }
 
@@ -1316,8 +1366,10 @@ TEST(Tarnwell, PricingMethodsKeepTheOptimum) {
        {"--no-knapsack-pricing", "--no-degree-branching"},
        "prices by branch and bound",
        false},
+      /* The workers solve the root, so that the relaxed line is its
+       * optimum (a root left to branch and price is not converged). */
       {"gap1_3",
-       {},
+       {"--no-root-search"},
        {"--no-knapsack-pricing"},
        "prices by dynamic programming over its knapsack row",
        false},
@@ -1845,6 +1897,9 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     const char* says;  // a line of the run that shows the way it took
   } kCases[] = {
       {"search", {}, "Branch and price: repaired answer "},
+      {"workers_root",
+       {"--no-root-search"},
+       "Branch and price: repaired answer "},
       {"no_branching",
        {"--no-branching"},
        "the relaxed answer is repaired over the subproblems' variables"},
@@ -1853,16 +1908,17 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     SCOPED_TRACE(c.name);
     // The limit must fall after Phase I (before it no master answer
     // exists, and none is written) and late enough for the way under test
-    // to start, yet before the root converges; a slow build (a
-    // sanitizer's) needs longer for all of it, so the limit doubles until
-    // the run takes that way.
+    // to start, yet before the run ends proven (a root left to branch and
+    // price can prove gapa 1 in 0.2 s); a slow build (a sanitizer's) needs
+    // longer for all of it, so the limit grows until the run takes that
+    // way and is cut by it.
     std::unique_ptr<SolveRun> tried;
-    for (const char* limit : {"0.3", "0.6", "1.2", "2.4"}) {
+    for (const char* limit : {"0.1", "0.15", "0.3", "0.6", "1.2", "2.4"}) {
       std::vector<std::string> args = {"-g", "guide_file", "--time-limit",
                                        limit};
       args.insert(args.end(), c.options.begin(), c.options.end());
       tried = std::make_unique<SolveRun>(runTarnwell("gapa_1", args));
-      if (Contains(tried->out, c.says)) break;
+      if (Contains(tried->out, c.says) && tried->status == 3) break;
     }
     const SolveRun& run = *tried;
     ASSERT_EQ(3, run.status) << run.out;
