@@ -1911,9 +1911,14 @@ TEST(Tarnwell, AProblemStoppedAtItsLimitAnswersWithAnIntegerAnswerAndItsGap) {
     // to start, yet before the run ends proven (a root left to branch and
     // price can prove gapa 1 in 0.2 s); a slow build (a sanitizer's) needs
     // longer for all of it, so the limit grows until the run takes that
-    // way and is cut by it.
+    // way and is cut by it. The window between the two is a few tens of
+    // milliseconds on an idle CPU and moves with the machine's load, so
+    // the limit grows in small steps.
     std::unique_ptr<SolveRun> tried;
-    for (const char* limit : {"0.1", "0.15", "0.3", "0.6", "1.2", "2.4"}) {
+    for (const char* limit :
+         {"0.08", "0.1",  "0.12", "0.14", "0.17", "0.2",  "0.24",
+          "0.29", "0.35", "0.42", "0.5",  "0.6",  "0.72", "0.86",
+          "1.0",  "1.2",  "1.45", "1.75", "2.1",  "2.5"}) {
       std::vector<std::string> args = {"-g", "guide_file", "--time-limit",
                                        limit};
       args.insert(args.end(), c.options.begin(), c.options.end());
