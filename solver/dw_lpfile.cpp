@@ -669,11 +669,12 @@ dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
     delete f;
     return NULL;
   }
-  /* A start well below the names a file of this size can hold: the table
-   * doubles when it fills, and zeroing a table sized for the most names
-   * took longer than the doublings (a block file of 12 MB has 67,000
-   * columns, room for 750,000). */
-  f->d.at = name_table(f->text.size() / 64);
+  /* A start below the names a file of this size holds (a block file of
+   * 12 MB has about 67,000 columns, a master of 39 MB 119,000): the table
+   * doubles when it fills, and a table larger than its names need spreads
+   * their lookups over more memory than the cache holds, which cost more
+   * than the doublings. */
+  f->d.at = name_table(f->text.size() / 1024);
   parser p(f->text.data(), f->text.data() + f->text.size());
   if (!p.parse(&f->d)) {
     delete f;
