@@ -191,8 +191,21 @@ class name_table {
 
   /* The number of name; a new name gets value, and *added says which. */
   int find_or_add(std::string_view name, int value, bool* added) {
+    return find_or_add(name, hash(name), value, added);
+  }
+
+  /* Asks for the cache line of name's first slot: on a file with more
+   * names than the cache holds, nearly every lookup misses, and a list's
+   * lookups then wait on their misses together rather than in turn. */
+  void prefetch(uint64_t h) const {
+    __builtin_prefetch(&slots_[(size_t)h & (slots_.size() - 1)]);
+  }
+
+  static uint64_t hash_of(std::string_view name) { return hash(name); }
+
+  /* The same, h being hash_of(name). */
+  int find_or_add(std::string_view name, uint64_t h, int value, bool* added) {
     if (2 * (used_ + 1) > slots_.size()) grow();
-    const uint64_t h = hash(name);
     const uint32_t key = tag(h, name.size());
     size_t i = (size_t)h & (slots_.size() - 1);
     for (;; i = (i + 1) & (slots_.size() - 1)) {
@@ -287,6 +300,12 @@ struct plain_lp {
   std::vector<int> used_by{0}; /* [1..n]: the last list of terms using it */
 };
 
+/* A name of a list of terms read but not yet looked up, and its hash. */
+struct pending_name {
+  std::string_view name;
+  uint64_t hash;
+};
+
 class parser {
  public:
   parser(const char* begin, const char* end) : sc{begin, begin, end} {
@@ -336,7 +355,8 @@ class parser {
   scanner sc;
   token tok;
   plain_lp* lp_ = nullptr;
-  int lists_ = 0; /* lists of terms read so far */
+  int lists_ = 0;                     /* lists of terms read so far */
+  std::vector<pending_name> pending_; /* of the list being read */
 
   void advance() { tok = sc.next(); }
 
@@ -389,8 +409,13 @@ class parser {
   }
 
   int column(std::string_view name) {
+    return column(name, name_table::hash_of(name));
+  }
+
+  int column(std::string_view name, uint64_t h) {
     bool added = false;
-    const int j = lp_->at.find_or_add(name, (int)lp_->cols.size() + 1, &added);
+    const int j =
+        lp_->at.find_or_add(name, h, (int)lp_->cols.size() + 1, &added);
     if (!added) return j;
     lp_->cols.push_back(name);
     lp_->used_by.resize(j + 1, 0);
@@ -400,29 +425,45 @@ class parser {
     return j;
   }
 
+  /* So many names are scanned, and their slots fetched, before the first
+   * of them is looked up; the columns are still numbered in the order
+   * the names come. */
+  static const size_t kLookAhead = 16;
+
+  /* Looks up the pending names of list, in order, onto ind. */
+  bool resolve(int list) {
+    for (const pending_name& p : pending_) {
+      const int j = column(p.name, p.hash);
+      if (lp_->used_by[j] == list) return false;
+      lp_->used_by[j] = list;
+      lp_->ind.push_back(j);
+    }
+    pending_.clear();
+    return true;
+  }
+
   /* [sign] [number] name, one or more, each variable once. */
   bool terms(term_list* t) {
-    std::vector<int>* ind = &lp_->ind;
-    std::vector<double>* val = &lp_->val;
-    t->first = ind->size();
+    t->first = lp_->ind.size();
     t->len = 0;
     const int list = ++lists_;
+    pending_.clear();
     for (bool first = true;; first = false) {
       double sign = 1.0;
-      if (!take_sign(&sign) && !first) return true;
+      if (!take_sign(&sign) && !first) return resolve(list);
       double coef = 1.0;
       if (tok.kind == T_NUMBER && !value(&coef)) return false;
       std::string_view name;
       if (starts_section(tok) || !plain_name(&name)) return false;
-      const int j = column(name);
-      if (lp_->used_by[j] == list) return false;
-      lp_->used_by[j] = list;
-      ind->push_back(j);
-      val->push_back(sign * coef);
+      const uint64_t h = name_table::hash_of(name);
+      lp_->at.prefetch(h);
+      pending_.push_back(pending_name{name, h});
+      if (pending_.size() == kLookAhead && !resolve(list)) return false;
+      lp_->val.push_back(sign * coef);
       t->len++;
       if ((tok.kind == T_NAME && !starts_section(tok)) || tok.kind == T_NUMBER)
         return false;
-      if (tok.kind != T_PLUS && tok.kind != T_MINUS) return true;
+      if (tok.kind != T_PLUS && tok.kind != T_MINUS) return resolve(list);
     }
   }
 
@@ -628,11 +669,12 @@ dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
     delete f;
     return NULL;
   }
-  /* A start well below the names a file of this size can hold: the table
-   * doubles when it fills, and zeroing a table sized for the most names
-   * took longer than the doublings (a block file of 12 MB has 67,000
-   * columns, room for 750,000). */
-  f->d.at = name_table(f->text.size() / 64);
+  /* A start below the names a file of this size holds (a block file of
+   * 12 MB has about 67,000 columns, a master of 39 MB 119,000): the table
+   * doubles when it fills, and a table larger than its names need spreads
+   * their lookups over more memory than the cache holds, which cost more
+   * than the doublings. */
+  f->d.at = name_table(f->text.size() / 1024);
   parser p(f->text.data(), f->text.data() + f->text.size());
   if (!p.parse(&f->d)) {
     delete f;

@@ -237,6 +237,62 @@ TEST(PlainLpReader, NamesThatDifferInOneByteStayApart) {
   EXPECT_FALSE(lp_object::readFast(path).accepted);
 }
 
+// Rows longer than the reader's look-ahead over their names (it scans a
+// few names before it looks them up): a variable given twice in a row,
+// near and far apart, is still refused, and long rows of new and known
+// columns get the columns in the order GLPK numbers them.
+TEST(PlainLpReader, LongRowsKeepTheirColumnsInOrderAndRefuseRepeats) {
+  struct LongRow {
+    const char* what;
+    std::vector<int> row;  // column numbers of the first row, in order
+    bool plain;
+  };
+  auto run = [](int from, int to) {
+    std::vector<int> v;
+    for (int j = from; j < to; j++) v.push_back(j);
+    return v;
+  };
+  std::vector<int> repeat_far = run(0, 40);
+  repeat_far.push_back(3);
+  std::vector<int> repeat_near = run(0, 16);
+  repeat_near.push_back(15);
+  std::vector<int> repeat_across = run(0, 15);
+  repeat_across.push_back(40);
+  repeat_across.push_back(40);
+  std::vector<int> shuffled;
+  for (int j = 0; j < 90; j++) shuffled.push_back(j * 37 % 90);
+  const LongRow kRows[] = {
+      {"a column 37 terms after its first use", repeat_far, false},
+      {"a column twice in a row, at the look-ahead's end", repeat_near, false},
+      {"a column twice, across the look-ahead's end", repeat_across, false},
+      {"a row of 90 new columns in a scattered order", shuffled, true},
+      {"a row of 200 columns, new and known", run(0, 200), true},
+  };
+  ScratchDir dir("lplong");
+  for (const LongRow& c : kRows) {
+    SCOPED_TRACE(c.what);
+    // The objective names every other column of 0..99 first, so that the
+    // first row mixes columns known and new.
+    std::string text = "Minimize\nobj:";
+    for (int j = 0; j < 100; j += 2)
+      text += " + " + std::to_string(j + 1) + " x" + std::to_string(j);
+    text += "\nSubject To\nfirst:";
+    for (size_t k = 0; k < c.row.size(); k++)
+      text +=
+          (k % 3 ? " - " : " + ") + std::string("x") + std::to_string(c.row[k]);
+    text += " <= 5\nsecond: + x1 + x0 >= 1\nEnd\n";
+    const std::string path = dir.file("long.lp");
+    ASSERT_TRUE(writeFile(path, text));
+    const lp_object::reading fast = lp_object::readFast(path);
+    EXPECT_EQ(c.plain, fast.accepted);
+    if (!fast.accepted) continue;
+    const lp_object::reading glpk = lp_object::readGlpk(path);
+    ASSERT_TRUE(glpk.accepted);
+    EXPECT_EQ(glpk.said, fast.said);
+    EXPECT_EQ(glpk.dump, fast.dump);
+  }
+}
+
 // A missing file, and a file named as compressed (GLPK would uncompress
 // it), are GLPK's to read or to report; nor does the fast writer write a
 // file that GLPK would compress.
