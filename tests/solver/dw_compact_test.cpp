@@ -153,22 +153,25 @@ double optimality_violation(glp_prob* lp) {
   return worst;
 }
 
+/* Columns arrive in rounds: so many new columns over the first reach
+ * linking rows. */
+const struct {
+  int columns, reach;
+  const char* what;
+} kRounds[] = {
+    {20, 40, "first columns over the first 40 rows"},
+    {10, 40, "more over the same rows: the kept problem grows"},
+    {10, 120, "columns that bring left-out rows in"},
+    {0, 0, "nothing new: solved again from its optimum"},
+    {15, 300, "columns over every row"},
+};
+
 TEST(SimplexCompact, GivesTheWholeProblemsOptimumAsColumnsArrive) {
   master_like m;
   glp_smcp params;
   glp_init_smcp(&params);
   params.msg_lev = GLP_MSG_OFF;
   params.tol_bnd = 1e-10;
-  const struct {
-    int columns, reach;
-    const char* what;
-  } kRounds[] = {
-      {20, 40, "first columns over the first 40 rows"},
-      {10, 40, "more over the same rows: the kept problem grows"},
-      {10, 120, "columns that bring left-out rows in"},
-      {0, 0, "nothing new: solved again from its optimum"},
-      {15, 300, "columns over every row"},
-  };
   int reach = 0; /* rows that some column may touch so far */
   for (const auto& r : kRounds) {
     SCOPED_TRACE(r.what);
@@ -231,16 +234,6 @@ TEST(SimplexCompact, LazySolveGivesTheOptimumWithoutLpsOwnValues) {
   glp_init_smcp(&params);
   params.msg_lev = GLP_MSG_OFF;
   params.tol_bnd = 1e-10;
-  const struct {
-    int columns, reach;
-    const char* what;
-  } kRounds[] = {
-      {20, 40, "first columns over the first 40 rows"},
-      {10, 40, "more over the same rows"},
-      {10, 120, "columns that bring left-out rows in"},
-      {0, 0, "nothing new"},
-      {15, 300, "columns over every row"},
-  };
   const int rows = m.linking + m.blocks;
   for (const auto& r : kRounds) {
     SCOPED_TRACE(r.what);
