@@ -37,6 +37,7 @@
 #   solved   the defaults with --keep-solved-blocks (the blocks as the
 #            solver chose them, before the exchange through crossings)
 #   sharedsolved  both of those
+#   once     the defaults with --anchor-hypotheses-once
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
@@ -113,6 +114,7 @@ declare -A model_of=(
   [shared]="--carry-by-shared-frames"
   [solved]="--keep-solved-blocks"
   [sharedsolved]="--carry-by-shared-frames --keep-solved-blocks"
+  [once]="--anchor-hypotheses-once"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"
   [all]="--graded-ground-links --carry-by-position --agreement-by-spread --3d-links-by-camera"
