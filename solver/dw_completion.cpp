@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "dw_constants.h"
+#include "dw_phases.h"
 #include "dw_support.h"
 
 /* ------------------------------------------------------------------------ */
@@ -241,7 +242,7 @@ static void gather_columns(const subprob_struct* sub_data,
     if (x == NULL) continue;
     columns->push_back(
         column_from_solution(&sub_data[s], x, s, &scratch, &ind, &val));
-    columns->back().weight = glp_get_col_prim(master_lp, j);
+    columns->back().weight = master_column_weight(j);
     master_col->push_back(j);
   }
 }
@@ -591,7 +592,7 @@ static std::vector<double> master_guide(const subprob_struct* sub_data,
   for (int j = 1; j <= cols; j++) {
     int s = 0;
     const double* x = solution_of(fg, j, &s);
-    const double w = glp_get_col_prim(master_lp, j);
+    const double w = master_column_weight(j);
     if (x == NULL || w == 0.0) continue;
     for (int v = 1; v <= sub_data[s].num_cols; v++)
       guide[sub_data[s].col_translate[v]] += w * x[v];
@@ -769,6 +770,7 @@ int complete_master_answer(const subprob_struct* sub_data, faux_globals* fg,
     restore_snapshot(snap);
     return 0;
   }
+  master_solved_again();
   *objective = fg->shift + objective_of(columns, chosen);
   return 1;
 }

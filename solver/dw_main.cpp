@@ -697,6 +697,59 @@ static double repair_seconds(const faux_globals* fg) {
   return fmax(1.0, 0.1 * dw_seconds());
 }
 
+/* The master solved once its groups were expanded. The expansion moves
+ * each column's convexity entry from the leader's row to its own block's,
+ * so the grouped master's basis may now be singular (seen on a
+ * 994-detection window stopped by its time limit); the master is then
+ * solved from a basis built afresh. */
+static int solve_expanded_master(void) {
+  master_solved_again();
+  const int rc = glp_simplex(master_lp, simplex_control_params);
+  if (rc != GLP_EBADB && rc != GLP_ESING && rc != GLP_ECOND) return rc;
+  dw_printf(5,
+            "The expanded master's basis cannot be factorized (glp_simplex "
+            "returned %d); solving it from a new basis.\n",
+            rc);
+  glp_adv_basis(master_lp, 0);
+  return glp_simplex(master_lp, simplex_control_params);
+}
+
+/* Before the integer steps, which take one convexity row per block: the
+ * master of a run that gave each group of identical blocks one row is
+ * expanded and solved again. Its optimum is no worse than the one before,
+ * whose answer files are already written. A master that cannot be
+ * expanded, or then has no optimum, ends the run without an answer. */
+static void expand_for_integer_steps(main_state* st) {
+  if (!blocks_aggregated) return;
+  if (expand_block_groups(st->globals) &&
+      master_optimal(solve_expanded_master(),
+                     "once every block had its own convexity row"))
+    return;
+  remove_answer_files();
+  exit(end_run(st, DW_EXIT_NO_ANSWER, 0));
+}
+
+/* The same for the completion alone, which needs no solve: it starts from
+ * the grouped answer given to the blocks (master_column_weight). On a
+ * 994-detection window stopped by its time limit the solve took 30 s. */
+static void expand_for_completion(main_state* st) {
+  if (!blocks_aggregated) return;
+  if (expand_block_groups(st->globals)) return;
+  remove_answer_files();
+  exit(end_run(st, DW_EXIT_NO_ANSWER, 0));
+}
+
+/* A completion that found nothing leaves the relaxed answer, which needs
+ * the expanded master's own values. */
+static void solve_if_expanded_unsolved(main_state* st) {
+  if (!master_weights_unsolved()) return;
+  if (master_optimal(solve_expanded_master(),
+                     "once every block had its own convexity row"))
+    return;
+  remove_answer_files();
+  exit(end_run(st, DW_EXIT_NO_ANSWER, 0));
+}
+
 /* When the integer re-solve found nothing, one column per block that
  * together satisfy every linking row still make an integer answer, or a
  * repair of the relaxed one; without either the relaxed answer stays, as
@@ -724,6 +777,7 @@ static void complete_or_keep_relaxed(main_state* st, const char* why) {
               why, objective);
     return;
   }
+  solve_if_expanded_unsolved(st);
   dw_printf(5,
             "The completion found no choice of one master column per block "
             "that satisfies every linking row.\n");
@@ -731,21 +785,6 @@ static void complete_or_keep_relaxed(main_state* st, const char* why) {
             "The integer re-solve of the master found no integer solution "
             "(%s); integerized_zeros holds the relaxed solution.\n",
             why);
-}
-
-/* Before the integer steps, which take one convexity row per block: the
- * master of a run that gave each group of identical blocks one row is
- * expanded and solved again. Its optimum is no worse than the one before,
- * whose answer files are already written. A master that cannot be
- * expanded, or then has no optimum, ends the run without an answer. */
-static void expand_for_integer_steps(main_state* st) {
-  if (!blocks_aggregated) return;
-  if (expand_block_groups(st->globals) &&
-      master_optimal(glp_simplex(master_lp, simplex_control_params),
-                     "once every block had its own convexity row"))
-    return;
-  remove_answer_files();
-  exit(end_run(st, DW_EXIT_NO_ANSWER, 0));
 }
 
 /* Writes one answer file; a file that cannot be written whole ends the run
@@ -805,7 +844,7 @@ static void write_solution_files(main_state* st) {
     else
       found = resolve_master_integer(st, why, sizeof why);
     /* A completion takes one row per block. */
-    if (grouped && !found) expand_for_integer_steps(st);
+    if (grouped && !found) expand_for_completion(st);
     int answered = found;
     if (should_branch(st, found))
       answered = branch_from_root(st, found);

@@ -648,12 +648,32 @@ static int weight_column_name(const char* name, int* s, int* t) {
          name[end] == '\0';
 }
 
+/* The weights of the master's columns since the last expansion, until the
+ * master is solved again ([0] unused; empty when the master's own values
+ * hold): the grouped master's answer given to the blocks as the answer
+ * files give it, each whole unit of a column's weight to one block, in
+ * block order, and what is left shared equally by the blocks still
+ * without a column. That point of the expanded master is feasible and as
+ * good as the grouped one, and known without a solve. */
+static std::vector<double> unsolved_weights;
+
+/* A column that served a group, with its weight there and its column for
+ * each block of the group after the expansion (by block; 0 elsewhere). */
+struct served_column {
+  double weight;
+  std::vector<int> col_of;
+};
+
 /* Column j, a column that serves its group, for block s alone; then one
  * copy of it for each other block b of the group, named lambda_b_<slot>
- * with one new slot for all copies, whose stored solution is that of j. */
+ * with one new slot for all copies, whose stored solution is that of j.
+ * Their columns go to served->col_of. */
 static int copy_for_group(faux_globals* fg, int j, int s, int t, int* slot,
-                          std::vector<int>* ind, std::vector<double>* val) {
+                          served_column* served, std::vector<int>* ind,
+                          std::vector<double>* val) {
   const int m = D->rows, n = fg->num_clients;
+  served->col_of.assign(n, 0);
+  served->col_of[s] = j;
   const int len = glp_get_mat_col(master_lp, j, ind->data(), val->data());
   for (int k = 1; k <= len; k++)
     if ((*ind)[k] == convexity_row(s)) (*ind)[k] = m + 1 + s;
@@ -672,11 +692,40 @@ static int copy_for_group(faux_globals* fg, int j, int s, int t, int* slot,
     glp_set_col_kind(master_lp, col, glp_get_col_kind(master_lp, j));
     glp_set_obj_coef(master_lp, col, glp_get_obj_coef(master_lp, j));
     glp_set_mat_col(master_lp, col, len, ind->data(), val->data());
+    served->col_of[b] = col;
     fg->x[b][*slot] = fg->x[s][t];
     shared_slots.push_back(std::make_pair(b, *slot));
   }
   (*slot)++;
   return 1;
+}
+
+/* unsolved_weights from the grouped weights of the columns that served a
+ * group (by group, in column order); every other column keeps its value. */
+static void share_served_weights(
+    const std::vector<std::vector<served_column>>& served) {
+  const int n = (int)served.size();
+  unsolved_weights.resize(glp_get_num_cols(master_lp) + 1, 0.0);
+  for (int g = 0; g < n; g++) {
+    if (served[g].empty()) continue;
+    std::vector<int> members;
+    for (int b = 0; b < n; b++)
+      if (block_leader[b] == g) members.push_back(b);
+    size_t next = 0;
+    std::vector<served_column> rest;
+    for (served_column c : served[g]) {
+      for (int b : members) unsolved_weights[c.col_of[b]] = 0.0;
+      while (c.weight >= dw_one_tolerance && next < members.size()) {
+        unsolved_weights[c.col_of[members[next++]]] = fmin(c.weight, 1.0);
+        c.weight -= 1.0;
+      }
+      if (c.weight > 0.0) rest.push_back(c);
+    }
+    const size_t left = members.size() - next;
+    for (size_t k = next; k < members.size(); k++)
+      for (const served_column& c : rest)
+        unsolved_weights[c.col_of[members[k]]] += c.weight / left;
+  }
 }
 
 int expand_block_groups(faux_globals* fg) {
@@ -691,12 +740,18 @@ int expand_block_groups(faux_globals* fg) {
    * joined. */
   int slot = signals->current_iteration;
   int ok = 1;
+  unsolved_weights.assign(cols + 1, 0.0);
+  for (int j = 1; j <= cols; j++)
+    unsolved_weights[j] = glp_get_col_prim(master_lp, j);
+  std::vector<std::vector<served_column>> served(n);
   for (int j = 1; ok && j <= cols; j++) {
     int s = 0, t = 0;
     if (!weight_column_name(glp_get_col_name(master_lp, j), &s, &t) || s < 0 ||
         s >= n || size[block_leader[s]] < 2 || fg->x[s][t] == NULL)
       continue;
-    ok = copy_for_group(fg, j, s, t, &slot, &ind, &val);
+    served[block_leader[s]].push_back({unsolved_weights[j], {}});
+    ok = copy_for_group(fg, j, s, t, &slot, &served[block_leader[s]].back(),
+                        &ind, &val);
   }
   for (int s = 0; s < n; s++)
     glp_set_row_bnds(master_lp, m + 1 + s, GLP_FX, 1.0, 1.0);
@@ -704,13 +759,24 @@ int expand_block_groups(faux_globals* fg) {
   blocks_aggregated = 0;
   dw_compact_forget();
   if (!ok) {
+    unsolved_weights.clear();
     dw_printf(0, "The master's columns could not be given to every block.\n");
     return 0;
   }
+  share_served_weights(served);
   dw_printf(5, "The master now has one convexity row per block, %d columns.\n",
             glp_get_num_cols(master_lp));
   return 1;
 }
+
+double master_column_weight(int j) {
+  if (unsolved_weights.empty()) return glp_get_col_prim(master_lp, j);
+  return j < (int)unsolved_weights.size() ? unsolved_weights[j] : 0.0;
+}
+
+void master_solved_again(void) { unsolved_weights.clear(); }
+
+int master_weights_unsolved(void) { return !unsolved_weights.empty(); }
 
 void forget_shared_slots(faux_globals* fg) {
   for (const auto& bs : shared_slots)

@@ -57,10 +57,21 @@ void release_phase2(subprob_struct* sub_data, faux_globals* fg,
 /// row per group of identical blocks (blocks_aggregated): gives every
 /// block its own row again, and every column that served a group a copy
 /// for each block of it, so that what follows (the integer re-solve,
-/// branch and price, the completion) sees one block per row. The master
-/// must be solved again afterwards. Returns 0 (message printed) when the
+/// branch and price, the completion) sees one block per row. Until the
+/// master is solved again, master_column_weight gives its columns'
+/// weights. Returns 0 (message printed) when the
 /// solution store cannot hold the copies.
 int expand_block_groups(faux_globals* fg);
+/// The weight of master column j: its value in master_lp, or right after
+/// expand_block_groups, until master_solved_again, its weight in the
+/// grouped master shared equally by it and its copies (a feasible point of
+/// the expanded master, with the grouped objective).
+double master_column_weight(int j);
+/// Says that master_lp's own values hold again (after a solve or a basis
+/// set up for an answer).
+void master_solved_again(void);
+/// 1 between an expand_block_groups and master_solved_again.
+int master_weights_unsolved(void);
 /// Clears the slots of fg->x that expand_block_groups let point at another
 /// block's stored solution, before the store is freed.
 void forget_shared_slots(faux_globals* fg);

@@ -1224,46 +1224,55 @@ std::map<std::string, double> valuesOf(const fs::path& solution) {
 // (any two items conflict: half of each of three items): the blocks that get no
 // whole column share the fractions equally, and the integer steps run on the
 // master expanded to one row per block where branch and price may follow,
-// else on the grouped master.
+// else on the grouped master. When that re-solve finds nothing (here: cut
+// off at once), the master is expanded for the completion but not solved
+// again: the completion starts from the grouped answer given to the blocks,
+// and still completes it to a feasible integer answer of the optimum.
 TEST(Tarnwell, AggregatedGroupsKeepTheAnswer) {
   const struct {
     const char* fixture;
     int blocks;
-    bool fractional;  // the relaxed master
-    bool zero_start;  // else every block first offers its own file's
-                      // optimum: one column, not empty, offered 3 times
-    bool branching;   // else --no-branching
+    bool fractional;   // the relaxed master
+    bool zero_start;   // else every block first offers its own file's
+                       // optimum: one column, not empty, offered 3 times
+    bool branching;    // else --no-branching
+    bool cut_resolve;  // the integer re-solve cut off before any answer
   } kCases[] = {
-      {"identical_blocks", 3, false, true, true},
-      {"tracker_window", 3, false, true, true},
-      {"tracker_window", 3, false, false, true},
-      {"identical_triangle", 3, true, true, true},
-      {"identical_triangle", 3, true, true, false},
+      {"identical_blocks", 3, false, true, true, false},
+      {"tracker_window", 3, false, true, true, false},
+      {"tracker_window", 3, false, false, true, false},
+      {"identical_triangle", 3, true, true, true, false},
+      {"identical_triangle", 3, true, true, false, false},
+      {"identical_triangle", 3, true, true, false, true},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::string(c.fixture) +
                  (c.zero_start ? "" : " --no-zero-start") +
-                 (c.branching ? "" : " --no-branching"));
+                 (c.branching ? "" : " --no-branching") +
+                 (c.cut_resolve ? " --integer-time-limit 1e-6" : ""));
     std::vector<std::string> grouped_args = {"-g", "guide_file", "--verbose"};
     std::vector<std::string> apart_args = {"-g", "guide_file", "-q",
                                            "--no-block-aggregation"};
-    if (!c.zero_start) {
-      grouped_args.push_back("--no-zero-start");
-      apart_args.push_back("--no-zero-start");
-    }
-    if (!c.branching) {
-      grouped_args.push_back("--no-branching");
-      apart_args.push_back("--no-branching");
-    }
+    std::vector<std::string> more;
+    if (!c.zero_start) more.push_back("--no-zero-start");
+    if (!c.branching) more.push_back("--no-branching");
+    if (c.cut_resolve)
+      more.insert(more.end(), {"--integer-time-limit", "1e-6"});
+    grouped_args.insert(grouped_args.end(), more.begin(), more.end());
+    apart_args.insert(apart_args.end(), more.begin(), more.end());
     SolveRun grouped = runTarnwell(c.fixture, grouped_args);
     SolveRun apart = runTarnwell(c.fixture, apart_args);
     ASSERT_EQ(0, grouped.status) << grouped.out;
     ASSERT_EQ(0, apart.status) << apart.out;
     EXPECT_NE(std::string::npos,
               grouped.out.find("one convexity row per group of blocks"));
-    EXPECT_EQ(
-        c.fractional && c.branching,
-        grouped.out.find("one convexity row per block, ") != std::string::npos);
+    const size_t expanded = grouped.out.find("one convexity row per block, ");
+    EXPECT_EQ(c.fractional && (c.branching || c.cut_resolve),
+              expanded != std::string::npos);
+    if (c.cut_resolve)
+      EXPECT_NE(std::string::npos,
+                grouped.out.find("the answer is completed greedily"))
+          << grouped.out;
     Lp done(grouped.dir / "done.cpxlp");
     const int leader = glp_find_row(done.lp, "sub1_convexity");
     ASSERT_NE(0, leader);
