@@ -518,6 +518,12 @@ static void test_open_integerized(main_state* st) {
  * longer than the column generation. */
 static const double kResolveBeforeBranching = 0.2;
 static const double kResolveShare = 0.25;
+/* A run that proves no bound (its blocks priced by the descent) gets the
+ * same share, and at least kResolveWithoutBound seconds: nothing it finds
+ * can be proven, and on a 7-camera window (a grouped master of 106,000
+ * rows) the search took 50 s of a 64 s run for an answer 1% better than
+ * the completion's. */
+static const double kResolveWithoutBound = 2.0;
 
 static int branching_may_follow(const main_state* st) {
   const faux_globals* fg = st->globals;
@@ -544,6 +550,8 @@ static int integer_time_ms(const main_state* st, int* run_limit) {
   double limit = fg->integer_time_limit;
   if (limit <= 0.0 && branching_may_follow(st))
     limit = fmax(kResolveBeforeBranching, kResolveShare * dw_seconds());
+  else if (limit <= 0.0 && root_bound(st) == -HUGE_VAL)
+    limit = fmax(kResolveWithoutBound, kResolveShare * dw_seconds());
   if (fg->early_search && fg->time_limit > 0.0 && branching_may_follow(st))
     limit = fmin(limit > 0.0 ? limit : HUGE_VAL,
                  kResolveShareOfLeft * dw_time_left(fg));
