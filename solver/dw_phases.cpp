@@ -13,6 +13,7 @@
 #include "dw_compact.h"
 #include "dw_completion.h"
 #include "dw_constants.h"
+#include "dw_rounding.h"
 #include "dw_subprob.h"
 #include "dw_support.h"
 
@@ -701,7 +702,8 @@ static int copy_for_group(faux_globals* fg, int j, int s, int t, int* slot,
 }
 
 /* unsolved_weights from the grouped weights of the columns that served a
- * group (by group, in column order); every other column keeps its value. */
+ * group (by group, in column order), by share_group_units; every other
+ * column keeps its value. */
 static void share_served_weights(
     const std::vector<std::vector<served_column>>& served) {
   const int n = (int)served.size();
@@ -711,20 +713,14 @@ static void share_served_weights(
     std::vector<int> members;
     for (int b = 0; b < n; b++)
       if (block_leader[b] == g) members.push_back(b);
-    size_t next = 0;
-    std::vector<served_column> rest;
-    for (served_column c : served[g]) {
+    std::vector<double> values;
+    for (const served_column& c : served[g]) {
+      values.push_back(c.weight);
       for (int b : members) unsolved_weights[c.col_of[b]] = 0.0;
-      while (c.weight >= dw_one_tolerance && next < members.size()) {
-        unsolved_weights[c.col_of[members[next++]]] = fmin(c.weight, 1.0);
-        c.weight -= 1.0;
-      }
-      if (c.weight > 0.0) rest.push_back(c);
     }
-    const size_t left = members.size() - next;
-    for (size_t k = next; k < members.size(); k++)
-      for (const served_column& c : rest)
-        unsolved_weights[c.col_of[members[k]]] += c.weight / left;
+    for (const unit_share& u : share_group_units(values, members.size()))
+      unsolved_weights[served[g][u.column].col_of[members[u.member]]] +=
+          u.weight;
   }
 }
 

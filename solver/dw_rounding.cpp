@@ -60,13 +60,31 @@ static void append_weight(int b, int s, int it, double value, sol_info** heads,
   counts[b]++;
 }
 
+std::vector<unit_share> share_group_units(const std::vector<double>& weights,
+                                          size_t members) {
+  std::vector<unit_share> shares;
+  std::vector<unit_share> rest;
+  size_t next = 0;
+  for (size_t c = 0; c < weights.size(); c++) {
+    double w = weights[c];
+    while (w >= dw_one_tolerance && next < members) {
+      shares.push_back({next++, c, fmin(w, 1.0)});
+      w -= 1.0;
+    }
+    if (w > 0.0) rest.push_back({0, c, w});
+  }
+  const size_t left = members - next;
+  for (size_t k = next; k < members; k++)
+    for (const unit_share& r : rest)
+      shares.push_back({k, r.column, r.weight / left});
+  return shares;
+}
+
 /* Gives the weights that columns serving a whole group of identical blocks
- * got (weights[g]: those of group g, in column order) to its blocks: each
- * whole unit of weight to one block, in block order, the column at 1 in
- * that block's answer; what is left over, fractions summing to the blocks
- * still without a column, shared equally among those. A solution stored
- * for one block is a solution of every other block of its group: their
- * columns are the same in file order. */
+ * got (weights[g]: those of group g, in column order) to its blocks, by
+ * share_group_units. A solution stored for one block is a solution of
+ * every other block of its group: their columns are the same in file
+ * order. */
 static void share_group_weights(
     faux_globals* fg, const std::vector<std::vector<sol_info>>& weights,
     sol_info** heads, std::vector<sol_info*>* tails, int* counts) {
@@ -76,21 +94,13 @@ static void share_group_weights(
     std::vector<int> members;
     for (int b = 0; b < n; b++)
       if (block_leader[b] == g) members.push_back(b);
-    size_t next = 0;
-    std::vector<sol_info> rest;
-    for (sol_info w : weights[g]) {
-      while (w.value >= dw_one_tolerance && next < members.size()) {
-        append_weight(members[next++], w.subprob, w.iteration,
-                      fmin(w.value, 1.0), heads, tails, counts);
-        w.value -= 1.0;
-      }
-      if (w.value > 0.0) rest.push_back(w);
+    std::vector<double> values;
+    for (const sol_info& w : weights[g]) values.push_back(w.value);
+    for (const unit_share& u : share_group_units(values, members.size())) {
+      const sol_info& w = weights[g][u.column];
+      append_weight(members[u.member], w.subprob, w.iteration, u.weight, heads,
+                    tails, counts);
     }
-    const size_t left = members.size() - next;
-    for (size_t k = next; k < members.size(); k++)
-      for (const sol_info& w : rest)
-        append_weight(members[k], w.subprob, w.iteration, w.value / left, heads,
-                      tails, counts);
   }
 }
 

@@ -4,6 +4,10 @@
 #ifndef SOLVER_DW_ROUNDING_H
 #define SOLVER_DW_ROUNDING_H
 
+#include <stddef.h>
+
+#include <vector>
+
 #include "dw_records.h"
 
 /* Counts of the rounding threads over the whole run (never reset). The
@@ -14,6 +18,21 @@ extern int pre_round_ones;
 extern int pre_round_nonzeros;
 extern int post_round_zeros;
 extern int post_round_ones;
+
+/// One share of the weights of a group's columns: the member's position in
+/// the group, the column's position in the list, and the weight it gets.
+struct unit_share {
+  size_t member;
+  size_t column;
+  double weight;
+};
+/// How a group of `members` identical blocks divides the weights of the
+/// columns that serve it (in column order), as the answer files give it:
+/// each whole unit of a column's weight to one member, in member order, at
+/// most 1 each; what is left over, fractions summing to the members still
+/// without a column, shared equally among those.
+std::vector<unit_share> share_group_units(const std::vector<double>& weights,
+                                          size_t members);
 
 /// Writes out_file_name: the values (mode 91) or the zero lines after
 /// rounding (mode 92). 0 when done, -1 when the file cannot be opened.
