@@ -37,6 +37,8 @@
 #   solved   the defaults with --keep-solved-blocks (the blocks as the
 #            solver chose them, before the exchange through crossings)
 #   sharedsolved  both of those
+#   swaps    the defaults with --keep-one-frame-swaps (every detection
+#            keeps its block's label)
 #   once     the defaults with --anchor-hypotheses-once
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
@@ -114,6 +116,7 @@ declare -A model_of=(
   [shared]="--carry-by-shared-frames"
   [solved]="--keep-solved-blocks"
   [sharedsolved]="--carry-by-shared-frames --keep-solved-blocks"
+  [swaps]="--keep-one-frame-swaps"
   [once]="--anchor-hypotheses-once"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"

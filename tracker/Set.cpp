@@ -23,6 +23,7 @@ CSet::CSet()
       carryByPosition(false),
       carryByMotion(true),
       tailsByMotion(true),
+      mendOneFrameSwaps(true),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

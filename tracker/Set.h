@@ -89,6 +89,12 @@ class CSet {
   /// where the way each was going up to that frame meets the other's
   /// positions after it clearly better. False: the blocks stand as solved.
   bool tailsByMotion;
+  /// True (the default): with one label per person, where two labels of
+  /// one camera took each other's detection in a single frame (or one took
+  /// the detection of a label that skips the frame), the detections go to
+  /// the labels whose image tracks, halfway between the frames before and
+  /// after, they clearly fit. False: every detection keeps its block's label.
+  bool mendOneFrameSwaps;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

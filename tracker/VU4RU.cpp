@@ -1977,6 +1977,193 @@ void tailsThroughCrossings(CSet& SET, const CWindowLayout& w,
   }
 }
 
+// ---------------------------------------------------------------------------
+// One-frame swaps in a camera. Two persons side by side, a few tens of
+// centimetres apart, pass each other in the image of a camera that looks
+// along the line between them; there their detections of a frame lie a few
+// pixels apart and their ground positions within the ground noise of each
+// other, so the answer may pair that camera's detection of one with the
+// neighbour's block in that frame alone, and one label then lies on both
+// persons. The image track of each label in that camera tells them apart:
+// its position halfway between its detections of the frame before and the
+// frame after (the frame before the window is final) is where its
+// detection of the frame between should be. Where giving two labels each
+// other's detection of a frame, or giving a label's detection to a label
+// that has none in that frame, fits those positions kSwapClarity times
+// better, the detections change labels.
+// ---------------------------------------------------------------------------
+
+// The exchange must fit the image tracks this many times better than the
+// labels as they stand: two persons whose detections overlap in the image
+// fit either way about alike and keep their blocks' labels.
+constexpr double kSwapClarity = 1.5;
+
+// Of each frame from the one before the window to its last, in one camera:
+// for every label, the index of its one detection (created records left
+// out), or -1 when it has several there.
+using FrameLabels = std::map<int, int>;
+
+std::vector<FrameLabels> cameraLabels(const CSet& SET, int first, int last,
+                                      int c) {
+  std::vector<FrameLabels> frames;
+  for (int f = first; f <= last; f++) {
+    FrameLabels& labels = frames.emplace_back();
+    const std::vector<CData>& list = SET.frames[f].cam[c].objects2d;
+    for (int i = 0; i < static_cast<int>(list.size()); i++) {
+      if (list[i].created || list[i].autoclass < 0) continue;
+      const auto [at, fresh] = labels.emplace(list[i].autoclass, i);
+      if (!fresh) at->second = -1;
+    }
+  }
+  return frames;
+}
+
+// One change of labels in one frame of a camera: the detection of label a
+// goes to label b and, for an exchange, b's to a.
+class OneFrameMend {
+ public:
+  double gain = 0;  ///< pixels of misfit the change removes
+  int k = -1;       ///< the frame, as an index of the camera's FrameLabels
+  int a = -1, b = -1;
+  bool exchange = false;
+};
+
+class CameraTrack {
+ public:
+  const CSet& SET;
+  int first, c;
+  const std::vector<FrameLabels>& frames;
+  const CData& at(int k, int i) const {
+    return SET.frames[first + k].cam[c].objects2d[i];
+  }
+  // Where label l's detection of frame k should be, between its
+  // detections of frames k - 1 and k + 1; false when it lacks one of them
+  // or they lie further apart than a link could reach (maxspeed): the
+  // label then changed person between them, and halfway means nothing.
+  bool expected(int k, int l, double* x, double* y) const {
+    const auto before = frames[k - 1].find(l), after = frames[k + 1].find(l);
+    if (before == frames[k - 1].end() || after == frames[k + 1].end() ||
+        before->second < 0 || after->second < 0)
+      return false;
+    const CData& u = at(k - 1, before->second);
+    const CData& v = at(k + 1, after->second);
+    const double T = v.timet - u.timet;
+    if (!(std::hypot(v.x - u.x, v.y - u.y) <= SET.maxspeed * T)) return false;
+    const double s = T > 0 ? (frameTime(k) - u.timet) / T : 0.5;
+    *x = u.x + (v.x - u.x) * s;
+    *y = u.y + (v.y - u.y) * s;
+    return true;
+  }
+  double frameTime(int k) const {
+    const std::vector<CData>& list = SET.frames[first + k].cam[c].objects2d;
+    return list.empty() ? 0 : list[0].timet;
+  }
+  // How far detection i of frame k lies from where label l expects it.
+  double miss(int k, int i, double x, double y) const {
+    return std::hypot(at(k, i).x - x, at(k, i).y - y);
+  }
+};
+
+// Misfits in pixels of labels a and b in frame k as they stand (detection
+// i with a, j with b; j -1 when b has none there) and after the change;
+// false when the image tracks do not place both labels.
+class Fit {
+ public:
+  double keep = 0, change = 0;
+};
+
+bool fitOf(const CameraTrack& t, int k, int a, int i, int b, int j, Fit* fit) {
+  double ax, ay, bx, by;
+  if (!t.expected(k, a, &ax, &ay) || !t.expected(k, b, &bx, &by)) return false;
+  fit->keep = t.miss(k, i, ax, ay);
+  fit->change = t.miss(k, i, bx, by);
+  if (j >= 0) {
+    fit->keep += t.miss(k, j, bx, by);
+    fit->change += t.miss(k, j, ax, ay);
+  }
+  return true;
+}
+
+// The change of frame k that fits the image tracks best, clearly better
+// than the labels as they stand; gain 0 when there is none.
+OneFrameMend bestMendAt(const CameraTrack& t, int k) {
+  OneFrameMend best;
+  const FrameLabels& now = t.frames[k];
+  for (const auto& [a, i] : now) {
+    if (i < 0) continue;
+    for (const auto& entry : t.frames[k - 1]) {
+      const int b = entry.first;
+      const auto held = now.find(b);
+      if (b == a || (held != now.end() && (held->second < 0 || b < a)))
+        continue;  // each pair once
+      const int j = held != now.end() ? held->second : -1;
+      Fit fit;
+      if (!fitOf(t, k, a, i, b, j, &fit) ||
+          !(kSwapClarity * fit.change < fit.keep))
+        continue;
+      if (fit.keep - fit.change > best.gain) {
+        best.gain = fit.keep - fit.change;
+        best.k = k;
+        best.a = a;
+        best.b = b;
+        best.exchange = j >= 0;
+      }
+    }
+  }
+  return best;
+}
+
+// Makes the change in SET and in the camera's FrameLabels. A label that
+// takes a detection in a frame its link skipped drops the record that
+// interpolation made for it there.
+void applyMend(CSet& SET, int first, int c, const OneFrameMend& m,
+               std::vector<FrameLabels>& frames) {
+  FrameLabels& now = frames[m.k];
+  std::vector<CData>& list = SET.frames[first + m.k].cam[c].objects2d;
+  const int i = now.at(m.a);
+  if (m.exchange) {
+    const int j = now.at(m.b);
+    std::swap(list[i].autoclass, list[j].autoclass);
+    now[m.a] = j;
+    now[m.b] = i;
+    return;
+  }
+  list[i].autoclass = m.b;
+  now.erase(m.a);
+  now[m.b] = i;
+  std::vector<CData>& world = SET.frames[first + m.k].cam[c].objects3d;
+  for (size_t r = list.size(); r-- > 0;) {
+    if (list[r].created && list[r].autoclass == m.b) {
+      list.erase(list.begin() + r);
+      world.erase(world.begin() + r);
+    }
+  }
+}
+
+// The changes camera by camera, the largest gain first, in the frames from
+// the window's first to the one before its last (the last has no frame
+// after it here; the next window labels it again). The rounds are bounded
+// by the camera's labelled detections: each change could in principle undo
+// part of one before it.
+void mendOneFrameSwaps(CSet& SET, const CWindowLayout& w) {
+  const int first = std::max(0, w.fr_ini - 1);
+  for (int c = 0; c < SET.nCam; c++) {
+    std::vector<FrameLabels> frames = cameraLabels(SET, first, w.fr_end, c);
+    const CameraTrack t{SET, first, c, frames};
+    size_t rounds = 0;
+    for (const FrameLabels& f : frames) rounds += f.size();
+    for (; rounds > 0; rounds--) {
+      OneFrameMend best;
+      for (int f = std::max(w.fr_ini, first + 1); f < w.fr_end; f++) {
+        const OneFrameMend m = bestMendAt(t, f - first);
+        if (m.gain > best.gain) best = m;
+      }
+      if (best.k < 0) break;
+      applyMend(SET, first, c, best, frames);
+    }
+  }
+}
+
 // Links that skip frames get their interpolated detections, which take the
 // label of the link's source.
 void interpolateChosenLinks(CSet& SET, const CWindowLayout& w, int s,
@@ -2017,6 +2204,7 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
     interpolateChosenLinks(SET, w, s, lookup);
     SET.usedColors = std::max(SET.usedColors, labels[s]);
   }
+  if (SET.mendOneFrameSwaps) mendOneFrameSwaps(SET, w);
   clearFirstFrameIds(SET, w.fr_ini);
 }
 

@@ -2112,6 +2112,102 @@ TEST(PersonLabels, BlocksExchangeTailsThroughACrossing) {
   }
 }
 
+// Two persons of one camera, frames 0 to 3 of a window: A walks right
+// along the image, 100 + 20 f, and B stands at 200 (ground positions far
+// apart, so that no exchange through a crossing comes in). The answer
+// gives A's detection of frame 1 to B's block and B's to A's (frame 1
+// lists B first); halfway between each label's detections of frames 0 and
+// 2 lie 120 for A and 200 for B. Where the two positions of frame 1 are
+// given, both fit the other label; the change needs a 1.5 times better fit.
+TEST(PersonLabels, DetectionsOfOneFrameGoToTheImageTrackTheyFit) {
+  const struct {
+    const char* name;
+    bool mend;      // SET.mendOneFrameSwaps
+    double a1, b1;  // image x of A and of B in frame 1
+    bool changed;   // A's detection of frame 1 ends with A's label
+  } kCases[] = {
+      {"exchanged", true, 120, 200, true},
+      {"as solved with --keep-one-frame-swaps", false, 120, 200, false},
+      // Blocks 0 and 1 then miss 40 and 50; the other way 30 and 40.
+      {"fits only 1.29 times better", true, 150, 160, false},
+      // 50 and 60 against 20 and 30: 2.2 times better.
+      {"fits 2.2 times better", true, 140, 170, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(1);
+    initWindow(SET, 1, 4, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.tailsByMotion = false;
+    SET.mendOneFrameSwaps = c.mend;
+    for (int f = 0; f < 4; f++) {
+      const double ax = f == 1 ? c.a1 : 100 + 20 * f;
+      const double bx = f == 1 ? c.b1 : 200;
+      if (f != 1) placeDetection(SET, f, 0, ax, 200, 0.1 * f, 0, -1);
+      placeDetection(SET, f, 0, bx, 200, 5, 5, -1);
+      if (f == 1) placeDetection(SET, f, 0, ax, 200, 0.1 * f, 0, -1);
+    }
+    labelEachDetectionByItsBlock(SET, 0, 3, 2);
+    const std::vector<CData>& frame1 = SET.frames[1].cam[0].objects2d;
+    const int a = SET.frames[0].cam[0].objects2d[0].autoclass;
+    const int b = SET.frames[0].cam[0].objects2d[1].autoclass;
+    ASSERT_NE(a, b);
+    EXPECT_EQ(c.changed ? a : b, frame1[1].autoclass);
+    EXPECT_EQ(c.changed ? b : a, frame1[0].autoclass);
+    for (int f = 2; f < 4; f++) {
+      EXPECT_EQ(a, SET.frames[f].cam[0].objects2d[0].autoclass);
+      EXPECT_EQ(b, SET.frames[f].cam[0].objects2d[1].autoclass);
+    }
+  }
+}
+
+// A is missed in frame 1 and the answer gives B's detection there to A's
+// block, while B's block links over frame 1 (which interpolation fills).
+// B's detection fits B's track, A's does not: it takes B's label, and the
+// record interpolated for B goes.
+TEST(PersonLabels, ADetectionGoesToTheLabelThatSkipsItsFrame) {
+  for (const bool mend : {false, true}) {
+    SCOPED_TRACE(mend ? "mended" : "as solved");
+    CSet SET(1);
+    initWindow(SET, 1, 4, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.tailsByMotion = false;
+    SET.mendOneFrameSwaps = mend;
+    for (int f = 0; f < 4; f++) {
+      if (f != 1) placeDetection(SET, f, 0, 100 + 20 * f, 200, 0.1 * f, 0, -1);
+      placeDetection(SET, f, 0, 200, 200, 5, 5, -1);
+    }
+    const CWindowLayout w = BuildWindowLayout(SET, 0, 3);
+    // Detections: frame 0 A, B; frame 1 B; frames 2 and 3 A, B.
+    const std::vector<std::pair<int, int>> blockOf = {
+        {0, 0}, {1, 1}, {0, 2}, {0, 3}, {1, 4}, {0, 5}, {1, 6}};
+    std::vector<std::string> names;
+    for (const auto& [s, d] : blockOf)
+      names.push_back(varname[s] + std::to_string(w.staticColumn(d)));
+    int skip = -1;  // B's link from frame 0 to frame 2
+    for (int l = 0; l < static_cast<int>(w.links.size()); l++) {
+      if (w.links[l].source == 1 && w.links[l].target == 4) skip = l;
+    }
+    ASSERT_GE(skip, 0);
+    names.push_back(varname[1] + std::to_string(w.linkColumn(skip)));
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 0, 3, solu, w.Ncols, names);
+    const int a = SET.frames[0].cam[0].objects2d[0].autoclass;
+    const int b = SET.frames[0].cam[0].objects2d[1].autoclass;
+    ASSERT_NE(a, b);
+    const std::vector<CData>& frame1 = SET.frames[1].cam[0].objects2d;
+    EXPECT_EQ(mend ? b : a, frame1[0].autoclass);
+    ASSERT_EQ(mend ? 1u : 2u, frame1.size());
+    EXPECT_EQ(frame1.size(), SET.frames[1].cam[0].objects3d.size());
+    if (!mend) {
+      EXPECT_TRUE(frame1[1].created);
+      EXPECT_EQ(b, frame1[1].autoclass);
+    }
+  }
+}
+
 // A chosen link over a skipped frame fills it with a detection of the
 // block's label.
 TEST(PersonLabels, InterpolatedDetectionsTakeTheLabel) {
