@@ -93,7 +93,8 @@ class CSet {
   /// one camera took each other's detection in a single frame (or one took
   /// the detection of a label that skips the frame), the detections go to
   /// the labels whose image tracks, halfway between the frames before and
-  /// after, they clearly fit. False: every detection keeps its block's label.
+  /// after, they clearly fit and the other cameras' ground positions do not
+  /// say otherwise. False: every detection keeps its block's label.
   bool mendOneFrameSwaps;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the

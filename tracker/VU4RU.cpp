@@ -1990,7 +1990,12 @@ void tailsThroughCrossings(CSet& SET, const CWindowLayout& w,
 // detection of the frame between should be. Where giving two labels each
 // other's detection of a frame, or giving a label's detection to a label
 // that has none in that frame, fits those positions kSwapClarity times
-// better, the detections change labels.
+// better, the detections change labels, unless that takes them away on the
+// ground from the labels' detections of the other cameras in that frame:
+// by more than LIM3DERROR / 2 in all, the distance below which the model
+// takes two ground positions for one person. At 2 frames per second a
+// person walks half a metre from frame to frame and the image tracks of
+// two persons metres apart may seem to cross; the ground then says no.
 // ---------------------------------------------------------------------------
 
 // The exchange must fit the image tracks this many times better than the
@@ -2062,14 +2067,37 @@ class CameraTrack {
   double miss(int k, int i, double x, double y) const {
     return std::hypot(at(k, i).x - x, at(k, i).y - y);
   }
+  // How far the ground position of detection i of frame k lies from the
+  // mean of label l's detections of the other cameras there; 0 when the
+  // other cameras do not see l.
+  double groundMiss(int k, int i, int l) const {
+    double x = 0, y = 0, n = 0;
+    const CFrame& frame = SET.frames[first + k];
+    for (int c2 = 0; c2 < static_cast<int>(frame.cam.size()); c2++) {
+      if (c2 == c) continue;
+      const CCamera& cam = frame.cam[c2];
+      for (size_t r = 0; r < cam.objects2d.size(); r++) {
+        if (cam.objects2d[r].created || cam.objects2d[r].autoclass != l)
+          continue;
+        x += cam.objects3d[r].x;
+        y += cam.objects3d[r].y;
+        n += 1;
+      }
+    }
+    if (n == 0) return 0;
+    const CData& g = frame.cam[c].objects3d[i];
+    return std::hypot(g.x - x / n, g.y - y / n);
+  }
 };
 
-// Misfits in pixels of labels a and b in frame k as they stand (detection
-// i with a, j with b; j -1 when b has none there) and after the change;
-// false when the image tracks do not place both labels.
+// Misfits of labels a and b in frame k as they stand (detection i with a,
+// j with b; j -1 when b has none there) and after the change: in pixels
+// from the image tracks, in world units from the other cameras' ground
+// positions; false when the image tracks do not place both labels.
 class Fit {
  public:
   double keep = 0, change = 0;
+  double groundKeep = 0, groundChange = 0;
 };
 
 bool fitOf(const CameraTrack& t, int k, int a, int i, int b, int j, Fit* fit) {
@@ -2077,9 +2105,13 @@ bool fitOf(const CameraTrack& t, int k, int a, int i, int b, int j, Fit* fit) {
   if (!t.expected(k, a, &ax, &ay) || !t.expected(k, b, &bx, &by)) return false;
   fit->keep = t.miss(k, i, ax, ay);
   fit->change = t.miss(k, i, bx, by);
+  fit->groundKeep = t.groundMiss(k, i, a);
+  fit->groundChange = t.groundMiss(k, i, b);
   if (j >= 0) {
     fit->keep += t.miss(k, j, bx, by);
     fit->change += t.miss(k, j, ax, ay);
+    fit->groundKeep += t.groundMiss(k, j, b);
+    fit->groundChange += t.groundMiss(k, j, a);
   }
   return true;
 }
@@ -2101,6 +2133,7 @@ OneFrameMend bestMendAt(const CameraTrack& t, int k) {
       if (!fitOf(t, k, a, i, b, j, &fit) ||
           !(kSwapClarity * fit.change < fit.keep))
         continue;
+      if (fit.groundChange > fit.groundKeep + LIM3DERROR / 2) continue;
       if (fit.keep - fit.change > best.gain) {
         best.gain = fit.keep - fit.change;
         best.k = k;

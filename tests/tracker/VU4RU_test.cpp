@@ -2112,31 +2112,39 @@ TEST(PersonLabels, BlocksExchangeTailsThroughACrossing) {
   }
 }
 
-// Two persons of one camera, frames 0 to 3 of a window: A walks right
-// along the image, 100 + 20 f, and B stands at 200 (ground positions far
-// apart, so that no exchange through a crossing comes in). The answer
-// gives A's detection of frame 1 to B's block and B's to A's (frame 1
-// lists B first); halfway between each label's detections of frames 0 and
-// 2 lie 120 for A and 200 for B. Where the two positions of frame 1 are
-// given, both fit the other label; the change needs a 1.5 times better fit.
+// Two persons of camera 0, frames 0 to 3 of a window: A walks right along
+// the image, 100 + 20 f, on the ground from (0, 0), and B stands at 200, on
+// the ground at (5, 5). The answer gives A's detection of frame 1 to B's
+// block and B's to A's (frame 1 lists B first); halfway between each
+// label's detections of frames 0 and 2 lie 120 for A and 200 for B. Where
+// the two positions of frame 1 are given, both fit the other label; the
+// change needs a 1.5 times better fit. Camera 1, where it sees the two,
+// tells on the ground which block is where: block 0 is A in frames 0, 2
+// and 3, and in frame 1 A or B.
 TEST(PersonLabels, DetectionsOfOneFrameGoToTheImageTrackTheyFit) {
+  enum Second { kNone, kAsImage, kAsAnswer };
   const struct {
     const char* name;
     bool mend;      // SET.mendOneFrameSwaps
     double a1, b1;  // image x of A and of B in frame 1
+    Second second;  // camera 1 in frame 1: block 0 at A's ground or at B's
     bool changed;   // A's detection of frame 1 ends with A's label
   } kCases[] = {
-      {"exchanged", true, 120, 200, true},
-      {"as solved with --keep-one-frame-swaps", false, 120, 200, false},
+      {"exchanged", true, 120, 200, kNone, true},
+      {"as solved with --keep-one-frame-swaps", false, 120, 200, kNone, false},
       // Blocks 0 and 1 then miss 40 and 50; the other way 30 and 40.
-      {"fits only 1.29 times better", true, 150, 160, false},
+      {"fits only 1.29 times better", true, 150, 160, kNone, false},
       // 50 and 60 against 20 and 30: 2.2 times better.
-      {"fits 2.2 times better", true, 140, 170, true},
+      {"fits 2.2 times better", true, 140, 170, kNone, true},
+      {"the other camera agrees on the ground", true, 120, 200, kAsImage, true},
+      // The change would take each detection 7 m away from its label's
+      // detection of camera 1.
+      {"the other camera says no", true, 120, 200, kAsAnswer, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
-    CSet SET(1);
-    initWindow(SET, 1, 4, 2, 2);
+    CSet SET(2);
+    initWindow(SET, 2, 4, 2, 2);
     SET.maxspeed = 400;
     SET.maxspeed3D = 5;
     SET.tailsByMotion = false;
@@ -2148,7 +2156,25 @@ TEST(PersonLabels, DetectionsOfOneFrameGoToTheImageTrackTheyFit) {
       placeDetection(SET, f, 0, bx, 200, 5, 5, -1);
       if (f == 1) placeDetection(SET, f, 0, ax, 200, 0.1 * f, 0, -1);
     }
-    labelEachDetectionByItsBlock(SET, 0, 3, 2);
+    for (int f = 0; f < 4 && c.second != kNone; f++) {
+      const bool onA = f != 1 || c.second == kAsImage;  // block 0's
+      placeDetection(SET, f, 1, 100, 200, onA ? 0.1 * f : 5, onA ? 0 : 5, -1);
+      placeDetection(SET, f, 1, 300, 200, onA ? 5 : 0.1 * f, onA ? 5 : 0, -1);
+    }
+    // Block s owns detection s of camera 0 in every frame and of camera 1.
+    const CWindowLayout w = BuildWindowLayout(SET, 0, 3);
+    std::vector<std::string> names;
+    for (int s = 0; s < 2; s++) {
+      for (int f = 0; f < 4; f++) {
+        for (int cam = 0; cam < 2; cam++) {
+          const int d = w.detectionIndex(f, cam, s);
+          if (d >= 0)
+            names.push_back(varname[s] + std::to_string(w.staticColumn(d)));
+        }
+      }
+    }
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 0, 3, solu, w.Ncols, names);
     const std::vector<CData>& frame1 = SET.frames[1].cam[0].objects2d;
     const int a = SET.frames[0].cam[0].objects2d[0].autoclass;
     const int b = SET.frames[0].cam[0].objects2d[1].autoclass;
