@@ -39,6 +39,9 @@
 #   sharedsolved  both of those
 #   swaps    the defaults with --keep-one-frame-swaps (every detection
 #            keeps its block's label)
+#   strictended  the defaults with --strict-ended-labels (an ended label
+#            continues only within walking reach of the whole distance)
+#   before   both of those: the identity step without either
 #   once     the defaults with --anchor-hypotheses-once
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
@@ -117,6 +120,8 @@ declare -A model_of=(
   [solved]="--keep-solved-blocks"
   [sharedsolved]="--carry-by-shared-frames --keep-solved-blocks"
   [swaps]="--keep-one-frame-swaps"
+  [strictended]="--strict-ended-labels"
+  [before]="--keep-one-frame-swaps --strict-ended-labels"
   [once]="--anchor-hypotheses-once"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"

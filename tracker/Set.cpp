@@ -24,6 +24,7 @@ CSet::CSet()
       carryByMotion(true),
       tailsByMotion(true),
       mendOneFrameSwaps(true),
+      endedScatter(true),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

@@ -96,6 +96,11 @@ class CSet {
   /// after, they clearly fit and the other cameras' ground positions do not
   /// say otherwise. False: every detection keeps its block's label.
   bool mendOneFrameSwaps;
+  /// True (the default): a block that carries no label continues one that
+  /// ended close by when the walk there is within reach after LIM3DERROR / 4
+  /// is taken off the distance for the scatter of the ground positions.
+  /// False: the whole distance counts.
+  bool endedScatter;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

@@ -1565,11 +1565,20 @@ std::map<int, LabelTrail> recentTrails(CSet& SET, const CWindowLayout& w) {
   return trails;
 }
 
+// The ground distance, as a share of LIM3DERROR, that the continuation of
+// an ended label allows on top of the walk: a quarter, half the distance
+// within which the model rewards two cameras' ground positions as one
+// person.
+constexpr double kEndedScatter = 0.25;
+
 // A block that carries no label continues one that ended before its first
 // frame, no more than RecoverFrames frames before, if that label could have
 // walked to the block's first ground position at under half maxspeed3D
-// (the speed at which a 3D link is as likely as not); of several, the
-// slowest, then the smallest label.
+// (the speed at which a 3D link is as likely as not) once the distance is
+// taken less kEndedScatter; of several, the slowest, then the smallest
+// label. Without that allowance a person whom one camera alone saw last and
+// another alone sees first, a frame later, takes a new label whenever the
+// two cameras' ground errors add up to more than the step.
 int endedLabelNearby(CSet& SET, const CWindowLayout& w,
                      const std::vector<int>& owned,
                      const std::map<int, LabelTrail>& trails,
@@ -1588,16 +1597,19 @@ int endedLabelNearby(CSet& SET, const CWindowLayout& w,
   }
   x /= n;
   y /= n;
+  const double scatter = SET.endedScatter ? kEndedScatter * LIM3DERROR : 0;
   int best = -1;
-  double bestSpeed = SET.maxspeed3D / 2;
+  double bestSpeed = std::numeric_limits<double>::infinity();
   for (const auto& [label, t] : trails) {
     if (taken.count(label) || t.frame >= start.frame ||
         start.frame - t.frame > SET.RecoverFrames || !(timet > t.timet))
       continue;
-    const double speed = std::hypot(x - t.x, y - t.y) / (timet - t.timet);
-    if (speed <= bestSpeed && (best < 0 || speed < bestSpeed)) {
+    const double dt = timet - t.timet;
+    const double distance = std::hypot(x - t.x, y - t.y);
+    if (std::max(0.0, distance - scatter) / dt > SET.maxspeed3D / 2) continue;
+    if (distance / dt < bestSpeed) {
       best = label;
-      bestSpeed = speed;
+      bestSpeed = distance / dt;
     }
   }
   return best;

@@ -69,6 +69,7 @@ const char kCarryByPositionOption[] = "--carry-by-position";
 const char kCarryBySharedFramesOption[] = "--carry-by-shared-frames";
 const char kKeepSolvedBlocksOption[] = "--keep-solved-blocks";
 const char kKeepOneFrameSwapsOption[] = "--keep-one-frame-swaps";
+const char kStrictEndedLabelsOption[] = "--strict-ended-labels";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -102,7 +103,8 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
-    "[--keep-solved-blocks] [--keep-one-frame-swaps] [--agreement-by-spread] "
+    "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
+    "[--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
@@ -335,6 +337,16 @@ const char kHelp[] =
     "                             error: two persons side by side whom one\n"
     "                             camera sees pass each other keep their own\n"
     "                             labels there.\n"
+    "  --strict-ended-labels      with one label per person, a block that\n"
+    "                             carries no label continues one that ended\n"
+    "                             in the last RecoverFrames frames only if\n"
+    "                             that label could have walked the whole\n"
+    "                             distance to it at half maxspeed3D. By\n"
+    "                             default a quarter of the ground error is\n"
+    "                             taken off the distance first: the label's\n"
+    "                             last position and the block's first may\n"
+    "                             come from single detections of two\n"
+    "                             cameras, each off by its ground error.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -381,6 +393,7 @@ class RunOptions {
   bool carry_by_shared_frames = false;
   bool keep_solved_blocks = false;
   bool keep_one_frame_swaps = false;
+  bool strict_ended_labels = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -403,6 +416,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kCarryBySharedFramesOption, &RunOptions::carry_by_shared_frames},
       {kKeepSolvedBlocksOption, &RunOptions::keep_solved_blocks},
       {kKeepOneFrameSwapsOption, &RunOptions::keep_one_frame_swaps},
+      {kStrictEndedLabelsOption, &RunOptions::strict_ended_labels},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
@@ -2539,6 +2553,7 @@ int main(int argc, char** argv) {
   SET.carryByMotion = !options.carry_by_shared_frames;
   SET.tailsByMotion = !options.keep_solved_blocks;
   SET.mendOneFrameSwaps = !options.keep_one_frame_swaps;
+  SET.endedScatter = !options.strict_ended_labels;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;

@@ -1858,6 +1858,29 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
        {},
        {{{2, 0, 0, 5}}, {{2, 0, 1, 6}}},
        6},
+      // Label 5 ended in frame 0; a block starting in frame 1, 0.7 away
+      // (3.5 per second, beyond half maxspeed3D, 2.5), continues it within
+      // the scatter of the ground positions (a quarter of LIM3DERROR,
+      // 0.375).
+      {"an ended label continues through the ground scatter",
+       1,
+       2,
+       1,
+       5,
+       {{0, 0, 1, 1, 5}, {1, 0, 1.7, 1, -1}},
+       {},
+       {{{1, 0, 0, 5}}},
+       5},
+      // 1 away, (1 - 0.375) / 0.2 = 3.1 per second: a new label.
+      {"an ended label beyond the ground scatter",
+       1,
+       2,
+       1,
+       5,
+       {{0, 0, 1, 1, 5}, {1, 0, 2, 1, -1}},
+       {},
+       {{{1, 0, 0, 6}}},
+       6},
   };
   for (const PersonLabelCase& c : kCases) {
     SCOPED_TRACE(c.name);
