@@ -25,6 +25,7 @@ CSet::CSet()
       tailsByMotion(true),
       mendOneFrameSwaps(true),
       endedScatter(true),
+      lateEndedLabels(true),
       agreementBySpread(false),
       links3dByCamera(false),
       labelsPerCamera(false),

@@ -101,6 +101,10 @@ class CSet {
   /// is taken off the distance for the scatter of the ground positions.
   /// False: the whole distance counts.
   bool endedScatter;
+  /// True (the default): such a block may also continue a label that ended
+  /// up to 2 RecoverFrames frames and 1.2 s before, if no other label is
+  /// nearly as close. False: only labels of the last RecoverFrames frames.
+  bool lateEndedLabels;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

@@ -1523,6 +1523,20 @@ std::vector<int> labelsByPosition(CSet& SET, const CWindowLayout& w,
   return labels;
 }
 
+// A label that ended more than RecoverFrames frames before a block, but no
+// more than twice that, may continue in it if it ended at most this many
+// seconds before (6 frames at 5 per second; at 2 per second no more than
+// RecoverFrames frames) and clearly: the next label within reach would
+// have to walk at least twice as fast. A person whom no camera sees for a
+// second would otherwise come back under a new label.
+constexpr double kLateEndedSeconds = 1.2;
+constexpr double kLateEndedClarity = 2;
+
+// How many frames before a block endedLabelNearby looks for ended labels.
+int endedHorizon(const CSet& SET) {
+  return SET.lateEndedLabels ? 2 * SET.RecoverFrames : SET.RecoverFrames;
+}
+
 // Where a label was last seen before a frame: the mean ground position of
 // its detections in its latest labelled frame.
 class LabelTrail {
@@ -1531,12 +1545,13 @@ class LabelTrail {
   double timet = 0, x = 0, y = 0;
 };
 
-// The labels of the RecoverFrames frames before the window and of the
-// frames it shares with the window before, each at its latest frame.
+// The labels of the frames before the window that endedLabelNearby looks
+// back over (endedHorizon) and of the frames it shares with the window
+// before, each at its latest frame.
 std::map<int, LabelTrail> recentTrails(CSet& SET, const CWindowLayout& w) {
   std::map<int, std::array<double, 3>> sums;  // per label: x, y, count
   std::map<int, LabelTrail> trails;
-  const int first = std::max(0, w.fr_ini - SET.RecoverFrames);
+  const int first = std::max(0, w.fr_ini - endedHorizon(SET));
   const int last =
       SET.carriedFirst + static_cast<int>(SET.carriedLabels.size()) - 1;
   for (int f = first; f <= std::max(last, w.fr_ini - 1); f++) {
@@ -1576,9 +1591,10 @@ constexpr double kEndedScatter = 0.25;
 // walked to the block's first ground position at under half maxspeed3D
 // (the speed at which a 3D link is as likely as not) once the distance is
 // taken less kEndedScatter; of several, the slowest, then the smallest
-// label. Without that allowance a person whom one camera alone saw last and
-// another alone sees first, a frame later, takes a new label whenever the
-// two cameras' ground errors add up to more than the step.
+// label. One that ended longer ago, see kLateEndedSeconds. Without that
+// allowance a person whom one camera alone saw last and another alone sees
+// first, a frame later, takes a new label whenever the two cameras' ground
+// errors add up to more than the step.
 int endedLabelNearby(CSet& SET, const CWindowLayout& w,
                      const std::vector<int>& owned,
                      const std::map<int, LabelTrail>& trails,
@@ -1598,21 +1614,32 @@ int endedLabelNearby(CSet& SET, const CWindowLayout& w,
   x /= n;
   y /= n;
   const double scatter = SET.endedScatter ? kEndedScatter * LIM3DERROR : 0;
-  int best = -1;
-  double bestSpeed = std::numeric_limits<double>::infinity();
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  int best = -1, late = -1;  // within RecoverFrames; any, if ended before
+  double bestSpeed = kInf, lateSpeed = kInf, second = kInf;
   for (const auto& [label, t] : trails) {
-    if (taken.count(label) || t.frame >= start.frame ||
-        start.frame - t.frame > SET.RecoverFrames || !(timet > t.timet))
+    const int gap = start.frame - t.frame;
+    if (taken.count(label) || gap <= 0 || gap > endedHorizon(SET) ||
+        !(timet > t.timet))
       continue;
     const double dt = timet - t.timet;
+    if (gap > SET.RecoverFrames && dt > kLateEndedSeconds) continue;
     const double distance = std::hypot(x - t.x, y - t.y);
     if (std::max(0.0, distance - scatter) / dt > SET.maxspeed3D / 2) continue;
-    if (distance / dt < bestSpeed) {
+    const double speed = distance / dt;
+    if (gap <= SET.RecoverFrames && speed < bestSpeed) {
       best = label;
-      bestSpeed = distance / dt;
+      bestSpeed = speed;
+    }
+    if (speed < lateSpeed) {
+      second = lateSpeed;
+      late = gap > SET.RecoverFrames ? label : -1;
+      lateSpeed = speed;
+    } else if (speed < second) {
+      second = speed;
     }
   }
-  return best;
+  return late >= 0 && second >= kLateEndedClarity * lateSpeed ? late : best;
 }
 
 // ---------------------------------------------------------------------------

@@ -70,6 +70,7 @@ const char kCarryBySharedFramesOption[] = "--carry-by-shared-frames";
 const char kKeepSolvedBlocksOption[] = "--keep-solved-blocks";
 const char kKeepOneFrameSwapsOption[] = "--keep-one-frame-swaps";
 const char kStrictEndedLabelsOption[] = "--strict-ended-labels";
+const char kRecentEndedLabelsOption[] = "--recent-ended-labels-only";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -104,7 +105,7 @@ const char kUsage[] =
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
-    "[--agreement-by-spread] "
+    "[--recent-ended-labels-only] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
@@ -347,6 +348,15 @@ const char kHelp[] =
     "                             last position and the block's first may\n"
     "                             come from single detections of two\n"
     "                             cameras, each off by its ground error.\n"
+    "  --recent-ended-labels-only with one label per person, a block that\n"
+    "                             carries no label continues only a label\n"
+    "                             that ended in the last RecoverFrames\n"
+    "                             frames. By default also one that ended up\n"
+    "                             to twice as many frames and 1.2 s before,\n"
+    "                             if every other label within reach would\n"
+    "                             have to walk at least twice as fast: a\n"
+    "                             person whom no camera sees for a second\n"
+    "                             comes back under the same label.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -394,6 +404,7 @@ class RunOptions {
   bool keep_solved_blocks = false;
   bool keep_one_frame_swaps = false;
   bool strict_ended_labels = false;
+  bool recent_ended_labels_only = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -417,6 +428,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kKeepSolvedBlocksOption, &RunOptions::keep_solved_blocks},
       {kKeepOneFrameSwapsOption, &RunOptions::keep_one_frame_swaps},
       {kStrictEndedLabelsOption, &RunOptions::strict_ended_labels},
+      {kRecentEndedLabelsOption, &RunOptions::recent_ended_labels_only},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
@@ -2554,6 +2566,7 @@ int main(int argc, char** argv) {
   SET.tailsByMotion = !options.keep_solved_blocks;
   SET.mendOneFrameSwaps = !options.keep_one_frame_swaps;
   SET.endedScatter = !options.strict_ended_labels;
+  SET.lateEndedLabels = !options.recent_ended_labels_only;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;

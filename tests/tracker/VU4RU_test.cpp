@@ -1881,6 +1881,29 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
        {},
        {{{1, 0, 0, 6}}},
        6},
+      // Label 5 ended in frame 0, three frames (0.6 s) before a block
+      // 0.5 away starts: beyond RecoverFrames (2), within twice that and
+      // 1.2 s, and no other label is near.
+      {"a label that ended longer ago continues",
+       1,
+       4,
+       3,
+       5,
+       {{0, 0, 1, 1, 5}, {3, 0, 1.5, 1, -1}},
+       {},
+       {{{3, 0, 0, 5}}},
+       5},
+      // Label 4 ended there as well, 0.6 away from the block: not twice as
+      // far as label 5, so neither continues.
+      {"two labels that ended longer ago, as near",
+       1,
+       4,
+       3,
+       5,
+       {{0, 0, 1, 1, 5}, {0, 0, 2.1, 1, 4}, {3, 0, 1.5, 1, -1}},
+       {},
+       {{{3, 0, 0, 6}}},
+       6},
   };
   for (const PersonLabelCase& c : kCases) {
     SCOPED_TRACE(c.name);
