@@ -1591,10 +1591,10 @@ constexpr double kEndedScatter = 0.25;
 // walked to the block's first ground position at under half maxspeed3D
 // (the speed at which a 3D link is as likely as not) once the distance is
 // taken less kEndedScatter; of several, the slowest, then the smallest
-// label. One that ended longer ago, see kLateEndedSeconds. Without that
-// allowance a person whom one camera alone saw last and another alone sees
-// first, a frame later, takes a new label whenever the two cameras' ground
-// errors add up to more than the step.
+// label. Without that allowance a person whom one camera alone saw last
+// and another alone sees first, a frame later, takes a new label whenever
+// the two cameras' ground errors add up to more than the step. For a label
+// that ended longer ago, see kLateEndedSeconds.
 int endedLabelNearby(CSet& SET, const CWindowLayout& w,
                      const std::vector<int>& owned,
                      const std::map<int, LabelTrail>& trails,
@@ -1615,8 +1615,9 @@ int endedLabelNearby(CSet& SET, const CWindowLayout& w,
   y /= n;
   const double scatter = SET.endedScatter ? kEndedScatter * LIM3DERROR : 0;
   constexpr double kInf = std::numeric_limits<double>::infinity();
-  int best = -1, late = -1;  // within RecoverFrames; any, if ended before
-  double bestSpeed = kInf, lateSpeed = kInf, second = kInf;
+  int best = -1;     // the slowest that ended within RecoverFrames
+  int longAgo = -1;  // the slowest of all, when it ended before those
+  double bestSpeed = kInf, slowest = kInf, second = kInf;
   for (const auto& [label, t] : trails) {
     const int gap = start.frame - t.frame;
     if (taken.count(label) || gap <= 0 || gap > endedHorizon(SET) ||
@@ -1631,15 +1632,15 @@ int endedLabelNearby(CSet& SET, const CWindowLayout& w,
       best = label;
       bestSpeed = speed;
     }
-    if (speed < lateSpeed) {
-      second = lateSpeed;
-      late = gap > SET.RecoverFrames ? label : -1;
-      lateSpeed = speed;
+    if (speed < slowest) {
+      second = slowest;
+      longAgo = gap > SET.RecoverFrames ? label : -1;
+      slowest = speed;
     } else if (speed < second) {
       second = speed;
     }
   }
-  return late >= 0 && second >= kLateEndedClarity * lateSpeed ? late : best;
+  return longAgo >= 0 && second >= kLateEndedClarity * slowest ? longAgo : best;
 }
 
 // ---------------------------------------------------------------------------
