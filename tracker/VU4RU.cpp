@@ -1532,9 +1532,14 @@ std::vector<int> labelsByPosition(CSet& SET, const CWindowLayout& w,
 constexpr double kLateEndedSeconds = 1.2;
 constexpr double kLateEndedClarity = 2;
 
-// How many frames before a block endedLabelNearby looks for ended labels.
+// How many frames before a block endedLabelNearby looks for ended labels
+// (RecoverFrames may be as large as an int holds).
 int endedHorizon(const CSet& SET) {
-  return SET.lateEndedLabels ? 2 * SET.RecoverFrames : SET.RecoverFrames;
+  const int r = SET.RecoverFrames;
+  if (!SET.lateEndedLabels) return r;
+  return r > std::numeric_limits<int>::max() / 2
+             ? std::numeric_limits<int>::max()
+             : 2 * r;
 }
 
 // Where a label was last seen before a frame: the mean ground position of
