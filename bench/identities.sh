@@ -37,6 +37,15 @@
 #   solved   the defaults with --keep-solved-blocks (the blocks as the
 #            solver chose them, before the exchange through crossings)
 #   sharedsolved  both of those
+#   swaps    the defaults with --keep-one-frame-swaps (every detection
+#            keeps its block's label)
+#   strictended  the defaults with --strict-ended-labels (an ended label
+#            continues only within walking reach of the whole distance)
+#   recentended  the defaults with --recent-ended-labels-only (no label
+#            that ended more than RecoverFrames frames before continues)
+#   before   all three: the identity step without the mending of one-frame
+#            swaps and the two ways ended labels continue further
+#   onlymend, onlyscatter, onlylate  before with one of the three back
 #   once     the defaults with --anchor-hypotheses-once
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
@@ -114,6 +123,13 @@ declare -A model_of=(
   [shared]="--carry-by-shared-frames"
   [solved]="--keep-solved-blocks"
   [sharedsolved]="--carry-by-shared-frames --keep-solved-blocks"
+  [swaps]="--keep-one-frame-swaps"
+  [strictended]="--strict-ended-labels"
+  [recentended]="--recent-ended-labels-only"
+  [before]="--keep-one-frame-swaps --strict-ended-labels --recent-ended-labels-only"
+  [onlymend]="--strict-ended-labels --recent-ended-labels-only"
+  [onlyscatter]="--keep-one-frame-swaps --recent-ended-labels-only"
+  [onlylate]="--keep-one-frame-swaps --strict-ended-labels"
   [once]="--anchor-hypotheses-once"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"

@@ -89,6 +89,22 @@ class CSet {
   /// where the way each was going up to that frame meets the other's
   /// positions after it clearly better. False: the blocks stand as solved.
   bool tailsByMotion;
+  /// True (the default): with one label per person, where two labels of
+  /// one camera took each other's detection in a single frame (or one took
+  /// the detection of a label that skips the frame), the detections go to
+  /// the labels whose image tracks, halfway between the frames before and
+  /// after, they clearly fit and the other cameras' ground positions do not
+  /// say otherwise. False: every detection keeps its block's label.
+  bool mendOneFrameSwaps;
+  /// True (the default): a block that carries no label continues one that
+  /// ended close by when the walk there is within reach after LIM3DERROR / 4
+  /// is taken off the distance for the scatter of the ground positions.
+  /// False: the whole distance counts.
+  bool endedScatter;
+  /// True (the default): such a block may also continue a label that ended
+  /// up to 2 RecoverFrames frames and 1.2 s before, if no other label is
+  /// nearly as close. False: only labels of the last RecoverFrames frames.
+  bool lateEndedLabels;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

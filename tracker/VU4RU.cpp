@@ -1523,6 +1523,25 @@ std::vector<int> labelsByPosition(CSet& SET, const CWindowLayout& w,
   return labels;
 }
 
+// A label that ended more than RecoverFrames frames before a block, but no
+// more than twice that, may continue in it if it ended at most this many
+// seconds before (6 frames at 5 per second; at 2 per second no more than
+// RecoverFrames frames) and clearly: the next label within reach would
+// have to walk at least twice as fast. A person whom no camera sees for a
+// second would otherwise come back under a new label.
+constexpr double kLateEndedSeconds = 1.2;
+constexpr double kLateEndedClarity = 2;
+
+// How many frames before a block endedLabelNearby looks for ended labels
+// (RecoverFrames may be as large as an int holds).
+int endedHorizon(const CSet& SET) {
+  const int r = SET.RecoverFrames;
+  if (!SET.lateEndedLabels) return r;
+  return r > std::numeric_limits<int>::max() / 2
+             ? std::numeric_limits<int>::max()
+             : 2 * r;
+}
+
 // Where a label was last seen before a frame: the mean ground position of
 // its detections in its latest labelled frame.
 class LabelTrail {
@@ -1531,12 +1550,13 @@ class LabelTrail {
   double timet = 0, x = 0, y = 0;
 };
 
-// The labels of the RecoverFrames frames before the window and of the
-// frames it shares with the window before, each at its latest frame.
+// The labels of the frames before the window that endedLabelNearby looks
+// back over (endedHorizon) and of the frames it shares with the window
+// before, each at its latest frame.
 std::map<int, LabelTrail> recentTrails(CSet& SET, const CWindowLayout& w) {
   std::map<int, std::array<double, 3>> sums;  // per label: x, y, count
   std::map<int, LabelTrail> trails;
-  const int first = std::max(0, w.fr_ini - SET.RecoverFrames);
+  const int first = std::max(0, w.fr_ini - endedHorizon(SET));
   const int last =
       SET.carriedFirst + static_cast<int>(SET.carriedLabels.size()) - 1;
   for (int f = first; f <= std::max(last, w.fr_ini - 1); f++) {
@@ -1565,11 +1585,21 @@ std::map<int, LabelTrail> recentTrails(CSet& SET, const CWindowLayout& w) {
   return trails;
 }
 
+// The ground distance, as a share of LIM3DERROR, that the continuation of
+// an ended label allows on top of the walk: a quarter, half the distance
+// within which the model rewards two cameras' ground positions as one
+// person.
+constexpr double kEndedScatter = 0.25;
+
 // A block that carries no label continues one that ended before its first
 // frame, no more than RecoverFrames frames before, if that label could have
 // walked to the block's first ground position at under half maxspeed3D
-// (the speed at which a 3D link is as likely as not); of several, the
-// slowest, then the smallest label.
+// (the speed at which a 3D link is as likely as not) once the distance is
+// taken less kEndedScatter; of several, the slowest, then the smallest
+// label. Without that allowance a person whom one camera alone saw last
+// and another alone sees first, a frame later, takes a new label whenever
+// the two cameras' ground errors add up to more than the step. For a label
+// that ended longer ago, see kLateEndedSeconds.
 int endedLabelNearby(CSet& SET, const CWindowLayout& w,
                      const std::vector<int>& owned,
                      const std::map<int, LabelTrail>& trails,
@@ -1588,19 +1618,34 @@ int endedLabelNearby(CSet& SET, const CWindowLayout& w,
   }
   x /= n;
   y /= n;
-  int best = -1;
-  double bestSpeed = SET.maxspeed3D / 2;
+  const double scatter = SET.endedScatter ? kEndedScatter * LIM3DERROR : 0;
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  int best = -1;     // the slowest that ended within RecoverFrames
+  int longAgo = -1;  // the slowest of all, when it ended before those
+  double bestSpeed = kInf, slowest = kInf, second = kInf;
   for (const auto& [label, t] : trails) {
-    if (taken.count(label) || t.frame >= start.frame ||
-        start.frame - t.frame > SET.RecoverFrames || !(timet > t.timet))
+    const int gap = start.frame - t.frame;
+    if (taken.count(label) || gap <= 0 || gap > endedHorizon(SET) ||
+        !(timet > t.timet))
       continue;
-    const double speed = std::hypot(x - t.x, y - t.y) / (timet - t.timet);
-    if (speed <= bestSpeed && (best < 0 || speed < bestSpeed)) {
+    const double dt = timet - t.timet;
+    if (gap > SET.RecoverFrames && dt > kLateEndedSeconds) continue;
+    const double distance = std::hypot(x - t.x, y - t.y);
+    if (std::max(0.0, distance - scatter) / dt > SET.maxspeed3D / 2) continue;
+    const double speed = distance / dt;
+    if (gap <= SET.RecoverFrames && speed < bestSpeed) {
       best = label;
       bestSpeed = speed;
     }
+    if (speed < slowest) {
+      second = slowest;
+      longAgo = gap > SET.RecoverFrames ? label : -1;
+      slowest = speed;
+    } else if (speed < second) {
+      second = speed;
+    }
   }
-  return best;
+  return longAgo >= 0 && second >= kLateEndedClarity * slowest ? longAgo : best;
 }
 
 // ---------------------------------------------------------------------------
@@ -1977,6 +2022,226 @@ void tailsThroughCrossings(CSet& SET, const CWindowLayout& w,
   }
 }
 
+// ---------------------------------------------------------------------------
+// One-frame swaps in a camera. Two persons side by side, a few tens of
+// centimetres apart, pass each other in the image of a camera that looks
+// along the line between them; there their detections of a frame lie a few
+// pixels apart and their ground positions within the ground noise of each
+// other, so the answer may pair that camera's detection of one with the
+// neighbour's block in that frame alone, and one label then lies on both
+// persons. The image track of each label in that camera tells them apart:
+// its position halfway between its detections of the frame before and the
+// frame after (the frame before the window is final) is where its
+// detection of the frame between should be. Where giving two labels each
+// other's detection of a frame, or giving a label's detection to a label
+// that has none in that frame, fits those positions kSwapClarity times
+// better, the detections change labels, unless that takes them away on the
+// ground from the labels' detections of the other cameras in that frame:
+// by more than LIM3DERROR / 2 in all, the distance below which the model
+// takes two ground positions for one person. At 2 frames per second a
+// person walks half a metre from frame to frame and the image tracks of
+// two persons metres apart may seem to cross; the ground then says no.
+// ---------------------------------------------------------------------------
+
+// The exchange must fit the image tracks this many times better than the
+// labels as they stand: two persons whose detections overlap in the image
+// fit either way about alike and keep their blocks' labels.
+constexpr double kSwapClarity = 1.5;
+
+// Of each frame from the one before the window to its last, in one camera:
+// for every label, the index of its one detection (created records left
+// out), or -1 when it has several there.
+using FrameLabels = std::map<int, int>;
+
+std::vector<FrameLabels> cameraLabels(const CSet& SET, int first, int last,
+                                      int c) {
+  std::vector<FrameLabels> frames;
+  for (int f = first; f <= last; f++) {
+    FrameLabels& labels = frames.emplace_back();
+    const std::vector<CData>& list = SET.frames[f].cam[c].objects2d;
+    for (int i = 0; i < static_cast<int>(list.size()); i++) {
+      if (list[i].created || list[i].autoclass < 0) continue;
+      const auto [at, fresh] = labels.emplace(list[i].autoclass, i);
+      if (!fresh) at->second = -1;
+    }
+  }
+  return frames;
+}
+
+// One change of labels in one frame of a camera: the detection of label a
+// goes to label b and, for an exchange, b's to a.
+class OneFrameMend {
+ public:
+  double gain = 0;  ///< pixels of misfit the change removes
+  int k = -1;       ///< the frame, as an index of the camera's FrameLabels
+  int a = -1, b = -1;
+  bool exchange = false;
+};
+
+class CameraTrack {
+ public:
+  const CSet& SET;
+  int first, c;
+  const std::vector<FrameLabels>& frames;
+  const CData& at(int k, int i) const {
+    return SET.frames[first + k].cam[c].objects2d[i];
+  }
+  // Where label l's detection of frame k should be, between its
+  // detections of frames k - 1 and k + 1; false when it lacks one of them
+  // or they lie further apart than a link could reach (maxspeed): the
+  // label then changed person between them, and halfway means nothing.
+  bool expected(int k, int l, double* x, double* y) const {
+    const auto before = frames[k - 1].find(l), after = frames[k + 1].find(l);
+    if (before == frames[k - 1].end() || after == frames[k + 1].end() ||
+        before->second < 0 || after->second < 0)
+      return false;
+    const CData& u = at(k - 1, before->second);
+    const CData& v = at(k + 1, after->second);
+    const double T = v.timet - u.timet;
+    if (!(std::hypot(v.x - u.x, v.y - u.y) <= SET.maxspeed * T)) return false;
+    const double s = T > 0 ? (frameTime(k) - u.timet) / T : 0.5;
+    *x = u.x + (v.x - u.x) * s;
+    *y = u.y + (v.y - u.y) * s;
+    return true;
+  }
+  double frameTime(int k) const {
+    const std::vector<CData>& list = SET.frames[first + k].cam[c].objects2d;
+    return list.empty() ? 0 : list[0].timet;
+  }
+  // How far detection i of frame k lies from where label l expects it.
+  double miss(int k, int i, double x, double y) const {
+    return std::hypot(at(k, i).x - x, at(k, i).y - y);
+  }
+  // How far the ground position of detection i of frame k lies from the
+  // mean of label l's detections of the other cameras there; 0 when the
+  // other cameras do not see l.
+  double groundMiss(int k, int i, int l) const {
+    double x = 0, y = 0, n = 0;
+    const CFrame& frame = SET.frames[first + k];
+    for (int c2 = 0; c2 < static_cast<int>(frame.cam.size()); c2++) {
+      if (c2 == c) continue;
+      const CCamera& cam = frame.cam[c2];
+      for (size_t r = 0; r < cam.objects2d.size(); r++) {
+        if (cam.objects2d[r].created || cam.objects2d[r].autoclass != l)
+          continue;
+        x += cam.objects3d[r].x;
+        y += cam.objects3d[r].y;
+        n += 1;
+      }
+    }
+    if (n == 0) return 0;
+    const CData& g = frame.cam[c].objects3d[i];
+    return std::hypot(g.x - x / n, g.y - y / n);
+  }
+};
+
+// Misfits of labels a and b in frame k as they stand (detection i with a,
+// j with b; j -1 when b has none there) and after the change: in pixels
+// from the image tracks, in world units from the other cameras' ground
+// positions; false when the image tracks do not place both labels.
+class Fit {
+ public:
+  double keep = 0, change = 0;
+  double groundKeep = 0, groundChange = 0;
+};
+
+bool fitOf(const CameraTrack& t, int k, int a, int i, int b, int j, Fit* fit) {
+  double ax, ay, bx, by;
+  if (!t.expected(k, a, &ax, &ay) || !t.expected(k, b, &bx, &by)) return false;
+  fit->keep = t.miss(k, i, ax, ay);
+  fit->change = t.miss(k, i, bx, by);
+  fit->groundKeep = t.groundMiss(k, i, a);
+  fit->groundChange = t.groundMiss(k, i, b);
+  if (j >= 0) {
+    fit->keep += t.miss(k, j, bx, by);
+    fit->change += t.miss(k, j, ax, ay);
+    fit->groundKeep += t.groundMiss(k, j, b);
+    fit->groundChange += t.groundMiss(k, j, a);
+  }
+  return true;
+}
+
+// The change of frame k that fits the image tracks best, clearly better
+// than the labels as they stand; gain 0 when there is none.
+OneFrameMend bestMendAt(const CameraTrack& t, int k) {
+  OneFrameMend best;
+  const FrameLabels& now = t.frames[k];
+  for (const auto& [a, i] : now) {
+    if (i < 0) continue;
+    for (const auto& entry : t.frames[k - 1]) {
+      const int b = entry.first;
+      const auto held = now.find(b);
+      if (b == a || (held != now.end() && (held->second < 0 || b < a)))
+        continue;  // each pair once
+      const int j = held != now.end() ? held->second : -1;
+      Fit fit;
+      if (!fitOf(t, k, a, i, b, j, &fit) ||
+          !(kSwapClarity * fit.change < fit.keep))
+        continue;
+      if (fit.groundChange > fit.groundKeep + LIM3DERROR / 2) continue;
+      if (fit.keep - fit.change > best.gain) {
+        best.gain = fit.keep - fit.change;
+        best.k = k;
+        best.a = a;
+        best.b = b;
+        best.exchange = j >= 0;
+      }
+    }
+  }
+  return best;
+}
+
+// Makes the change in SET and in the camera's FrameLabels. A label that
+// takes a detection in a frame its link skipped drops the record that
+// interpolation made for it there.
+void applyMend(CSet& SET, int first, int c, const OneFrameMend& m,
+               std::vector<FrameLabels>& frames) {
+  FrameLabels& now = frames[m.k];
+  std::vector<CData>& list = SET.frames[first + m.k].cam[c].objects2d;
+  const int i = now.at(m.a);
+  if (m.exchange) {
+    const int j = now.at(m.b);
+    std::swap(list[i].autoclass, list[j].autoclass);
+    now[m.a] = j;
+    now[m.b] = i;
+    return;
+  }
+  list[i].autoclass = m.b;
+  now.erase(m.a);
+  now[m.b] = i;
+  std::vector<CData>& world = SET.frames[first + m.k].cam[c].objects3d;
+  for (size_t r = list.size(); r-- > 0;) {
+    if (list[r].created && list[r].autoclass == m.b) {
+      list.erase(list.begin() + r);
+      world.erase(world.begin() + r);
+    }
+  }
+}
+
+// The changes camera by camera, the largest gain first, in the frames from
+// the window's first to the one before its last (the last has no frame
+// after it here; the next window labels it again). The rounds are bounded
+// by the camera's labelled detections: each change could in principle undo
+// part of one before it.
+void mendOneFrameSwaps(CSet& SET, const CWindowLayout& w) {
+  const int first = std::max(0, w.fr_ini - 1);
+  for (int c = 0; c < SET.nCam; c++) {
+    std::vector<FrameLabels> frames = cameraLabels(SET, first, w.fr_end, c);
+    const CameraTrack t{SET, first, c, frames};
+    size_t rounds = 0;
+    for (const FrameLabels& f : frames) rounds += f.size();
+    for (; rounds > 0; rounds--) {
+      OneFrameMend best;
+      for (int f = std::max(w.fr_ini, first + 1); f < w.fr_end; f++) {
+        const OneFrameMend m = bestMendAt(t, f - first);
+        if (m.gain > best.gain) best = m;
+      }
+      if (best.k < 0) break;
+      applyMend(SET, first, c, best, frames);
+    }
+  }
+}
+
 // Links that skip frames get their interpolated detections, which take the
 // label of the link's source.
 void interpolateChosenLinks(CSet& SET, const CWindowLayout& w, int s,
@@ -2017,6 +2282,7 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
     interpolateChosenLinks(SET, w, s, lookup);
     SET.usedColors = std::max(SET.usedColors, labels[s]);
   }
+  if (SET.mendOneFrameSwaps) mendOneFrameSwaps(SET, w);
   clearFirstFrameIds(SET, w.fr_ini);
 }
 

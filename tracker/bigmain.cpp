@@ -68,6 +68,9 @@ const char kGradedGroundLinksOption[] = "--graded-ground-links";
 const char kCarryByPositionOption[] = "--carry-by-position";
 const char kCarryBySharedFramesOption[] = "--carry-by-shared-frames";
 const char kKeepSolvedBlocksOption[] = "--keep-solved-blocks";
+const char kKeepOneFrameSwapsOption[] = "--keep-one-frame-swaps";
+const char kStrictEndedLabelsOption[] = "--strict-ended-labels";
+const char kRecentEndedLabelsOption[] = "--recent-ended-labels-only";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -101,7 +104,8 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
-    "[--keep-solved-blocks] [--agreement-by-spread] "
+    "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
+    "[--recent-ended-labels-only] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
@@ -320,6 +324,39 @@ const char kHelp[] =
     "                             1.2 times better: two persons whose paths\n"
     "                             cross keep their own detections however\n"
     "                             the solver paired them at the crossing.\n"
+    "  --keep-one-frame-swaps     with one label per person, every detection\n"
+    "                             keeps its block's label. By default, where\n"
+    "                             two labels of a camera took each other's\n"
+    "                             detection in one frame (or one took that\n"
+    "                             of a label that skips the frame), the\n"
+    "                             detections go to the labels they fit 1.5\n"
+    "                             times better, halfway in the image between\n"
+    "                             each label's detections of the frames\n"
+    "                             before and after, unless that takes them\n"
+    "                             further on the ground from the labels'\n"
+    "                             other cameras by more than half the ground\n"
+    "                             error: two persons side by side whom one\n"
+    "                             camera sees pass each other keep their own\n"
+    "                             labels there.\n"
+    "  --strict-ended-labels      with one label per person, a block that\n"
+    "                             carries no label continues one that ended\n"
+    "                             in the last RecoverFrames frames only if\n"
+    "                             that label could have walked the whole\n"
+    "                             distance to it at half maxspeed3D. By\n"
+    "                             default a quarter of the ground error is\n"
+    "                             taken off the distance first: the label's\n"
+    "                             last position and the block's first may\n"
+    "                             come from single detections of two\n"
+    "                             cameras, each off by its ground error.\n"
+    "  --recent-ended-labels-only with one label per person, a block that\n"
+    "                             carries no label continues only a label\n"
+    "                             that ended in the last RecoverFrames\n"
+    "                             frames. By default also one that ended up\n"
+    "                             to twice as many frames and 1.2 s before,\n"
+    "                             if every other label within reach would\n"
+    "                             have to walk at least twice as fast: a\n"
+    "                             person whom no camera sees for a second\n"
+    "                             comes back under the same label.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -365,6 +402,9 @@ class RunOptions {
   bool carry_by_position = false;
   bool carry_by_shared_frames = false;
   bool keep_solved_blocks = false;
+  bool keep_one_frame_swaps = false;
+  bool strict_ended_labels = false;
+  bool recent_ended_labels_only = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -386,6 +426,9 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kCarryByPositionOption, &RunOptions::carry_by_position},
       {kCarryBySharedFramesOption, &RunOptions::carry_by_shared_frames},
       {kKeepSolvedBlocksOption, &RunOptions::keep_solved_blocks},
+      {kKeepOneFrameSwapsOption, &RunOptions::keep_one_frame_swaps},
+      {kStrictEndedLabelsOption, &RunOptions::strict_ended_labels},
+      {kRecentEndedLabelsOption, &RunOptions::recent_ended_labels_only},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
   };
@@ -2521,6 +2564,9 @@ int main(int argc, char** argv) {
   SET.carryByPosition = options.carry_by_position;
   SET.carryByMotion = !options.carry_by_shared_frames;
   SET.tailsByMotion = !options.keep_solved_blocks;
+  SET.mendOneFrameSwaps = !options.keep_one_frame_swaps;
+  SET.endedScatter = !options.strict_ended_labels;
+  SET.lateEndedLabels = !options.recent_ended_labels_only;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;

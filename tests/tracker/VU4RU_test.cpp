@@ -1858,6 +1858,52 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
        {},
        {{{2, 0, 0, 5}}, {{2, 0, 1, 6}}},
        6},
+      // Label 5 ended in frame 0; a block starting in frame 1, 0.7 away
+      // (3.5 per second, beyond half maxspeed3D, 2.5), continues it within
+      // the scatter of the ground positions (a quarter of LIM3DERROR,
+      // 0.375).
+      {"an ended label continues through the ground scatter",
+       1,
+       2,
+       1,
+       5,
+       {{0, 0, 1, 1, 5}, {1, 0, 1.7, 1, -1}},
+       {},
+       {{{1, 0, 0, 5}}},
+       5},
+      // 1 away, (1 - 0.375) / 0.2 = 3.1 per second: a new label.
+      {"an ended label beyond the ground scatter",
+       1,
+       2,
+       1,
+       5,
+       {{0, 0, 1, 1, 5}, {1, 0, 2, 1, -1}},
+       {},
+       {{{1, 0, 0, 6}}},
+       6},
+      // Label 5 ended in frame 0, three frames (0.6 s) before a block
+      // 0.5 away starts: beyond RecoverFrames (2), within twice that and
+      // 1.2 s, and no other label is near.
+      {"a label that ended longer ago continues",
+       1,
+       4,
+       3,
+       5,
+       {{0, 0, 1, 1, 5}, {3, 0, 1.5, 1, -1}},
+       {},
+       {{{3, 0, 0, 5}}},
+       5},
+      // Label 4 ended there as well, 0.6 away from the block: not twice as
+      // far as label 5, so neither continues.
+      {"two labels that ended longer ago, as near",
+       1,
+       4,
+       3,
+       5,
+       {{0, 0, 1, 1, 5}, {0, 0, 2.1, 1, 4}, {3, 0, 1.5, 1, -1}},
+       {},
+       {{{3, 0, 0, 6}}},
+       6},
   };
   for (const PersonLabelCase& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -2108,6 +2154,128 @@ TEST(PersonLabels, BlocksExchangeTailsThroughACrossing) {
       const int label = f < c.bounce ? c.before : c.after;
       EXPECT_EQ(label, SET.frames[f].cam[0].objects2d[a].autoclass);
       EXPECT_EQ(7 - label, SET.frames[f].cam[0].objects2d[1 - a].autoclass);
+    }
+  }
+}
+
+// Two persons of camera 0, frames 0 to 3 of a window: A walks right along
+// the image, 100 + 20 f, on the ground from (0, 0), and B stands at 200, on
+// the ground at (5, 5). The answer gives A's detection of frame 1 to B's
+// block and B's to A's (frame 1 lists B first); halfway between each
+// label's detections of frames 0 and 2 lie 120 for A and 200 for B. Where
+// the two positions of frame 1 are given, both fit the other label; the
+// change needs a 1.5 times better fit. Camera 1, where it sees the two,
+// tells on the ground which block is where: block 0 is A in frames 0, 2
+// and 3, and in frame 1 A or B.
+TEST(PersonLabels, DetectionsOfOneFrameGoToTheImageTrackTheyFit) {
+  enum Second { kNone, kAsImage, kAsAnswer };
+  const struct {
+    const char* name;
+    bool mend;      // SET.mendOneFrameSwaps
+    double a1, b1;  // image x of A and of B in frame 1
+    Second second;  // camera 1 in frame 1: block 0 at A's ground or at B's
+    bool changed;   // A's detection of frame 1 ends with A's label
+  } kCases[] = {
+      {"exchanged", true, 120, 200, kNone, true},
+      {"as solved with --keep-one-frame-swaps", false, 120, 200, kNone, false},
+      // Blocks 0 and 1 then miss 40 and 50; the other way 30 and 40.
+      {"fits only 1.29 times better", true, 150, 160, kNone, false},
+      // 50 and 60 against 20 and 30: 2.2 times better.
+      {"fits 2.2 times better", true, 140, 170, kNone, true},
+      {"the other camera agrees on the ground", true, 120, 200, kAsImage, true},
+      // The change would take each detection 7 m away from its label's
+      // detection of camera 1.
+      {"the other camera says no", true, 120, 200, kAsAnswer, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CSet SET(2);
+    initWindow(SET, 2, 4, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.tailsByMotion = false;
+    SET.mendOneFrameSwaps = c.mend;
+    for (int f = 0; f < 4; f++) {
+      const double ax = f == 1 ? c.a1 : 100 + 20 * f;
+      const double bx = f == 1 ? c.b1 : 200;
+      if (f != 1) placeDetection(SET, f, 0, ax, 200, 0.1 * f, 0, -1);
+      placeDetection(SET, f, 0, bx, 200, 5, 5, -1);
+      if (f == 1) placeDetection(SET, f, 0, ax, 200, 0.1 * f, 0, -1);
+    }
+    for (int f = 0; f < 4 && c.second != kNone; f++) {
+      const bool onA = f != 1 || c.second == kAsImage;  // block 0's
+      placeDetection(SET, f, 1, 100, 200, onA ? 0.1 * f : 5, onA ? 0 : 5, -1);
+      placeDetection(SET, f, 1, 300, 200, onA ? 5 : 0.1 * f, onA ? 5 : 0, -1);
+    }
+    // Block s owns detection s of camera 0 in every frame and of camera 1.
+    const CWindowLayout w = BuildWindowLayout(SET, 0, 3);
+    std::vector<std::string> names;
+    for (int s = 0; s < 2; s++) {
+      for (int f = 0; f < 4; f++) {
+        for (int cam = 0; cam < 2; cam++) {
+          const int d = w.detectionIndex(f, cam, s);
+          if (d >= 0)
+            names.push_back(varname[s] + std::to_string(w.staticColumn(d)));
+        }
+      }
+    }
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 0, 3, solu, w.Ncols, names);
+    const std::vector<CData>& frame1 = SET.frames[1].cam[0].objects2d;
+    const int a = SET.frames[0].cam[0].objects2d[0].autoclass;
+    const int b = SET.frames[0].cam[0].objects2d[1].autoclass;
+    ASSERT_NE(a, b);
+    EXPECT_EQ(c.changed ? a : b, frame1[1].autoclass);
+    EXPECT_EQ(c.changed ? b : a, frame1[0].autoclass);
+    for (int f = 2; f < 4; f++) {
+      EXPECT_EQ(a, SET.frames[f].cam[0].objects2d[0].autoclass);
+      EXPECT_EQ(b, SET.frames[f].cam[0].objects2d[1].autoclass);
+    }
+  }
+}
+
+// A is missed in frame 1 and the answer gives B's detection there to A's
+// block, while B's block links over frame 1 (which interpolation fills).
+// B's detection fits B's track, A's does not: it takes B's label, and the
+// record interpolated for B goes.
+TEST(PersonLabels, ADetectionGoesToTheLabelThatSkipsItsFrame) {
+  for (const bool mend : {false, true}) {
+    SCOPED_TRACE(mend ? "mended" : "as solved");
+    CSet SET(1);
+    initWindow(SET, 1, 4, 2, 2);
+    SET.maxspeed = 400;
+    SET.maxspeed3D = 5;
+    SET.tailsByMotion = false;
+    SET.mendOneFrameSwaps = mend;
+    for (int f = 0; f < 4; f++) {
+      if (f != 1) placeDetection(SET, f, 0, 100 + 20 * f, 200, 0.1 * f, 0, -1);
+      placeDetection(SET, f, 0, 200, 200, 5, 5, -1);
+    }
+    const CWindowLayout w = BuildWindowLayout(SET, 0, 3);
+    // Detections: frame 0 A, B; frame 1 B; frames 2 and 3 A, B.
+    const std::vector<std::pair<int, int>> blockOf = {
+        {0, 0}, {1, 1}, {0, 2}, {0, 3}, {1, 4}, {0, 5}, {1, 6}};
+    std::vector<std::string> names;
+    for (const auto& [s, d] : blockOf)
+      names.push_back(varname[s] + std::to_string(w.staticColumn(d)));
+    int skip = -1;  // B's link from frame 0 to frame 2
+    for (int l = 0; l < static_cast<int>(w.links.size()); l++) {
+      if (w.links[l].source == 1 && w.links[l].target == 4) skip = l;
+    }
+    ASSERT_GE(skip, 0);
+    names.push_back(varname[1] + std::to_string(w.linkColumn(skip)));
+    std::vector<double> solu(names.size(), 1.0);
+    WriteToLP(SET, 0, 3, solu, w.Ncols, names);
+    const int a = SET.frames[0].cam[0].objects2d[0].autoclass;
+    const int b = SET.frames[0].cam[0].objects2d[1].autoclass;
+    ASSERT_NE(a, b);
+    const std::vector<CData>& frame1 = SET.frames[1].cam[0].objects2d;
+    EXPECT_EQ(mend ? b : a, frame1[0].autoclass);
+    ASSERT_EQ(mend ? 1u : 2u, frame1.size());
+    EXPECT_EQ(frame1.size(), SET.frames[1].cam[0].objects3d.size());
+    if (!mend) {
+      EXPECT_TRUE(frame1[1].created);
+      EXPECT_EQ(b, frame1[1].autoclass);
     }
   }
 }

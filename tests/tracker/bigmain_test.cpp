@@ -630,7 +630,8 @@ const char kUsage[] =
     "[--strict-window-cap] [--show-solver-output] [--solver-time-limit S] "
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
-    "[--keep-solved-blocks] [--agreement-by-spread] "
+    "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
+    "[--recent-ended-labels-only] [--agreement-by-spread] "
     "[--3d-links-by-camera] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR "
@@ -1835,6 +1836,9 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --carry-by-position        with one label per person, a block that",
       "  --carry-by-shared-frames   with one label per person, take the",
       "  --keep-solved-blocks       with one label per person, keep the blocks",
+      "  --keep-one-frame-swaps     with one label per person, every detection",
+      "  --strict-ended-labels      with one label per person, a block that",
+      "  --recent-ended-labels-only with one label per person, a block that",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
