@@ -890,18 +890,25 @@ void place_configs(path_block* pb) {
 /* The configuration parts and move tables that every sweep uses. */
 void place_move_tables(path_block* pb) {
   const int K = pb->cams;
-  /* [layer][cam]: the strides of the joint state index */
+  /* [layer][cam]: the strides of the joint state index, the last camera's
+   * state the fastest. The sweeps nest the cameras' moves in their order,
+   * so the innermost loop, over the last camera's moves, writes into
+   * neighbouring states of L + 1; with the first camera the fastest its
+   * writes lay a whole block of the other cameras' states apart, each
+   * one a miss of the cache, and took most of a sweep's time. */
   std::vector<std::vector<long long>> stride(pb->layers,
                                              std::vector<long long>(K, 1));
   pb->cfg_part.assign(pb->layers, std::vector<std::vector<long long>>(K));
-  for (int L = 0; L < pb->layers; L++)
+  for (int L = 0; L < pb->layers; L++) {
     for (int k = 0; k < K; k++) {
       const pd_cam_layer& cl = pb->cl[L][k];
       pb->cfg_part[L][k].assign(cl.states(), 0);
       for (size_t v = 0; v < cl.nodes.size(); v++)
         pb->cfg_part[L][k][2 + v] = (long long)(v + 1) * pb->cfg_stride[L][k];
-      if (k > 0) stride[L][k] = stride[L][k - 1] * pb->cl[L][k - 1].states();
     }
+    for (int k = K - 2; k >= 0; k--)
+      stride[L][k] = stride[L][k + 1] * pb->cl[L][k + 1].states();
+  }
   pb->move_table.assign(pb->layers, std::vector<std::vector<pd_move>>(K));
   pb->move_node_col.assign(pb->layers, std::vector<std::vector<int>>(K));
   for (int L = 0; L + 1 < pb->layers; L++)
@@ -1578,7 +1585,7 @@ struct pd_odometer {
   void place(long long s) {
     at = s;
     cfg = 0;
-    for (size_t k = 0; k < st.size(); k++) {
+    for (int k = (int)st.size() - 1; k >= 0; k--) {
       const long long n = (long long)part[k].size();
       st[k] = (int)(s % n);
       s /= n;
@@ -1588,7 +1595,7 @@ struct pd_odometer {
 
   void next() {
     at++;
-    for (size_t k = 0; k < st.size(); k++) {
+    for (int k = (int)st.size() - 1; k >= 0; k--) {
       const long long was = part[k][st[k]];
       if (++st[k] < (int)part[k].size()) {
         cfg += part[k][st[k]] - was;
@@ -1923,7 +1930,7 @@ std::vector<std::vector<int>> camera_states(
                                            std::vector<int>(pb->layers, 0));
   for (int L = 0; L < pb->layers; L++) {
     long long s = states[L];
-    for (int k = 0; k < pb->cams; k++) {
+    for (int k = pb->cams - 1; k >= 0; k--) {
       const int n = pb->cl[L][k].states();
       cam_states[k][L] = (int)(s % n);
       s /= n;
