@@ -172,6 +172,10 @@ struct pd_scratch {
   std::vector<std::vector<double>> thread_value; /* [thread 1..] */
   std::vector<std::vector<int>> thread_back;
   std::vector<pd_marks> thread_reached;
+  /* The costs of the solve under way: a group's members solve one after
+   * another, and a copy of its own for each solve was memory freshly
+   * asked for (and zeroed by the system) every time. */
+  std::vector<double> costs;
   /* [cam]: the moves of the layer being swept from, as its sweep takes
    * them (live_moves), and where each state's begin. */
   std::vector<std::vector<pd_move>> live_moves;
@@ -2059,13 +2063,14 @@ double path_cost(const path_block* pb, const std::vector<double>& c,
  * add the same costs in another order than the sweeps. */
 double known_point_cutoff(const path_block* pb, const std::vector<double>& c,
                           double seconds) {
-  std::vector<double> x(c.size());
   double best = kInf, value = 0.0;
   for (const auto& point : pb->scratch.recent)
     best = std::min(best, c[0] + path_cost(pb, c, point));
-  if (!(best < kInf) &&
-      path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
-    best = value;
+  if (!(best < kInf)) {
+    std::vector<double> x(c.size());
+    if (path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
+      best = value;
+  }
   if (!(best < kInf)) return kInf;
   return best - c[0] + kCutoffSlack * (1.0 + std::fabs(best - c[0]));
 }
@@ -2084,8 +2089,9 @@ int path_block_solve_below(const path_block* pb, const double* cost, double* x,
     ~after_solve() { keep_or_give_back(pb); }
   } tidy{pb};
   const auto start = std::chrono::steady_clock::now();
-  const std::vector<double> c(cost, cost + pb->n + 1);
   pd_scratch& sc = pb->scratch;
+  sc.costs.assign(cost, cost + pb->n + 1);
+  const std::vector<double>& c = sc.costs;
   make_tables(pb);
   bound_tables(pb, c);
   sc.cutoff = known_point_cutoff(pb, c, seconds);
