@@ -276,6 +276,13 @@ struct term_list {
   size_t first, len;
 };
 
+/* Where a file names a column (id j > 0), a row (id -i, i from 1) or the
+ * objective (id 0): the name's first byte and its length. */
+struct name_use {
+  uint32_t offset, len;
+  int id;
+};
+
 struct row_data {
   std::string_view name;
   int type;
@@ -298,6 +305,8 @@ struct plain_lp {
   std::vector<double> lb{0.0}, ub{0.0}; /* [1..n] */
   std::vector<char> bounded{0};         /* [1..n]: a bound line was read */
   std::vector<int> used_by{0}; /* [1..n]: the last list of terms using it */
+  bool keep_uses = false;      /* fill uses, in the order of the text */
+  std::vector<name_use> uses;
 };
 
 /* A name of a list of terms read but not yet looked up, and its hash. */
@@ -316,6 +325,7 @@ class parser {
     lp_ = lp;
     if (!keyword(&lp->dir)) return false;
     if (!named(&lp->obj_name)) return false;
+    use(lp->obj_name, 0);
     if (!terms(&lp->obj_terms)) return false;
     /* GLPK knows "Subject To" with one blank between the words only. */
     const char* subject_end = tok.text.data() + tok.text.size();
@@ -329,6 +339,7 @@ class parser {
       if (!named(&r.name)) return false;
       row_names.find_or_add(r.name, 0, &added);
       if (!added) return false;
+      use(r.name, -(int)(lp->rows.size() + 1));
       /* GLPK wants nothing after the right-hand side on its line. */
       if (!terms(&r.terms) || !relation(&r.type) || !number(&r.rhs) ||
           !tok.new_line)
@@ -359,6 +370,12 @@ class parser {
   std::vector<pending_name> pending_; /* of the list being read */
 
   void advance() { tok = sc.next(); }
+
+  void use(std::string_view name, int id) {
+    if (!lp_->keep_uses) return;
+    lp_->uses.push_back(name_use{(uint32_t)(name.data() - sc.begin),
+                                 (uint32_t)name.size(), id});
+  }
 
   bool at_section(const char* w) const {
     return tok.kind == T_NAME && tok.line_start && same_word(tok.text, w);
@@ -437,6 +454,7 @@ class parser {
       if (lp_->used_by[j] == list) return false;
       lp_->used_by[j] = list;
       lp_->ind.push_back(j);
+      use(p.name, j);
     }
     pending_.clear();
     return true;
@@ -547,6 +565,7 @@ class parser {
       }
     }
     const int j = column(name);
+    use(name, j);
     if (lp_->bounded[j]) return false;
     lp_->bounded[j] = 1;
     lp_->lb[j] = l;
@@ -563,17 +582,19 @@ class parser {
 
 }  // namespace
 
-/* The problem of d; without rows, only its columns (names, costs and
- * bounds) and objective. */
-static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
+/* Makes lp (erased first) the objective and columns of d, with the names
+ * given: obj_name for the objective, cols[j - 1] for column j. */
+static void build_columns(glp_prob* lp, const plain_lp& d,
+                          std::string_view obj_name,
+                          const std::vector<std::string_view>& cols) {
   glp_erase_prob(lp);
   glp_set_obj_dir(lp, d.dir);
-  std::string name(d.obj_name); /* GLPK takes names ending in '\0' */
+  std::string name(obj_name); /* GLPK takes names ending in '\0' */
   glp_set_obj_name(lp, name.c_str());
-  const int n = (int)d.cols.size(), m = (int)d.rows.size();
+  const int n = (int)cols.size();
   if (n > 0) glp_add_cols(lp, n);
   for (int j = 1; j <= n; j++) {
-    glp_set_col_name(lp, j, name.assign(d.cols[j - 1]).c_str());
+    glp_set_col_name(lp, j, name.assign(cols[j - 1]).c_str());
     glp_set_obj_coef(lp, j, d.obj[j]);
     const double l = d.lb[j], u = d.ub[j];
     int type = GLP_DB;
@@ -587,7 +608,15 @@ static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
       type = GLP_FX;
     glp_set_col_bnds(lp, j, type, l, u);
   }
+}
+
+/* The problem of d; without rows, only its columns (names, costs and
+ * bounds) and objective. */
+static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
+  build_columns(lp, d, d.obj_name, d.cols);
   if (!with_rows) return;
+  const int m = (int)d.rows.size();
+  std::string name;
   if (m > 0) glp_add_rows(lp, m);
   for (int i = 1; i <= m; i++) {
     const row_data& r = d.rows[i - 1];
@@ -660,21 +689,30 @@ struct dw_plain_file {
   std::string text;
   plain_lp d;
   int lines = 0;
+  int nnz = 0;
 };
 
-dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
-  if (compressed(file_name)) return NULL;
+/* glp_read_lp's report lines on a file of f's size. */
+static std::string report(const dw_plain_file* f, const char* file_name) {
+  return std::string("Reading problem data from '") + file_name + "'...\n" +
+         plural((int)f->d.rows.size(), "row") + ", " +
+         plural((int)f->d.cols.size(), "column") + ", " +
+         plural(f->nnz, "non-zero") + "\n" + std::to_string(f->lines) +
+         " lines were read\n";
+}
+
+/* Parses text, the bytes of file_name, taking it over. */
+static dw_plain_file* parse_text(const char* file_name, std::string* text,
+                                 std::string* said, bool keep_uses) {
   dw_plain_file* f = new dw_plain_file;
-  if (!read_whole(file_name, &f->text)) {
-    delete f;
-    return NULL;
-  }
+  f->text.swap(*text);
   /* A start below the names a file of this size holds (a block file of
    * 12 MB has about 67,000 columns, a master of 39 MB 119,000): the table
    * doubles when it fills, and a table larger than its names need spreads
    * their lookups over more memory than the cache holds, which cost more
    * than the doublings. */
   f->d.at = name_table(f->text.size() / 1024);
+  f->d.keep_uses = keep_uses && f->text.size() < UINT32_MAX;
   parser p(f->text.data(), f->text.data() + f->text.size());
   if (!p.parse(&f->d)) {
     delete f;
@@ -684,15 +722,97 @@ dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
    * that differ only in the order of a row's terms then compare equal. */
   for (row_data& r : f->d.rows)
     sort_terms(&f->d.ind[r.terms.first], &f->d.val[r.terms.first], r.terms.len);
-  int nnz = 0;
-  for (const row_data& r : f->d.rows) nnz += (int)r.terms.len;
+  for (const row_data& r : f->d.rows) f->nnz += (int)r.terms.len;
   f->lines = count_lines(f->text);
-  *said += std::string("Reading problem data from '") + file_name + "'...\n";
-  *said += plural((int)f->d.rows.size(), "row") + ", " +
-           plural((int)f->d.cols.size(), "column") + ", " +
-           plural(nnz, "non-zero") + "\n";
-  *said += std::to_string(f->lines) + " lines were read\n";
+  *said += report(f, file_name);
   return f;
+}
+
+bool dw_read_lp_text(const char* file_name, std::string* text) {
+  text->clear();
+  return !compressed(file_name) && read_whole(file_name, text);
+}
+
+dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
+  std::string text;
+  if (!dw_read_lp_text(file_name, &text)) return NULL;
+  return parse_text(file_name, &text, said, false);
+}
+
+dw_plain_file* dw_parse_plain_pattern(const char* file_name, std::string* text,
+                                      std::string* said) {
+  return parse_text(file_name, text, said, true);
+}
+
+/* The name that starts text[at], when it is a plain one: a run of name
+ * characters that the scanner takes for a name (no digit or '.' first),
+ * no longer than GLPK keeps and no word of the format. */
+static bool plain_name_at(const std::string& text, size_t at,
+                          std::string_view* name) {
+  size_t k = at;
+  while (k < text.size() && name_char(text[k])) k++;
+  if (k == at || k - at > kMaxName || digit(text[at]) || text[at] == '.')
+    return false;
+  *name = std::string_view(text.data() + at, k - at);
+  return !reserved(*name);
+}
+
+/* Compares text with the text of pattern name by name: the bytes between
+ * two names (and before the first, after the last) must be the same, so
+ * that the scanner splits both texts into the same tokens but for the
+ * names; each name of text must be plain, the same at every place where
+ * pattern has the same column, and new (among columns, and among rows) at
+ * a column's or row's first place. The parser then reads from text
+ * pattern's problem with text's names, which go to *cols and *obj_name. */
+static bool renamed(const dw_plain_file* pattern, const std::string& text,
+                    std::vector<std::string_view>* cols,
+                    std::string_view* obj_name) {
+  const std::string& base = pattern->text;
+  const plain_lp& d = pattern->d;
+  cols->assign(d.cols.size(), std::string_view());
+  name_table col_names(d.cols.size()), row_names(d.rows.size());
+  size_t pa = 0, pb = 0; /* where base and text are compared from */
+  bool added = false;
+  for (const name_use& u : d.uses) {
+    const size_t gap = u.offset - pa;
+    if (text.size() - pb < gap ||
+        memcmp(base.data() + pa, text.data() + pb, gap) != 0)
+      return false;
+    pb += gap;
+    pa = (size_t)u.offset + u.len;
+    std::string_view name;
+    if (!plain_name_at(text, pb, &name)) return false;
+    pb += name.size();
+    if (u.id > 0) {
+      std::string_view& col = (*cols)[u.id - 1];
+      if (col.data() != nullptr) {
+        if (col != name) return false;
+      } else {
+        col_names.find_or_add(name, u.id, &added);
+        if (!added) return false;
+        col = name;
+      }
+    } else if (u.id < 0) {
+      row_names.find_or_add(name, 0, &added);
+      if (!added) return false;
+    } else {
+      *obj_name = name;
+    }
+  }
+  return text.size() - pb == base.size() - pa &&
+         memcmp(base.data() + pa, text.data() + pb, base.size() - pa) == 0;
+}
+
+int dw_read_renamed_columns(glp_prob* lp, const dw_plain_file* pattern,
+                            const std::string& text, const char* file_name,
+                            std::string* said) {
+  if (pattern == NULL || !pattern->d.keep_uses) return 0;
+  std::vector<std::string_view> cols;
+  std::string_view obj_name;
+  if (!renamed(pattern, text, &cols, &obj_name)) return 0;
+  build_columns(lp, pattern->d, obj_name, cols);
+  *said += report(pattern, file_name);
+  return 1;
 }
 
 void dw_build_plain_lp(glp_prob* lp, const dw_plain_file* f) {

@@ -25,6 +25,24 @@ struct dw_plain_file;
 /// appends glp_read_lp's report lines to *said; NULL (and *said
 /// untouched) otherwise. Free the result with dw_free_plain_lp.
 dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said);
+/// Puts the bytes of file_name in *text; false when the file cannot be
+/// read or is compressed (".gz").
+bool dw_read_lp_text(const char* file_name, std::string* text);
+/// As dw_parse_plain_lp on text, the bytes of file_name (taken over, *text
+/// left empty), keeping where the file names its rows, columns and
+/// objective, for dw_read_renamed_columns.
+dw_plain_file* dw_parse_plain_pattern(const char* file_name, std::string* text,
+                                      std::string* said);
+/// When text, the bytes of file_name, is the text of pattern (from
+/// dw_parse_plain_pattern) with other names of rows, columns and objective,
+/// used consistently, makes lp (erased first) its problem without rows, as
+/// dw_build_plain_columns would, appends glp_read_lp's report lines to
+/// *said and returns 1: the file is pattern's problem by other names,
+/// compared but not parsed. 0 for any other text, with lp and *said
+/// untouched.
+int dw_read_renamed_columns(glp_prob* lp, const dw_plain_file* pattern,
+                            const std::string& text, const char* file_name,
+                            std::string* said);
 /// Makes lp (erased first) the problem of f, as glp_read_lp would.
 void dw_build_plain_lp(glp_prob* lp, const dw_plain_file* f);
 /// Makes lp (erased first) the problem of f without its rows: its
