@@ -757,6 +757,37 @@ static bool plain_name_at(const std::string& text, size_t at,
   return !reserved(*name);
 }
 
+/* A check that names are distinct, in any order: the names are looked up
+ * some at a time, their slots fetched before, as the parser does. */
+class distinct_names {
+ public:
+  explicit distinct_names(size_t expected) : table_(expected) {}
+
+  /* False when name, or a name still pending, was added before. */
+  bool add(std::string_view name) {
+    const uint64_t h = name_table::hash_of(name);
+    table_.prefetch(h);
+    pending_[count_++] = pending_name{name, h};
+    return count_ < kBatch || flush();
+  }
+
+  bool flush() {
+    bool added = false;
+    for (size_t k = 0; k < count_; k++) {
+      table_.find_or_add(pending_[k].name, pending_[k].hash, 0, &added);
+      if (!added) return false;
+    }
+    count_ = 0;
+    return true;
+  }
+
+ private:
+  static const size_t kBatch = 16;
+  name_table table_;
+  pending_name pending_[kBatch];
+  size_t count_ = 0;
+};
+
 /* Compares text with the text of pattern name by name: the bytes between
  * two names (and before the first, after the last) must be the same, so
  * that the scanner splits both texts into the same tokens but for the
@@ -770,9 +801,8 @@ static bool renamed(const dw_plain_file* pattern, const std::string& text,
   const std::string& base = pattern->text;
   const plain_lp& d = pattern->d;
   cols->assign(d.cols.size(), std::string_view());
-  name_table col_names(d.cols.size()), row_names(d.rows.size());
+  distinct_names col_names(d.cols.size()), row_names(d.rows.size());
   size_t pa = 0, pb = 0; /* where base and text are compared from */
-  bool added = false;
   for (const name_use& u : d.uses) {
     const size_t gap = u.offset - pa;
     if (text.size() - pb < gap ||
@@ -788,18 +818,17 @@ static bool renamed(const dw_plain_file* pattern, const std::string& text,
       if (col.data() != nullptr) {
         if (col != name) return false;
       } else {
-        col_names.find_or_add(name, u.id, &added);
-        if (!added) return false;
+        if (!col_names.add(name)) return false;
         col = name;
       }
     } else if (u.id < 0) {
-      row_names.find_or_add(name, 0, &added);
-      if (!added) return false;
+      if (!row_names.add(name)) return false;
     } else {
       *obj_name = name;
     }
   }
-  return text.size() - pb == base.size() - pa &&
+  return col_names.flush() && row_names.flush() &&
+         text.size() - pb == base.size() - pa &&
          memcmp(base.data() + pa, text.data() + pb, base.size() - pa) == 0;
 }
 

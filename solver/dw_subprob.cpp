@@ -689,18 +689,10 @@ static void report_missing_column(subprob_struct* data, int j,
 }
 
 /* Appends the linking coefficients of master column k as the entries of
- * subproblem column j. */
+ * subproblem column j; the arrays have room for them. */
 static void append_block(subprob_struct* data, worker_scratch* ws, int j,
                          int k) {
   int n = glp_get_mat_col(original_master_lp, k, ws->col_ind, ws->col_val);
-  if (n <= 0) return;
-  int len = data->D_nnz + n;
-  const char* what = "a subproblem's linking coefficients";
-  data->D_vals = (double*)dw_realloc(data->D_vals, len, sizeof(double), what);
-  data->D_row_coords =
-      (int*)dw_realloc(data->D_row_coords, len, sizeof(int), what);
-  data->D_col_coords =
-      (int*)dw_realloc(data->D_col_coords, len, sizeof(int), what);
   for (int e = 1; e <= n; e++) {
     data->D_row_coords[data->D_nnz] = ws->col_ind[e] - 1;
     data->D_col_coords[data->D_nnz] = j - 1;
@@ -709,14 +701,41 @@ static void append_block(subprob_struct* data, worker_scratch* ws, int j,
   }
 }
 
+/* Makes column_owner[k] s when no block holds k; else returns the block
+ * that does. The workers map their columns at the same time. */
+static int claim_column(int k, int s) {
+  int none = -1;
+  if (__atomic_compare_exchange_n(&column_owner[k], &none, s, false,
+                                  __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+    return s;
+  return none;
+}
+
+/* Room for the linking coefficients of the mapped columns, made once: a
+ * block of 67,000 columns grew its arrays column by column. */
+static void alloc_block_entries(subprob_struct* data) {
+  int len = 0;
+  for (int j = 1; j <= data->num_cols; j++)
+    len +=
+        glp_get_mat_col(original_master_lp, data->col_translate[j], NULL, NULL);
+  if (len == 0) return;
+  const char* what = "a subproblem's linking coefficients";
+  data->D_vals = (double*)dw_realloc(data->D_vals, len, sizeof(double), what);
+  data->D_row_coords =
+      (int*)dw_realloc(data->D_row_coords, len, sizeof(int), what);
+  data->D_col_coords =
+      (int*)dw_realloc(data->D_col_coords, len, sizeof(int), what);
+}
+
 /* Maps every subproblem column to the master-file column of the same name
  * and copies its cost and linking coefficients. Every missing column is
- * reported before the result 0 ends the worker. */
+ * reported before the result 0 ends the worker. The workers only read
+ * original_master_lp here, and claim their columns one by one, so they
+ * map at the same time. */
 static int translate_columns(subprob_struct* data, worker_scratch* ws) {
   int ok = 1;
   int shared = 0, other = -1;
   std::string first_shared;
-  pthread_mutex_lock(&master_mutex);
   for (int j = 1; j <= data->num_cols; j++) {
     const char* name = glp_get_col_name(data->lp, j);
     int k = name ? glp_find_col(original_master_lp, name) : 0;
@@ -731,19 +750,22 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
       continue;
     }
     /* A variable in two blocks would get two values, one from each. */
-    if (column_owner[k] >= 0) {
+    const int owner = claim_column(k, data->my_id);
+    if (owner != data->my_id) {
       if (shared++ == 0) {
         first_shared = name;
-        other = column_owner[k];
+        other = owner;
       }
       ok = 0;
       continue;
     }
-    column_owner[k] = data->my_id;
     data->c[j] = glp_get_obj_coef(original_master_lp, k);
-    if (ok) append_block(data, ws, j, k);
   }
-  pthread_mutex_unlock(&master_mutex);
+  if (ok) {
+    alloc_block_entries(data);
+    for (int j = 1; j <= data->num_cols; j++)
+      append_block(data, ws, j, data->col_translate[j]);
+  }
   if (shared > 0)
     dw_printf(0,
               "Column %s is in %s and in %s (%d of the columns of %s are "

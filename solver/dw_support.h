@@ -24,8 +24,9 @@ enum { dw_line_size = 200 };
 extern int dw_verbosity;
 
 /* Problem objects, created and freed by the main thread. original_master_lp
- * is read by the workers under master_mutex at set-up; master_lp only by the
- * main thread. D is built before the workers are released. */
+ * no longer changes once the workers are released, and they read it at
+ * set-up at the same time; master_lp only by the main thread. D is built
+ * before the workers are released. */
 extern glp_prob* original_master_lp;
 extern glp_prob* master_lp;
 extern D_matrix* D;
@@ -50,7 +51,8 @@ extern pthread_mutex_t master_lp_ready_mutex;
 extern pthread_mutex_t service_queue_mutex;
 /* signals->current_iteration: the master advances it, workers wait. */
 extern pthread_mutex_t next_iteration_mutex;
-/* original_master_lp while the workers copy their columns from it. */
+/* Kept with the others; no operation takes it (the workers read
+ * original_master_lp without it). */
 extern pthread_mutex_t master_mutex;
 /* pre_master.cpxlp, the worker's solution dump and solution output. */
 extern pthread_mutex_t glpk_mutex;
