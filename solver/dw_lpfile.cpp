@@ -194,6 +194,19 @@ class name_table {
     return find_or_add(name, hash(name), value, added);
   }
 
+  /* The number of name, 0 when it has none; reads the table only. */
+  int find(std::string_view name) const {
+    const uint64_t h = hash(name);
+    const uint32_t key = tag(h, name.size());
+    for (size_t i = (size_t)h & (slots_.size() - 1);;
+         i = (i + 1) & (slots_.size() - 1)) {
+      const slot& s = slots_[i];
+      if (s.text == nullptr) return 0;
+      if (s.key == key && memcmp(s.text, name.data(), name.size()) == 0)
+        return s.value;
+    }
+  }
+
   /* Asks for the cache line of name's first slot: on a file with more
    * names than the cache holds, nearly every lookup misses, and a list's
    * lookups then wait on their misses together rather than in turn. */
@@ -876,6 +889,25 @@ bool dw_plain_rows_admit_zero(const dw_plain_file* f) {
     if (r.type == GLP_FX && r.rhs != 0.0) return false;
   }
   return true;
+}
+
+void dw_keep_plain_names(dw_plain_file* f) {
+  plain_lp& d = f->d;
+  std::vector<row_data>().swap(d.rows);
+  std::vector<int>().swap(d.ind);
+  std::vector<double>().swap(d.val);
+  std::vector<double>().swap(d.obj);
+  std::vector<double>().swap(d.lb);
+  std::vector<double>().swap(d.ub);
+  std::vector<char>().swap(d.bounded);
+  std::vector<int>().swap(d.used_by);
+  std::vector<name_use>().swap(d.uses);
+}
+
+int dw_plain_column(const dw_plain_file* f, const char* name) {
+  const size_t n = strlen(name);
+  if (n == 0 || n > kMaxName) return 0;
+  return f->d.at.find(std::string_view(name, n));
 }
 
 void dw_free_plain_lp(dw_plain_file* f) { delete f; }

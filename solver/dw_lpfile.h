@@ -54,6 +54,12 @@ void dw_build_plain_columns(glp_prob* lp, const dw_plain_file* f);
 bool dw_same_rows(const dw_plain_file* a, const dw_plain_file* b);
 /// Every row of f holds at x = 0.
 bool dw_plain_rows_admit_zero(const dw_plain_file* f);
+/// Frees what f holds but its text and its names of columns, which
+/// dw_plain_column still finds; f can then be made a problem no more.
+void dw_keep_plain_names(dw_plain_file* f);
+/// The number of the column of f named name, 0 when there is none; the
+/// file is only read, so threads may look up at the same time.
+int dw_plain_column(const dw_plain_file* f, const char* name);
 void dw_free_plain_lp(dw_plain_file* f);
 
 /// Writes lp to file_name as glp_write_lp would, byte for byte, when lp has

@@ -738,7 +738,7 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
   std::string first_shared;
   for (int j = 1; j <= data->num_cols; j++) {
     const char* name = glp_get_col_name(data->lp, j);
-    int k = name ? glp_find_col(original_master_lp, name) : 0;
+    int k = name ? find_master_column(name) : 0;
     dw_printf(DW_LEVEL_ALL,
               "  %d:  %s (index = %d) in my problem maps to column %d in "
               "original.  col_translate[%d] = %d\n.",
@@ -789,7 +789,9 @@ static int set_up(subprob_struct* data, worker_scratch* ws) {
   data->current_solution = ws->solution;
   data->obj_constant = glp_get_obj_coef(data->lp, 0);
   data->unbounded = glp_get_status(data->lp);
-  if (!translate_columns(data, ws)) return 0;
+  const int mapped = translate_columns(data, ws);
+  master_columns_found();
+  if (!mapped) return 0;
   dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, data->num_cols);
   return 1;
 }

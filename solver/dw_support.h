@@ -144,6 +144,17 @@ void init_pthread_data(faux_globals* fg);
  * (message printed, original_master_lp NULL) when the reader rejects it or
  * it has no rows. */
 int read_master_file(const char* file_name);
+/* Before the release: lets find_master_column serve that many workers,
+ * each calling master_columns_found once it has found its columns. */
+void index_master_columns(int workers);
+/* The column of original_master_lp named name, 0 when there is none; for
+ * the workers at set-up, all at the same time. */
+int find_master_column(const char* name);
+/* The last worker's call frees the names kept for find_master_column. */
+void master_columns_found(void);
+/* Frees them whatever the count (main, when the master is given up or at
+ * the end). */
+void release_master_names(void);
 /* Initialises simplex_control_params for the master solves. */
 void init_master_simplex_params(void);
 /* ind/val: scratch of (master file columns + 1) entries. */
