@@ -381,6 +381,8 @@ class parser {
   plain_lp* lp_ = nullptr;
   int lists_ = 0;                     /* lists of terms read so far */
   std::vector<pending_name> pending_; /* of the list being read */
+  int last_ = 0;                      /* column of the last term looked up */
+  std::vector<int> this_list_, last_list_; /* their columns, in order */
 
   void advance() { tok = sc.next(); }
 
@@ -460,21 +462,51 @@ class parser {
    * the names come. */
   static const size_t kLookAhead = 16;
 
+  /* Term j of list goes onto ind; false when list has j already. */
+  bool take(int list, std::string_view name, int j) {
+    if (lp_->used_by[j] == list) return false;
+    lp_->used_by[j] = list;
+    lp_->ind.push_back(j);
+    use(name, j);
+    last_ = j;
+    this_list_.push_back(j);
+    return true;
+  }
+
   /* Looks up the pending names of list, in order, onto ind. */
   bool resolve(int list) {
-    for (const pending_name& p : pending_) {
-      const int j = column(p.name, p.hash);
-      if (lp_->used_by[j] == list) return false;
-      lp_->used_by[j] = list;
-      lp_->ind.push_back(j);
-      use(p.name, j);
-    }
+    for (const pending_name& p : pending_)
+      if (!take(list, p.name, column(p.name, p.hash))) return false;
     pending_.clear();
     return true;
   }
 
+  /* The column that name, the list's term k, most likely is, tried before
+   * the table, whose lookups miss the cache on a large file: the column
+   * after the one at place k of the list before (a master's linking rows
+   * name the blocks' columns of one number, row after row), else the
+   * column after the last term's (an objective names the columns in
+   * order). 0 when it is neither. */
+  int predicted(std::string_view name, size_t k) const {
+    const size_t n = lp_->cols.size();
+    if (k < last_list_.size()) {
+      const size_t g = (size_t)last_list_[k] + 1;
+      if (g <= n && lp_->cols[g - 1] == name) return (int)g;
+    }
+    const size_t g = (size_t)last_ + 1;
+    if (g <= n && lp_->cols[g - 1] == name) return (int)g;
+    return 0;
+  }
+
   /* [sign] [number] name, one or more, each variable once. */
   bool terms(term_list* t) {
+    this_list_.clear();
+    if (!list_terms(t)) return false;
+    last_list_.swap(this_list_);
+    return true;
+  }
+
+  bool list_terms(term_list* t) {
     t->first = lp_->ind.size();
     t->len = 0;
     const int list = ++lists_;
@@ -486,10 +518,17 @@ class parser {
       if (tok.kind == T_NUMBER && !value(&coef)) return false;
       std::string_view name;
       if (starts_section(tok) || !plain_name(&name)) return false;
-      const uint64_t h = name_table::hash_of(name);
-      lp_->at.prefetch(h);
-      pending_.push_back(pending_name{name, h});
-      if (pending_.size() == kLookAhead && !resolve(list)) return false;
+      /* A guess is taken only with no name pending, so that ind keeps the
+       * order of the terms. */
+      const int guess = pending_.empty() ? predicted(name, t->len) : 0;
+      if (guess > 0) {
+        if (!take(list, name, guess)) return false;
+      } else {
+        const uint64_t h = name_table::hash_of(name);
+        lp_->at.prefetch(h);
+        pending_.push_back(pending_name{name, h});
+        if (pending_.size() == kLookAhead && !resolve(list)) return false;
+      }
       lp_->val.push_back(sign * coef);
       t->len++;
       if ((tok.kind == T_NAME && !starts_section(tok)) || tok.kind == T_NUMBER)
