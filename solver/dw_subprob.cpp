@@ -701,14 +701,28 @@ static void append_block(subprob_struct* data, worker_scratch* ws, int j,
   }
 }
 
-/* Makes column_owner[k] s when no block holds k; else returns the block
- * that does. The workers map their columns at the same time. */
-static int claim_column(int k, int s) {
-  int none = -1;
-  if (__atomic_compare_exchange_n(&column_owner[k], &none, s, false,
-                                  __ATOMIC_RELAXED, __ATOMIC_RELAXED))
-    return s;
-  return none;
+/* Claims the master columns of block s for it, all at once under
+ * master_mutex, so that of two blocks with the same columns the one that
+ * comes second finds all of them taken. Returns how many another block
+ * holds; *first_shared and *other name the first of them and its block. */
+static int claim_columns(subprob_struct* data, std::string* first_shared,
+                         int* other) {
+  int shared = 0;
+  pthread_mutex_lock(&master_mutex);
+  for (int j = 1; j <= data->num_cols; j++) {
+    const int k = data->col_translate[j];
+    if (k == 0) continue;
+    if (column_owner[k] >= 0) {
+      if (shared++ == 0) {
+        *first_shared = glp_get_col_name(data->lp, j);
+        *other = column_owner[k];
+      }
+      continue;
+    }
+    column_owner[k] = data->my_id;
+  }
+  pthread_mutex_unlock(&master_mutex);
+  return shared;
 }
 
 /* Room for the linking coefficients of the mapped columns, made once: a
@@ -730,12 +744,9 @@ static void alloc_block_entries(subprob_struct* data) {
 /* Maps every subproblem column to the master-file column of the same name
  * and copies its cost and linking coefficients. Every missing column is
  * reported before the result 0 ends the worker. The workers only read
- * original_master_lp here, and claim their columns one by one, so they
- * map at the same time. */
+ * original_master_lp, so they look their columns up at the same time. */
 static int translate_columns(subprob_struct* data, worker_scratch* ws) {
   int ok = 1;
-  int shared = 0, other = -1;
-  std::string first_shared;
   for (int j = 1; j <= data->num_cols; j++) {
     const char* name = glp_get_col_name(data->lp, j);
     int k = name ? find_master_column(name) : 0;
@@ -747,26 +758,13 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
     if (k == 0) {
       report_missing_column(data, j, name ? name : "");
       ok = 0;
-      continue;
     }
-    /* A variable in two blocks would get two values, one from each. */
-    const int owner = claim_column(k, data->my_id);
-    if (owner != data->my_id) {
-      if (shared++ == 0) {
-        first_shared = name;
-        other = owner;
-      }
-      ok = 0;
-      continue;
-    }
-    data->c[j] = glp_get_obj_coef(original_master_lp, k);
   }
-  if (ok) {
-    alloc_block_entries(data);
-    for (int j = 1; j <= data->num_cols; j++)
-      append_block(data, ws, j, data->col_translate[j]);
-  }
-  if (shared > 0)
+  std::string first_shared;
+  int other = -1;
+  /* A variable in two blocks would get two values, one from each. */
+  const int shared = claim_columns(data, &first_shared, &other);
+  if (shared > 0) {
     dw_printf(0,
               "Column %s is in %s and in %s (%d of the columns of %s are "
               "already in another subproblem): every variable belongs to one "
@@ -775,7 +773,15 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
               other == data->my_id ? data->infile_name
                                    : data->globals->subproblem_names[other],
               data->infile_name, shared, data->infile_name);
-  return ok;
+    return 0;
+  }
+  if (!ok) return 0;
+  for (int j = 1; j <= data->num_cols; j++)
+    data->c[j] = glp_get_obj_coef(original_master_lp, data->col_translate[j]);
+  alloc_block_entries(data);
+  for (int j = 1; j <= data->num_cols; j++)
+    append_block(data, ws, j, data->col_translate[j]);
+  return 1;
 }
 
 /* The steps of set-up after the master file is known; 0 when the worker

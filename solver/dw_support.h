@@ -51,7 +51,7 @@ extern pthread_mutex_t master_lp_ready_mutex;
 extern pthread_mutex_t service_queue_mutex;
 /* signals->current_iteration: the master advances it, workers wait. */
 extern pthread_mutex_t next_iteration_mutex;
-/* Kept with the others; no operation takes it (the workers read
+/* column_owner while a worker claims its columns (the workers read
  * original_master_lp without it). */
 extern pthread_mutex_t master_mutex;
 /* pre_master.cpxlp, the worker's solution dump and solution output. */
