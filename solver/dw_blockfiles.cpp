@@ -22,10 +22,10 @@ struct block_file {
   int building = 0; /* file is being made a problem object */
 };
 
-/* All fields below are guarded by mutex. next_turn: the blocks of smaller
- * number have made their class known; running: readers at work now,
- * admitted by number (so that a block's turn never waits on a reader that
- * has not started). */
+/* All fields below are guarded by mutex. classified[s]: block s has its
+ * class; next_turn: the blocks below it all have theirs; running: readers
+ * at work now, admitted by number (so that a block's turn never waits on a
+ * reader that has not started). */
 struct registry {
   pthread_mutex_t mutex = PTHREAD_MUTEX_INITIALIZER;
   pthread_cond_t cv = PTHREAD_COND_INITIALIZER;
@@ -36,6 +36,7 @@ struct registry {
   int running = 0;
   int slots = 1;
   std::vector<block_file> blocks;
+  std::vector<char> classified;
   std::vector<int> classes; /* the first block of each class */
 };
 
@@ -75,15 +76,30 @@ void wait_for(int s, bool turn) {
     pthread_cond_wait(&reg.cv, &reg.mutex);
 }
 
+/* Block s has its class: the turn passes on over every block that has
+ * one. Under the mutex. */
+void mark_classified(int s) {
+  reg.classified[s] = 1;
+  while (reg.next_turn < reg.n && reg.classified[reg.next_turn])
+    reg.next_turn++;
+  release_files();
+  pthread_cond_broadcast(&reg.cv);
+}
+
+void join_class(int s, int c) {
+  block_file& me = reg.blocks[s];
+  me.klass = c;
+  me.thin = 1;
+  me.rows_admit_zero = reg.blocks[c].rows_admit_zero;
+}
+
 /* Block s takes its place: the class of the first block whose rows its
  * file has, or a class of its own. Under the mutex, at its turn. */
 void classify(int s, dw_plain_file* file) {
   block_file& me = reg.blocks[s];
   for (int c : reg.classes)
     if (dw_same_rows(reg.blocks[c].file, file)) {
-      me.klass = c;
-      me.thin = 1;
-      me.rows_admit_zero = reg.blocks[c].rows_admit_zero;
+      join_class(s, c);
       return;
     }
   me.klass = s;
@@ -93,13 +109,44 @@ void classify(int s, dw_plain_file* file) {
   reg.classes.push_back(s);
 }
 
-/* Ends block s's read: its turn passes and its slot is freed. */
+/* Frees block s's slot. Under the mutex. */
 void finish(int s) {
   (void)s;
-  reg.next_turn++;
   reg.running--;
   release_files();
   admit();
+}
+
+/* Block files are mostly the file of the first block of their class with
+ * other names. Such a file is compared with that block's file, not parsed
+ * (a tenth of the time on a 13 MB block), as soon as that block has its
+ * class; the classes are taken in the order they came, and a file that
+ * is none of them is parsed once every block before it has its class.
+ * Returns 1 when lp has the columns of a class's problem with the names of
+ * file_name (block s then in that class); under the mutex on entry and
+ * return. */
+int read_renamed(int s, const std::string& text, const char* file_name,
+                 glp_prob* lp) {
+  size_t tried = 0;
+  for (;;) {
+    while (tried < reg.classes.size()) {
+      const int c = reg.classes[tried++];
+      const dw_plain_file* pattern = reg.blocks[c].file;
+      /* The files of the classes stay until every block has its own. */
+      pthread_mutex_unlock(&reg.mutex);
+      std::string said;
+      const int same =
+          dw_read_renamed_columns(lp, pattern, text, file_name, &said);
+      if (same && !said.empty()) hook(terminal_output, said.c_str());
+      pthread_mutex_lock(&reg.mutex);
+      if (same) {
+        join_class(s, c);
+        return 1;
+      }
+    }
+    if (reg.next_turn == s) return 0;
+    pthread_cond_wait(&reg.cv, &reg.mutex);
+  }
 }
 
 }  // namespace
@@ -112,6 +159,7 @@ void block_files_init(int n, int share) {
   reg.running = 0;
   reg.slots = usable_cpus();
   reg.blocks.assign(n, block_file());
+  reg.classified.assign(n, 0);
   reg.classes.clear();
   admit();
 }
@@ -122,6 +170,7 @@ void block_files_free(void) {
     b.file = NULL;
   }
   reg.blocks.clear();
+  reg.classified.clear();
   reg.classes.clear();
   reg.n = 0;
 }
@@ -131,8 +180,20 @@ int read_block_file(int s, const char* file_name, glp_prob* lp) {
   pthread_mutex_lock(&reg.mutex);
   wait_for(s, false);
   pthread_mutex_unlock(&reg.mutex);
+  std::string text;
+  const bool have_text = dw_read_lp_text(file_name, &text);
+  pthread_mutex_lock(&reg.mutex);
+  if (have_text && read_renamed(s, text, file_name, lp)) {
+    mark_classified(s);
+    finish(s);
+    pthread_mutex_unlock(&reg.mutex);
+    return 0;
+  }
+  pthread_mutex_unlock(&reg.mutex);
   std::string said;
-  dw_plain_file* file = dw_parse_plain_lp(file_name, &said);
+  dw_plain_file* file =
+      have_text ? dw_parse_plain_pattern(file_name, &text, &said) : NULL;
+  std::string().swap(text);
   int rc = 0;
   if (file == NULL) rc = read_lp_file(lp, file_name);
   pthread_mutex_lock(&reg.mutex);
@@ -140,6 +201,7 @@ int read_block_file(int s, const char* file_name, glp_prob* lp) {
   if (file != NULL) classify(s, file);
   block_file& me = reg.blocks[s];
   const int thin = me.thin;
+  mark_classified(s);
   if (thin || file == NULL) finish(s);
   pthread_mutex_unlock(&reg.mutex);
   if (file == NULL) return rc;

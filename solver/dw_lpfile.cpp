@@ -194,6 +194,19 @@ class name_table {
     return find_or_add(name, hash(name), value, added);
   }
 
+  /* The number of name, 0 when it has none; reads the table only. */
+  int find(std::string_view name) const {
+    const uint64_t h = hash(name);
+    const uint32_t key = tag(h, name.size());
+    for (size_t i = (size_t)h & (slots_.size() - 1);;
+         i = (i + 1) & (slots_.size() - 1)) {
+      const slot& s = slots_[i];
+      if (s.text == nullptr) return 0;
+      if (s.key == key && memcmp(s.text, name.data(), name.size()) == 0)
+        return s.value;
+    }
+  }
+
   /* Asks for the cache line of name's first slot: on a file with more
    * names than the cache holds, nearly every lookup misses, and a list's
    * lookups then wait on their misses together rather than in turn. */
@@ -276,6 +289,13 @@ struct term_list {
   size_t first, len;
 };
 
+/* Where a file names a column (id j > 0), a row (id -i, i from 1) or the
+ * objective (id 0): the name's first byte and its length. */
+struct name_use {
+  uint32_t offset, len;
+  int id;
+};
+
 struct row_data {
   std::string_view name;
   int type;
@@ -298,6 +318,8 @@ struct plain_lp {
   std::vector<double> lb{0.0}, ub{0.0}; /* [1..n] */
   std::vector<char> bounded{0};         /* [1..n]: a bound line was read */
   std::vector<int> used_by{0}; /* [1..n]: the last list of terms using it */
+  bool keep_uses = false;      /* fill uses, in the order of the text */
+  std::vector<name_use> uses;
 };
 
 /* A name of a list of terms read but not yet looked up, and its hash. */
@@ -316,6 +338,7 @@ class parser {
     lp_ = lp;
     if (!keyword(&lp->dir)) return false;
     if (!named(&lp->obj_name)) return false;
+    use(lp->obj_name, 0);
     if (!terms(&lp->obj_terms)) return false;
     /* GLPK knows "Subject To" with one blank between the words only. */
     const char* subject_end = tok.text.data() + tok.text.size();
@@ -329,6 +352,7 @@ class parser {
       if (!named(&r.name)) return false;
       row_names.find_or_add(r.name, 0, &added);
       if (!added) return false;
+      use(r.name, -(int)(lp->rows.size() + 1));
       /* GLPK wants nothing after the right-hand side on its line. */
       if (!terms(&r.terms) || !relation(&r.type) || !number(&r.rhs) ||
           !tok.new_line)
@@ -357,8 +381,16 @@ class parser {
   plain_lp* lp_ = nullptr;
   int lists_ = 0;                     /* lists of terms read so far */
   std::vector<pending_name> pending_; /* of the list being read */
+  int last_ = 0;                      /* column of the last term looked up */
+  std::vector<int> this_list_, last_list_; /* their columns, in order */
 
   void advance() { tok = sc.next(); }
+
+  void use(std::string_view name, int id) {
+    if (!lp_->keep_uses) return;
+    lp_->uses.push_back(name_use{(uint32_t)(name.data() - sc.begin),
+                                 (uint32_t)name.size(), id});
+  }
 
   bool at_section(const char* w) const {
     return tok.kind == T_NAME && tok.line_start && same_word(tok.text, w);
@@ -430,20 +462,51 @@ class parser {
    * the names come. */
   static const size_t kLookAhead = 16;
 
+  /* Term j of list goes onto ind; false when list has j already. */
+  bool take(int list, std::string_view name, int j) {
+    if (lp_->used_by[j] == list) return false;
+    lp_->used_by[j] = list;
+    lp_->ind.push_back(j);
+    use(name, j);
+    last_ = j;
+    this_list_.push_back(j);
+    return true;
+  }
+
   /* Looks up the pending names of list, in order, onto ind. */
   bool resolve(int list) {
-    for (const pending_name& p : pending_) {
-      const int j = column(p.name, p.hash);
-      if (lp_->used_by[j] == list) return false;
-      lp_->used_by[j] = list;
-      lp_->ind.push_back(j);
-    }
+    for (const pending_name& p : pending_)
+      if (!take(list, p.name, column(p.name, p.hash))) return false;
     pending_.clear();
     return true;
   }
 
+  /* The column that name, the list's term k, most likely is, tried before
+   * the table, whose lookups miss the cache on a large file: the column
+   * after the one at place k of the list before (a master's linking rows
+   * name the blocks' columns of one number, row after row), else the
+   * column after the last term's (an objective names the columns in
+   * order). 0 when it is neither. */
+  int predicted(std::string_view name, size_t k) const {
+    const size_t n = lp_->cols.size();
+    if (k < last_list_.size()) {
+      const size_t g = (size_t)last_list_[k] + 1;
+      if (g <= n && lp_->cols[g - 1] == name) return (int)g;
+    }
+    const size_t g = (size_t)last_ + 1;
+    if (g <= n && lp_->cols[g - 1] == name) return (int)g;
+    return 0;
+  }
+
   /* [sign] [number] name, one or more, each variable once. */
   bool terms(term_list* t) {
+    this_list_.clear();
+    if (!list_terms(t)) return false;
+    last_list_.swap(this_list_);
+    return true;
+  }
+
+  bool list_terms(term_list* t) {
     t->first = lp_->ind.size();
     t->len = 0;
     const int list = ++lists_;
@@ -455,10 +518,17 @@ class parser {
       if (tok.kind == T_NUMBER && !value(&coef)) return false;
       std::string_view name;
       if (starts_section(tok) || !plain_name(&name)) return false;
-      const uint64_t h = name_table::hash_of(name);
-      lp_->at.prefetch(h);
-      pending_.push_back(pending_name{name, h});
-      if (pending_.size() == kLookAhead && !resolve(list)) return false;
+      /* A guess is taken only with no name pending, so that ind keeps the
+       * order of the terms. */
+      const int guess = pending_.empty() ? predicted(name, t->len) : 0;
+      if (guess > 0) {
+        if (!take(list, name, guess)) return false;
+      } else {
+        const uint64_t h = name_table::hash_of(name);
+        lp_->at.prefetch(h);
+        pending_.push_back(pending_name{name, h});
+        if (pending_.size() == kLookAhead && !resolve(list)) return false;
+      }
       lp_->val.push_back(sign * coef);
       t->len++;
       if ((tok.kind == T_NAME && !starts_section(tok)) || tok.kind == T_NUMBER)
@@ -547,6 +617,7 @@ class parser {
       }
     }
     const int j = column(name);
+    use(name, j);
     if (lp_->bounded[j]) return false;
     lp_->bounded[j] = 1;
     lp_->lb[j] = l;
@@ -563,17 +634,19 @@ class parser {
 
 }  // namespace
 
-/* The problem of d; without rows, only its columns (names, costs and
- * bounds) and objective. */
-static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
+/* Makes lp (erased first) the objective and columns of d, with the names
+ * given: obj_name for the objective, cols[j - 1] for column j. */
+static void build_columns(glp_prob* lp, const plain_lp& d,
+                          std::string_view obj_name,
+                          const std::vector<std::string_view>& cols) {
   glp_erase_prob(lp);
   glp_set_obj_dir(lp, d.dir);
-  std::string name(d.obj_name); /* GLPK takes names ending in '\0' */
+  std::string name(obj_name); /* GLPK takes names ending in '\0' */
   glp_set_obj_name(lp, name.c_str());
-  const int n = (int)d.cols.size(), m = (int)d.rows.size();
+  const int n = (int)cols.size();
   if (n > 0) glp_add_cols(lp, n);
   for (int j = 1; j <= n; j++) {
-    glp_set_col_name(lp, j, name.assign(d.cols[j - 1]).c_str());
+    glp_set_col_name(lp, j, name.assign(cols[j - 1]).c_str());
     glp_set_obj_coef(lp, j, d.obj[j]);
     const double l = d.lb[j], u = d.ub[j];
     int type = GLP_DB;
@@ -587,7 +660,15 @@ static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
       type = GLP_FX;
     glp_set_col_bnds(lp, j, type, l, u);
   }
+}
+
+/* The problem of d; without rows, only its columns (names, costs and
+ * bounds) and objective. */
+static void build(glp_prob* lp, const plain_lp& d, bool with_rows) {
+  build_columns(lp, d, d.obj_name, d.cols);
   if (!with_rows) return;
+  const int m = (int)d.rows.size();
+  std::string name;
   if (m > 0) glp_add_rows(lp, m);
   for (int i = 1; i <= m; i++) {
     const row_data& r = d.rows[i - 1];
@@ -660,21 +741,30 @@ struct dw_plain_file {
   std::string text;
   plain_lp d;
   int lines = 0;
+  int nnz = 0;
 };
 
-dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
-  if (compressed(file_name)) return NULL;
+/* glp_read_lp's report lines on a file of f's size. */
+static std::string report(const dw_plain_file* f, const char* file_name) {
+  return std::string("Reading problem data from '") + file_name + "'...\n" +
+         plural((int)f->d.rows.size(), "row") + ", " +
+         plural((int)f->d.cols.size(), "column") + ", " +
+         plural(f->nnz, "non-zero") + "\n" + std::to_string(f->lines) +
+         " lines were read\n";
+}
+
+/* Parses text, the bytes of file_name, taking it over. */
+static dw_plain_file* parse_text(const char* file_name, std::string* text,
+                                 std::string* said, bool keep_uses) {
   dw_plain_file* f = new dw_plain_file;
-  if (!read_whole(file_name, &f->text)) {
-    delete f;
-    return NULL;
-  }
+  f->text.swap(*text);
   /* A start below the names a file of this size holds (a block file of
    * 12 MB has about 67,000 columns, a master of 39 MB 119,000): the table
    * doubles when it fills, and a table larger than its names need spreads
    * their lookups over more memory than the cache holds, which cost more
    * than the doublings. */
   f->d.at = name_table(f->text.size() / 1024);
+  f->d.keep_uses = keep_uses && f->text.size() < UINT32_MAX;
   parser p(f->text.data(), f->text.data() + f->text.size());
   if (!p.parse(&f->d)) {
     delete f;
@@ -684,15 +774,126 @@ dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
    * that differ only in the order of a row's terms then compare equal. */
   for (row_data& r : f->d.rows)
     sort_terms(&f->d.ind[r.terms.first], &f->d.val[r.terms.first], r.terms.len);
-  int nnz = 0;
-  for (const row_data& r : f->d.rows) nnz += (int)r.terms.len;
+  for (const row_data& r : f->d.rows) f->nnz += (int)r.terms.len;
   f->lines = count_lines(f->text);
-  *said += std::string("Reading problem data from '") + file_name + "'...\n";
-  *said += plural((int)f->d.rows.size(), "row") + ", " +
-           plural((int)f->d.cols.size(), "column") + ", " +
-           plural(nnz, "non-zero") + "\n";
-  *said += std::to_string(f->lines) + " lines were read\n";
+  *said += report(f, file_name);
   return f;
+}
+
+bool dw_read_lp_text(const char* file_name, std::string* text) {
+  text->clear();
+  return !compressed(file_name) && read_whole(file_name, text);
+}
+
+dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said) {
+  std::string text;
+  if (!dw_read_lp_text(file_name, &text)) return NULL;
+  return parse_text(file_name, &text, said, false);
+}
+
+dw_plain_file* dw_parse_plain_pattern(const char* file_name, std::string* text,
+                                      std::string* said) {
+  return parse_text(file_name, text, said, true);
+}
+
+/* The name that starts text[at], when it is a plain one: a run of name
+ * characters that the scanner takes for a name (no digit or '.' first),
+ * no longer than GLPK keeps and no word of the format. */
+static bool plain_name_at(const std::string& text, size_t at,
+                          std::string_view* name) {
+  size_t k = at;
+  while (k < text.size() && name_char(text[k])) k++;
+  if (k == at || k - at > kMaxName || digit(text[at]) || text[at] == '.')
+    return false;
+  *name = std::string_view(text.data() + at, k - at);
+  return !reserved(*name);
+}
+
+/* A check that names are distinct, in any order: the names are looked up
+ * some at a time, their slots fetched before, as the parser does. */
+class distinct_names {
+ public:
+  explicit distinct_names(size_t expected) : table_(expected) {}
+
+  /* False when name, or a name still pending, was added before. */
+  bool add(std::string_view name) {
+    const uint64_t h = name_table::hash_of(name);
+    table_.prefetch(h);
+    pending_[count_++] = pending_name{name, h};
+    return count_ < kBatch || flush();
+  }
+
+  bool flush() {
+    bool added = false;
+    for (size_t k = 0; k < count_; k++) {
+      table_.find_or_add(pending_[k].name, pending_[k].hash, 0, &added);
+      if (!added) return false;
+    }
+    count_ = 0;
+    return true;
+  }
+
+ private:
+  static const size_t kBatch = 16;
+  name_table table_;
+  pending_name pending_[kBatch];
+  size_t count_ = 0;
+};
+
+/* Compares text with the text of pattern name by name: the bytes between
+ * two names (and before the first, after the last) must be the same, so
+ * that the scanner splits both texts into the same tokens but for the
+ * names; each name of text must be plain, the same at every place where
+ * pattern has the same column, and new (among columns, and among rows) at
+ * a column's or row's first place. The parser then reads from text
+ * pattern's problem with text's names, which go to *cols and *obj_name. */
+static bool renamed(const dw_plain_file* pattern, const std::string& text,
+                    std::vector<std::string_view>* cols,
+                    std::string_view* obj_name) {
+  const std::string& base = pattern->text;
+  const plain_lp& d = pattern->d;
+  cols->assign(d.cols.size(), std::string_view());
+  distinct_names col_names(d.cols.size()), row_names(d.rows.size());
+  size_t pa = 0, pb = 0; /* where base and text are compared from */
+  for (const name_use& u : d.uses) {
+    const size_t gap = u.offset - pa;
+    if (text.size() - pb < gap ||
+        memcmp(base.data() + pa, text.data() + pb, gap) != 0)
+      return false;
+    pb += gap;
+    pa = (size_t)u.offset + u.len;
+    std::string_view name;
+    if (!plain_name_at(text, pb, &name)) return false;
+    pb += name.size();
+    if (u.id > 0) {
+      std::string_view& col = (*cols)[u.id - 1];
+      if (col.data() != nullptr) {
+        if (col != name) return false;
+      } else {
+        if (!col_names.add(name)) return false;
+        col = name;
+      }
+    } else if (u.id < 0) {
+      if (!row_names.add(name)) return false;
+    } else {
+      *obj_name = name;
+    }
+  }
+  return col_names.flush() && row_names.flush() &&
+         text.size() - pb == base.size() - pa &&
+         memcmp(base.data() + pa, text.data() + pb, base.size() - pa) == 0;
+}
+
+int dw_read_renamed_columns(glp_prob* lp, const dw_plain_file* pattern,
+                            const std::string& text, const char* file_name,
+                            std::string* said) {
+  if (pattern == NULL || !pattern->d.keep_uses) return 0;
+  std::vector<std::string_view> cols;
+  std::string_view obj_name;
+  if (!renamed(pattern, text, &cols, &obj_name)) return 0;
+  build_columns(lp, pattern->d, obj_name, cols);
+  *said += report(pattern, file_name);
+  return 1;
 }
 
 void dw_build_plain_lp(glp_prob* lp, const dw_plain_file* f) {
@@ -727,6 +928,25 @@ bool dw_plain_rows_admit_zero(const dw_plain_file* f) {
     if (r.type == GLP_FX && r.rhs != 0.0) return false;
   }
   return true;
+}
+
+void dw_keep_plain_names(dw_plain_file* f) {
+  plain_lp& d = f->d;
+  std::vector<row_data>().swap(d.rows);
+  std::vector<int>().swap(d.ind);
+  std::vector<double>().swap(d.val);
+  std::vector<double>().swap(d.obj);
+  std::vector<double>().swap(d.lb);
+  std::vector<double>().swap(d.ub);
+  std::vector<char>().swap(d.bounded);
+  std::vector<int>().swap(d.used_by);
+  std::vector<name_use>().swap(d.uses);
+}
+
+int dw_plain_column(const dw_plain_file* f, const char* name) {
+  const size_t n = strlen(name);
+  if (n == 0 || n > kMaxName) return 0;
+  return f->d.at.find(std::string_view(name, n));
 }
 
 void dw_free_plain_lp(dw_plain_file* f) { delete f; }

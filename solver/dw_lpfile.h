@@ -25,6 +25,24 @@ struct dw_plain_file;
 /// appends glp_read_lp's report lines to *said; NULL (and *said
 /// untouched) otherwise. Free the result with dw_free_plain_lp.
 dw_plain_file* dw_parse_plain_lp(const char* file_name, std::string* said);
+/// Puts the bytes of file_name in *text; false when the file cannot be
+/// read or is compressed (".gz").
+bool dw_read_lp_text(const char* file_name, std::string* text);
+/// As dw_parse_plain_lp on text, the bytes of file_name (taken over, *text
+/// left empty), keeping where the file names its rows, columns and
+/// objective, for dw_read_renamed_columns.
+dw_plain_file* dw_parse_plain_pattern(const char* file_name, std::string* text,
+                                      std::string* said);
+/// When text, the bytes of file_name, is the text of pattern (from
+/// dw_parse_plain_pattern) with other names of rows, columns and objective,
+/// used consistently, makes lp (erased first) its problem without rows, as
+/// dw_build_plain_columns would, appends glp_read_lp's report lines to
+/// *said and returns 1: the file is pattern's problem by other names,
+/// compared but not parsed. 0 for any other text, with lp and *said
+/// untouched.
+int dw_read_renamed_columns(glp_prob* lp, const dw_plain_file* pattern,
+                            const std::string& text, const char* file_name,
+                            std::string* said);
 /// Makes lp (erased first) the problem of f, as glp_read_lp would.
 void dw_build_plain_lp(glp_prob* lp, const dw_plain_file* f);
 /// Makes lp (erased first) the problem of f without its rows: its
@@ -36,6 +54,12 @@ void dw_build_plain_columns(glp_prob* lp, const dw_plain_file* f);
 bool dw_same_rows(const dw_plain_file* a, const dw_plain_file* b);
 /// Every row of f holds at x = 0.
 bool dw_plain_rows_admit_zero(const dw_plain_file* f);
+/// Frees what f holds but its text and its names of columns, which
+/// dw_plain_column still finds; f can then be made a problem no more.
+void dw_keep_plain_names(dw_plain_file* f);
+/// The number of the column of f named name, 0 when there is none; the
+/// file is only read, so threads may look up at the same time.
+int dw_plain_column(const dw_plain_file* f, const char* name);
 void dw_free_plain_lp(dw_plain_file* f);
 
 /// Writes lp to file_name as glp_write_lp would, byte for byte, when lp has

@@ -97,7 +97,7 @@ static int build_master(main_state* st) {
       (double*)dw_alloc(cols + 1, sizeof(double), "the master file's columns");
   prepare_D(m, st->ind, st->val);
   prepare_md(st->md);
-  glp_create_index(original_master_lp); /* workers find columns by name */
+  index_master_columns(st->globals->num_clients);
   release_workers();
   st->phase1_vars =
       (char**)dw_alloc(m, sizeof(char*), "the auxiliary column names");

@@ -689,18 +689,10 @@ static void report_missing_column(subprob_struct* data, int j,
 }
 
 /* Appends the linking coefficients of master column k as the entries of
- * subproblem column j. */
+ * subproblem column j; the arrays have room for them. */
 static void append_block(subprob_struct* data, worker_scratch* ws, int j,
                          int k) {
   int n = glp_get_mat_col(original_master_lp, k, ws->col_ind, ws->col_val);
-  if (n <= 0) return;
-  int len = data->D_nnz + n;
-  const char* what = "a subproblem's linking coefficients";
-  data->D_vals = (double*)dw_realloc(data->D_vals, len, sizeof(double), what);
-  data->D_row_coords =
-      (int*)dw_realloc(data->D_row_coords, len, sizeof(int), what);
-  data->D_col_coords =
-      (int*)dw_realloc(data->D_col_coords, len, sizeof(int), what);
   for (int e = 1; e <= n; e++) {
     data->D_row_coords[data->D_nnz] = ws->col_ind[e] - 1;
     data->D_col_coords[data->D_nnz] = j - 1;
@@ -709,17 +701,55 @@ static void append_block(subprob_struct* data, worker_scratch* ws, int j,
   }
 }
 
-/* Maps every subproblem column to the master-file column of the same name
- * and copies its cost and linking coefficients. Every missing column is
- * reported before the result 0 ends the worker. */
-static int translate_columns(subprob_struct* data, worker_scratch* ws) {
-  int ok = 1;
-  int shared = 0, other = -1;
-  std::string first_shared;
+/* Claims the master columns of block s for it, all at once under
+ * master_mutex, so that of two blocks with the same columns the one that
+ * comes second finds all of them taken. Returns how many another block
+ * holds; *first_shared and *other name the first of them and its block. */
+static int claim_columns(subprob_struct* data, std::string* first_shared,
+                         int* other) {
+  int shared = 0;
   pthread_mutex_lock(&master_mutex);
   for (int j = 1; j <= data->num_cols; j++) {
+    const int k = data->col_translate[j];
+    if (k == 0) continue;
+    if (column_owner[k] >= 0) {
+      if (shared++ == 0) {
+        *first_shared = glp_get_col_name(data->lp, j);
+        *other = column_owner[k];
+      }
+      continue;
+    }
+    column_owner[k] = data->my_id;
+  }
+  pthread_mutex_unlock(&master_mutex);
+  return shared;
+}
+
+/* Room for the linking coefficients of the mapped columns, made once: a
+ * block of 67,000 columns grew its arrays column by column. */
+static void alloc_block_entries(subprob_struct* data) {
+  int len = 0;
+  for (int j = 1; j <= data->num_cols; j++)
+    len +=
+        glp_get_mat_col(original_master_lp, data->col_translate[j], NULL, NULL);
+  if (len == 0) return;
+  const char* what = "a subproblem's linking coefficients";
+  data->D_vals = (double*)dw_realloc(data->D_vals, len, sizeof(double), what);
+  data->D_row_coords =
+      (int*)dw_realloc(data->D_row_coords, len, sizeof(int), what);
+  data->D_col_coords =
+      (int*)dw_realloc(data->D_col_coords, len, sizeof(int), what);
+}
+
+/* Maps every subproblem column to the master-file column of the same name
+ * and copies its cost and linking coefficients. Every missing column is
+ * reported before the result 0 ends the worker. The workers only read
+ * original_master_lp, so they look their columns up at the same time. */
+static int translate_columns(subprob_struct* data, worker_scratch* ws) {
+  int ok = 1;
+  for (int j = 1; j <= data->num_cols; j++) {
     const char* name = glp_get_col_name(data->lp, j);
-    int k = name ? glp_find_col(original_master_lp, name) : 0;
+    int k = name ? find_master_column(name) : 0;
     dw_printf(DW_LEVEL_ALL,
               "  %d:  %s (index = %d) in my problem maps to column %d in "
               "original.  col_translate[%d] = %d\n.",
@@ -728,23 +758,13 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
     if (k == 0) {
       report_missing_column(data, j, name ? name : "");
       ok = 0;
-      continue;
     }
-    /* A variable in two blocks would get two values, one from each. */
-    if (column_owner[k] >= 0) {
-      if (shared++ == 0) {
-        first_shared = name;
-        other = column_owner[k];
-      }
-      ok = 0;
-      continue;
-    }
-    column_owner[k] = data->my_id;
-    data->c[j] = glp_get_obj_coef(original_master_lp, k);
-    if (ok) append_block(data, ws, j, k);
   }
-  pthread_mutex_unlock(&master_mutex);
-  if (shared > 0)
+  std::string first_shared;
+  int other = -1;
+  /* A variable in two blocks would get two values, one from each. */
+  const int shared = claim_columns(data, &first_shared, &other);
+  if (shared > 0) {
     dw_printf(0,
               "Column %s is in %s and in %s (%d of the columns of %s are "
               "already in another subproblem): every variable belongs to one "
@@ -753,7 +773,15 @@ static int translate_columns(subprob_struct* data, worker_scratch* ws) {
               other == data->my_id ? data->infile_name
                                    : data->globals->subproblem_names[other],
               data->infile_name, shared, data->infile_name);
-  return ok;
+    return 0;
+  }
+  if (!ok) return 0;
+  for (int j = 1; j <= data->num_cols; j++)
+    data->c[j] = glp_get_obj_coef(original_master_lp, data->col_translate[j]);
+  alloc_block_entries(data);
+  for (int j = 1; j <= data->num_cols; j++)
+    append_block(data, ws, j, data->col_translate[j]);
+  return 1;
 }
 
 /* The steps of set-up after the master file is known; 0 when the worker
@@ -767,7 +795,9 @@ static int set_up(subprob_struct* data, worker_scratch* ws) {
   data->current_solution = ws->solution;
   data->obj_constant = glp_get_obj_coef(data->lp, 0);
   data->unbounded = glp_get_status(data->lp);
-  if (!translate_columns(data, ws)) return 0;
+  const int mapped = translate_columns(data, ws);
+  master_columns_found();
+  if (!mapped) return 0;
   dw_printf(15, "Thread %d: There are %d cols.\n", data->my_id, data->num_cols);
   return 1;
 }

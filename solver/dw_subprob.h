@@ -55,8 +55,8 @@ int convexity_row(int s);
 
 /* column_owner[k]: the worker whose subproblem holds master-file column k,
  * -1 while none does ([1..master cols]); written by the workers while they
- * map their columns, under master_mutex. capped_columns[s]: the columns of
- * worker s that had only a lower bound and got the upper bound
+ * claim their columns, under master_mutex. capped_columns[s]: the columns
+ * of worker s that had only a lower bound and got the upper bound
  * DW_LOWER_ONLY_UB; written by worker s alone, read by main after the join.
  * Main allocates both before any worker starts and frees them at the end. */
 extern int* column_owner;

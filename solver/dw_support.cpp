@@ -1067,9 +1067,30 @@ static void destroy_pthread_data(void) {
 /* Master construction                                                       */
 /* ------------------------------------------------------------------------ */
 
+/* The master file as parsed, names of columns only, while the workers map
+ * their columns to it (NULL when GLPK's reader read the file, or once the
+ * last worker has mapped its columns); master_name_users: the workers yet
+ * to map theirs. */
+static dw_plain_file* master_names = NULL;
+static std::atomic<int> master_name_users(0);
+
+/* The master file into lp: kept parsed (names only) when it has the plain
+ * form, so that the workers find their columns in its table of names
+ * rather than in an index of GLPK's built for them. */
+static int read_master_problem(glp_prob* lp, const char* file_name) {
+  std::string said;
+  dw_plain_file* f = dw_parse_plain_lp(file_name, &said);
+  if (f == NULL) return read_lp_file(lp, file_name);
+  dw_build_plain_lp(lp, f);
+  dw_keep_plain_names(f);
+  master_names = f;
+  hook(terminal_output, said.c_str());
+  return 0;
+}
+
 int read_master_file(const char* file_name) {
   glp_prob* lp = glp_create_prob();
-  int rc = read_lp_file(lp, file_name);
+  int rc = read_master_problem(lp, file_name);
   if (rc != 0) {
     glp_delete_prob(lp);
     dw_printf(0, "Problem reading master file: %s\n", file_name);
@@ -1077,6 +1098,7 @@ int read_master_file(const char* file_name) {
   }
   if (glp_get_num_rows(lp) == 0) {
     glp_delete_prob(lp);
+    release_master_names();
     dw_printf(0,
               "%s: the master file has no rows; without linking rows there "
               "is nothing to decompose.\n",
@@ -1085,6 +1107,25 @@ int read_master_file(const char* file_name) {
   }
   original_master_lp = lp;
   return 1;
+}
+
+void index_master_columns(int workers) {
+  master_name_users = workers;
+  if (master_names == NULL) glp_create_index(original_master_lp);
+}
+
+int find_master_column(const char* name) {
+  if (master_names != NULL) return dw_plain_column(master_names, name);
+  return glp_find_col(original_master_lp, name);
+}
+
+void master_columns_found(void) {
+  if (master_name_users.fetch_sub(1) == 1) release_master_names();
+}
+
+void release_master_names(void) {
+  dw_free_plain_lp(master_names);
+  master_names = NULL;
 }
 
 void init_master_simplex_params(void) {
@@ -1482,6 +1523,7 @@ static void free_names(faux_globals* fg) {
 
 void release_globals(faux_globals* fg, master_data* md) {
   free_D();
+  release_master_names();
   if (original_master_lp != NULL) glp_delete_prob(original_master_lp);
   original_master_lp = NULL;
   if (master_lp != NULL) glp_delete_prob(master_lp);

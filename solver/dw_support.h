@@ -24,8 +24,9 @@ enum { dw_line_size = 200 };
 extern int dw_verbosity;
 
 /* Problem objects, created and freed by the main thread. original_master_lp
- * is read by the workers under master_mutex at set-up; master_lp only by the
- * main thread. D is built before the workers are released. */
+ * no longer changes once the workers are released, and they read it at
+ * set-up at the same time; master_lp only by the main thread. D is built
+ * before the workers are released. */
 extern glp_prob* original_master_lp;
 extern glp_prob* master_lp;
 extern D_matrix* D;
@@ -50,7 +51,8 @@ extern pthread_mutex_t master_lp_ready_mutex;
 extern pthread_mutex_t service_queue_mutex;
 /* signals->current_iteration: the master advances it, workers wait. */
 extern pthread_mutex_t next_iteration_mutex;
-/* original_master_lp while the workers copy their columns from it. */
+/* column_owner while a worker claims its columns (the workers read
+ * original_master_lp without it). */
 extern pthread_mutex_t master_mutex;
 /* pre_master.cpxlp, the worker's solution dump and solution output. */
 extern pthread_mutex_t glpk_mutex;
@@ -142,6 +144,17 @@ void init_pthread_data(faux_globals* fg);
  * (message printed, original_master_lp NULL) when the reader rejects it or
  * it has no rows. */
 int read_master_file(const char* file_name);
+/* Before the release: lets find_master_column serve that many workers,
+ * each calling master_columns_found once it has found its columns. */
+void index_master_columns(int workers);
+/* The column of original_master_lp named name, 0 when there is none; for
+ * the workers at set-up, all at the same time. */
+int find_master_column(const char* name);
+/* The last worker's call frees the names kept for find_master_column. */
+void master_columns_found(void);
+/* Frees them whatever the count (main, when the master is given up or at
+ * the end). */
+void release_master_names(void);
 /* Initialises simplex_control_params for the master solves. */
 void init_master_simplex_params(void);
 /* ind/val: scratch of (master file columns + 1) entries. */

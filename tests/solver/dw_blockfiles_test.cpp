@@ -78,6 +78,78 @@ TEST(PlainLpRows, SameRowsIgnoreNamesCostsAndBoundsOnly) {
   dw_free_plain_lp(a);
 }
 
+// A file taken for the pattern's by other names must read, columns only,
+// as GLPK reads it; anything that changes the problem is not taken.
+TEST(PlainLpRenamed, OnlyTheSameTextByConsistentNamesIsTaken) {
+  const std::string base =
+      block("a1", "a2", "a3", rowsOf("a1", "a2", "a3").c_str());
+  const struct {
+    const char* what;
+    std::string other;
+    bool taken;
+  } kCases[] = {
+      {"other names of every length",
+       block("b1", "bb22", "b_3",
+             "s1: + b1 + bb22 <= 1\ns2: + 3 b_3 - bb22 >= 0\n"),
+       true},
+      {"the same names", base, true},
+      {"another coefficient",
+       block("b1", "b2", "b3", rowsOf("b1", "b2", "b3", "1", "4").c_str()),
+       false},
+      {"another right-hand side",
+       block("b1", "b2", "b3", rowsOf("b1", "b2", "b3", "2").c_str()), false},
+      {"another cost",
+       "Minimize\nobj: + 3 b1 - b2 + 0 b3\nSubject To\n" +
+           rowsOf("b1", "b2", "b3") + "Bounds\n0 <= b1 <= 1\nb3 >= 1\nEnd\n",
+       false},
+      {"one name for two columns",
+       block("b1", "b1", "b3", rowsOf("b1", "b1", "b3").c_str()), false},
+      {"two names for one column",
+       block("b1", "b2", "b3", rowsOf("b1", "b2", "b4").c_str()), false},
+      {"one name for two rows",
+       block("b1", "b2", "b3", "s: + b1 + b2 <= 1\ns: + 3 b3 - b2 >= 0\n"),
+       false},
+      {"a word of the format for a name",
+       block("b1", "st", "b3", rowsOf("b1", "st", "b3").c_str()), false},
+      {"a name that is read as a number",
+       block("b1", "2e", "b3", rowsOf("b1", "2e", "b3").c_str()), false},
+      {"a line more", base + "\n", false},
+      {"a line less", base.substr(0, base.size() - 4), false},
+  };
+  ScratchDir dir("renamed");
+  ASSERT_TRUE(writeFile(dir.file("base.lp"), base));
+  std::string said, text;
+  ASSERT_TRUE(dw_read_lp_text(dir.file("base.lp").c_str(), &text));
+  dw_plain_file* a =
+      dw_parse_plain_pattern(dir.file("base.lp").c_str(), &text, &said);
+  ASSERT_NE(nullptr, a);
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = dir.file("other.lp");
+    ASSERT_TRUE(writeFile(path, c.other));
+    glp_prob* lp = glp_create_prob();
+    std::string mine;
+    ASSERT_TRUE(dw_read_lp_text(path.c_str(), &text));
+    EXPECT_EQ(c.taken ? 1 : 0,
+              dw_read_renamed_columns(lp, a, text, path.c_str(), &mine));
+    if (c.taken) {
+      const lp_object::reading theirs = lp_object::readGlpk(path);
+      EXPECT_EQ(theirs.said, mine);
+      glp_prob* glpk = glp_create_prob();
+      ASSERT_EQ(0, glp_read_lp(glpk, nullptr, path.c_str()));
+      const int rows[] = {0, 1, 2};
+      glp_del_rows(glpk, 2, rows);
+      EXPECT_EQ(lp_object::dump(glpk), lp_object::dump(lp));
+      glp_delete_prob(glpk);
+    } else {
+      EXPECT_EQ(0, glp_get_num_cols(lp));
+      EXPECT_EQ("", mine);
+    }
+    glp_delete_prob(lp);
+  }
+  dw_free_plain_lp(a);
+}
+
 TEST(PlainLpRows, ZeroHoldsOnlyWhenEveryRowAdmitsIt) {
   const struct {
     const char* rows;

@@ -176,6 +176,18 @@ const Case kCases[] = {
      "Minimize\nobj: x\nSubject\n To\nc: x >= 1\nEnd\n", false},
     {"another spelling of Subject To", "Minimize\nobj: x\nst\nc: x >= 1\nEnd\n",
      false},
+    // Row r2's first two terms are guessed from row r1 (the columns after
+    // its terms'), and a third z from the term before.
+    {"columns guessed from the row before and from the term before",
+     "Minimize\nobj: x + y + z\nSubject To\nr1: y + x >= 1\nr2: z + y - x >= "
+     "1\n"
+     "End\n",
+     true},
+    {"a column twice in a row, the second time where it is guessed",
+     "Minimize\nobj: x + y + z\nSubject To\nr1: y + x >= 1\nr2: z + y + z >= "
+     "1\n"
+     "End\n",
+     false},
 };
 
 TEST(PlainLpReader, TakesThePlainFormAndLeavesTheRestToGlpk) {
