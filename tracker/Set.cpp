@@ -25,6 +25,7 @@ CSet::CSet()
       tailsByMotion(true),
       agreementBySpread(false),
       links3dByCamera(false),
+      hypothesisError(0.0),
       labelsPerCamera(false),
       carriedFirst(0) {
   filename[0] = '\0';

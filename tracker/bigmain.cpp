@@ -71,6 +71,11 @@ const char kKeepSolvedBlocksOption[] = "--keep-solved-blocks";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
+const char kHypothesisErrorOption[] = "--hypothesis-error";
+const char kHypothesesByGroundErrorOption[] = "--hypotheses-by-ground-error";
+// Suits ground positions with about 0.15 m of scatter per axis, as the
+// detectors and crowd scenes at hand give.
+constexpr double kDefaultHypothesisError = 1.0;
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
@@ -102,7 +107,8 @@ const char kUsage[] =
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--keep-solved-blocks] [--agreement-by-spread] "
-    "[--3d-links-by-camera] "
+    "[--3d-links-by-camera] [--hypothesis-error M] "
+    "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -241,6 +247,14 @@ const char kHelp[] =
     "                             largest such distance seen in the scene:\n"
     "                             in a crowd, a smaller M keeps neighbours\n"
     "                             apart.\n"
+    "  --hypothesis-error M       world units (metres): the scale 3D\n"
+    "                             hypotheses are priced on (default 1.0):\n"
+    "                             pairs closer than M / 2 are rewarded as\n"
+    "                             one person, farther ones penalised. Take\n"
+    "                             about four times the median distance of\n"
+    "                             two cameras' positions of one person.\n"
+    "  --hypotheses-by-ground-error  price 3D hypotheses on the scale of\n"
+    "                             --ground-error instead.\n"
     "  --work-dir DIR             write every window's LP files, the solver's\n"
     "                             answers, side files and log in DIR, and run\n"
     "                             the solver there, instead of in MAIN_DIR,\n"
@@ -368,6 +382,8 @@ class RunOptions {
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
+  double hypothesis_error = kDefaultHypothesisError;
+  bool hypotheses_by_ground_error = false;
   std::string solver_time_limit;  // seconds as given; empty for none
   int at_once = 0;  // windows whose solvers run at once; 0: by the CPUs
   bool at_once_given = false;  // at_once is the user's choice
@@ -388,6 +404,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kKeepSolvedBlocksOption, &RunOptions::keep_solved_blocks},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
+      {kHypothesesByGroundErrorOption, &RunOptions::hypotheses_by_ground_error},
   };
   for (const auto& [name, member] : flags) {
     if (std::strcmp(arg, name) == 0) return &(options->*member);
@@ -491,12 +508,13 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
       continue;
     }
     if (std::strcmp(argv[i], kGroundErrorOption) == 0 ||
+        std::strcmp(argv[i], kHypothesisErrorOption) == 0 ||
         std::strcmp(argv[i], kTimeLimitOption) == 0) {
       if (i + 1 >= argc) {
         std::cout << kUsage << std::endl;
         return false;
       }
-      const bool ground = std::strcmp(argv[i], kGroundErrorOption) == 0;
+      const bool ground = std::strcmp(argv[i], kTimeLimitOption) != 0;
       const char* text = argv[i + 1];
       char* end = nullptr;
       const double v = std::strtod(text, &end);
@@ -506,6 +524,8 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
                              : "number of seconds")
                   << std::endl;
         ok = false;
+      } else if (std::strcmp(argv[i], kHypothesisErrorOption) == 0) {
+        options->hypothesis_error = v;
       } else if (ground) {
         options->ground_error = v;
       } else {
@@ -2524,6 +2544,8 @@ int main(int argc, char** argv) {
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;
+  SET.hypothesisError =
+      options.hypotheses_by_ground_error ? 0 : options.hypothesis_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;
