@@ -510,7 +510,8 @@ CData& hypothesisRecord(CSet& SET, const CWindowLayout& w, int h) {
 // joins earn, so a block takes in a neighbour's detection; on a scale that
 // suits the ground positions' scatter (about four times the median
 // distance of one person's two detections; 1.0 for 0.15 m per axis) that
-// pair costs 6.06. NaN stands for an absent column (a rejected hypothesis).
+// pair costs 6.06, at 1.1 3.33. NaN stands for an absent column (a rejected
+// hypothesis).
 double hypothesisCost(CSet& SET, const CData& h) {
   const double e = h.errdist;
   if (!(e > -1)) return NAN;

@@ -74,8 +74,10 @@ const char kGroundErrorOption[] = "--ground-error";
 const char kHypothesisErrorOption[] = "--hypothesis-error";
 const char kHypothesesByGroundErrorOption[] = "--hypotheses-by-ground-error";
 // Suits ground positions with about 0.15 m of scatter per axis, as the
-// detectors and crowd scenes at hand give.
-constexpr double kDefaultHypothesisError = 1.0;
+// crowd scenes at hand have: one person's two detections lie a median
+// 0.25 m apart, and 1.1 rather than four times that keeps a person whose
+// cameras scatter more than usual in one piece.
+constexpr double kDefaultHypothesisError = 1.1;
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
@@ -248,7 +250,7 @@ const char kHelp[] =
     "                             in a crowd, a smaller M keeps neighbours\n"
     "                             apart.\n"
     "  --hypothesis-error M       world units (metres): the scale 3D\n"
-    "                             hypotheses are priced on (default 1.0):\n"
+    "                             hypotheses are priced on (default 1.1):\n"
     "                             pairs closer than M / 2 are rewarded as\n"
     "                             one person, farther ones penalised. Take\n"
     "                             about four times the median distance of\n"
