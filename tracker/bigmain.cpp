@@ -75,8 +75,9 @@ const char kHypothesisErrorOption[] = "--hypothesis-error";
 const char kHypothesesByGroundErrorOption[] = "--hypotheses-by-ground-error";
 // Suits ground positions with about 0.15 m of scatter per axis, as the
 // crowd scenes at hand have: one person's two detections lie a median
-// 0.25 m apart, and 1.1 rather than four times that keeps a person whose
-// cameras scatter more than usual in one piece.
+// 0.25 m apart. Four times that, 1.0, penalises the rarer pairs of one
+// person 0.75 m apart by 0.69; 1.1 by 0.25, which tracked the 7-view crowd
+// and the synthetic scenes better.
 constexpr double kDefaultHypothesisError = 1.1;
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
