@@ -28,6 +28,7 @@ CSet::CSet()
       lateEndedLabels(true),
       agreementBySpread(false),
       links3dByCamera(false),
+      hypothesisError(0.0),
       labelsPerCamera(false),
       carriedFirst(0) {
   filename[0] = '\0';

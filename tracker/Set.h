@@ -114,6 +114,11 @@ class CSet {
   /// detections take instead of the step of the two hypotheses, so that a
   /// camera that changes person counts at the neighbour's full distance.
   bool links3dByCamera;
+  /// World units (metres): the ground distance that hypotheses are priced
+  /// on. Two cameras' detections closer than half of it are rewarded as one
+  /// person, farther ones penalised (those beyond LIM3DERROR are rejected
+  /// whatever it is). 0 (the set's default): LIM3DERROR itself.
+  double hypothesisError;
   /// True: a person's label is chosen per camera, from the label its track
   /// enters with there. False (the default): one label per person on every
   /// camera, carried over from the labels the window before gave to the

@@ -503,12 +503,21 @@ CData& hypothesisRecord(CSet& SET, const CWindowLayout& w, int h) {
   return SET.frames[r.frame].cam[pair.a].cam2[pair.b].objects3d[r.index];
 }
 
-// Small errors are rewarded, errors above half the limit penalised. NaN
-// stands for an absent column (a rejected hypothesis).
+// Small errors are rewarded, errors above half the scale penalised: the
+// set's hypothesis error, else the acceptance limit. The acceptance limit
+// must hold the farthest two detections of one person, but priced on it
+// (1.5) a pair a metre apart costs only 0.19, less than the agreements it
+// joins earn, so a block takes in a neighbour's detection; on a scale that
+// suits the ground positions' scatter (about four times the median
+// distance of one person's two detections; 1.0 for 0.15 m per axis) that
+// pair costs 6.06, at 1.1 3.33. NaN stands for an absent column (a rejected
+// hypothesis).
 double hypothesisCost(CSet& SET, const CData& h) {
   const double e = h.errdist;
   if (!(e > -1)) return NAN;
-  const double half = LIM3DERROR / 2;
+  const double scale =
+      SET.hypothesisError > 0 ? SET.hypothesisError : LIM3DERROR;
+  const double half = scale / 2;
   if (e <= half) {
     return -floorTol(
         std::fabs(std::log(floorTol(1 - SET.DistProbability(e, 1, half)))));

@@ -74,6 +74,14 @@ const char kRecentEndedLabelsOption[] = "--recent-ended-labels-only";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
+const char kHypothesisErrorOption[] = "--hypothesis-error";
+const char kHypothesesByGroundErrorOption[] = "--hypotheses-by-ground-error";
+// Suits ground positions with about 0.15 m of scatter per axis, as the
+// crowd scenes at hand have: one person's two detections lie a median
+// 0.25 m apart. Four times that, 1.0, penalises the rarer pairs of one
+// person 0.75 m apart by 0.69; 1.1 by 0.25, which tracked the 7-view crowd
+// and the synthetic scenes better.
+constexpr double kDefaultHypothesisError = 1.1;
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
@@ -106,7 +114,8 @@ const char kUsage[] =
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
     "[--recent-ended-labels-only] [--agreement-by-spread] "
-    "[--3d-links-by-camera] "
+    "[--3d-links-by-camera] [--hypothesis-error M] "
+    "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -245,6 +254,14 @@ const char kHelp[] =
     "                             largest such distance seen in the scene:\n"
     "                             in a crowd, a smaller M keeps neighbours\n"
     "                             apart.\n"
+    "  --hypothesis-error M       world units (metres): the scale 3D\n"
+    "                             hypotheses are priced on (default 1.1):\n"
+    "                             pairs closer than M / 2 are rewarded as\n"
+    "                             one person, farther ones penalised. Take\n"
+    "                             about four times the median distance of\n"
+    "                             two cameras' positions of one person.\n"
+    "  --hypotheses-by-ground-error  price 3D hypotheses on the scale of\n"
+    "                             --ground-error instead.\n"
     "  --work-dir DIR             write every window's LP files, the solver's\n"
     "                             answers, side files and log in DIR, and run\n"
     "                             the solver there, instead of in MAIN_DIR,\n"
@@ -408,6 +425,8 @@ class RunOptions {
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
+  double hypothesis_error = kDefaultHypothesisError;
+  bool hypotheses_by_ground_error = false;
   std::string solver_time_limit;  // seconds as given; empty for none
   int at_once = 0;  // windows whose solvers run at once; 0: by the CPUs
   bool at_once_given = false;  // at_once is the user's choice
@@ -431,6 +450,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kRecentEndedLabelsOption, &RunOptions::recent_ended_labels_only},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
+      {kHypothesesByGroundErrorOption, &RunOptions::hypotheses_by_ground_error},
   };
   for (const auto& [name, member] : flags) {
     if (std::strcmp(arg, name) == 0) return &(options->*member);
@@ -534,12 +554,13 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
       continue;
     }
     if (std::strcmp(argv[i], kGroundErrorOption) == 0 ||
+        std::strcmp(argv[i], kHypothesisErrorOption) == 0 ||
         std::strcmp(argv[i], kTimeLimitOption) == 0) {
       if (i + 1 >= argc) {
         std::cout << kUsage << std::endl;
         return false;
       }
-      const bool ground = std::strcmp(argv[i], kGroundErrorOption) == 0;
+      const bool ground = std::strcmp(argv[i], kTimeLimitOption) != 0;
       const char* text = argv[i + 1];
       char* end = nullptr;
       const double v = std::strtod(text, &end);
@@ -549,6 +570,8 @@ bool takeOptions(int argc, char** argv, RunOptions* options, int* shift) {
                              : "number of seconds")
                   << std::endl;
         ok = false;
+      } else if (std::strcmp(argv[i], kHypothesisErrorOption) == 0) {
+        options->hypothesis_error = v;
       } else if (ground) {
         options->ground_error = v;
       } else {
@@ -2570,6 +2593,8 @@ int main(int argc, char** argv) {
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;
+  SET.hypothesisError =
+      options.hypotheses_by_ground_error ? 0 : options.hypothesis_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;

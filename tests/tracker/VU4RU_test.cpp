@@ -455,17 +455,30 @@ TEST_F(VU4RUFiles, LinkCosts) {
   }
 }
 
+// Priced on the acceptance limit (1.5) unless the set has a hypothesis
+// error of its own; acceptance stays with the limit either way.
 TEST_F(VU4RUFiles, HypothesisCosts) {
   const struct {
     double error;
+    double scale;  // SET.hypothesisError; 0 for the acceptance limit
     const char* term;
   } kCases[] = {
-      {0, "- 6.05809"},   {0.75, "- 0.00234161"}, {1, "+ 0.189817"},
-      {1.5, "+ 6.05809"}, {1.6, nullptr},  // rejected: no term
+      {0, 0, "- 6.05809"},
+      {0.75, 0, "- 0.00234161"},
+      {1, 0, "+ 0.189817"},
+      {1.5, 0, "+ 6.05809"},
+      {1.6, 0, nullptr},  // rejected: no term
+      // On a scale of 1: the same curve at two thirds of the distances.
+      {0, 1, "- 6.05809"},
+      {0.5, 1, "- 0.00234161"},
+      {1, 1, "+ 6.05809"},  // a neighbour a metre away: a cost, not 0.19
+      {1.4, 1, "+ 16.1181"},
+      {1.6, 1, nullptr},  // still rejected by the limit alone
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.error);
+    SCOPED_TRACE(testing::Message() << c.error << " on scale " << c.scale);
     CSet SET(2);
+    SET.hypothesisError = c.scale;
     initFrames(SET, 1);
     addWorld(SET, 0, 0, 0);
     addWorld(SET, 0, 1, c.error);

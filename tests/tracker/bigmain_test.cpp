@@ -632,7 +632,8 @@ const char kUsage[] =
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
     "[--recent-ended-labels-only] [--agreement-by-spread] "
-    "[--3d-links-by-camera] "
+    "[--3d-links-by-camera] [--hypothesis-error M] "
+    "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
@@ -798,6 +799,13 @@ INSTANTIATE_TEST_SUITE_P(
                       "world units (metres)"}},
         ArgumentCase{
             "ground_error_without_value", {"--ground-error"}, {kUsage}},
+        ArgumentCase{"hypothesis_error_0",
+                     {"--hypothesis-error", "0", "DIR", "seq", "true", "1", "1",
+                      "4", "50", "2", "10"},
+                     {"--hypothesis-error is 0; it must be a positive number "
+                      "of world units (metres)"}},
+        ArgumentCase{
+            "hypothesis_error_without_value", {"--hypothesis-error"}, {kUsage}},
         // After the nine it is no option, just a tenth argument.
         ArgumentCase{"cap_last",
                      {"DIR", "seq", "true", "1", "1", "4", "50", "2", "10",
@@ -1833,6 +1841,8 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --graded-ground-links      price the ground speed v of a link by",
       "  --agreement-by-spread      price the agreement of two hypotheses of a",
       "  --3d-links-by-camera       price a 3D link by the farther of the",
+      "  --hypothesis-error M       world units (metres): the scale 3D",
+      "  --hypotheses-by-ground-error  price 3D hypotheses on the scale of",
       "  --carry-by-position        with one label per person, a block that",
       "  --carry-by-shared-frames   with one label per person, take the",
       "  --keep-solved-blocks       with one label per person, keep the blocks",
