@@ -43,6 +43,8 @@
 #            continues only within walking reach of the whole distance)
 #   recentended  the defaults with --recent-ended-labels-only (no label
 #            that ended more than RecoverFrames frames before continues)
+#   nojoins  the defaults with --no-block-joins (a block of the window
+#            that ended before another began does not lend it its label)
 #   before   all three: the identity step without the mending of one-frame
 #            swaps and the two ways ended labels continue further
 #   onlymend, onlyscatter, onlylate  before with one of the three back
@@ -130,6 +132,7 @@ declare -A model_of=(
   [strictended]="--strict-ended-labels"
   [recentended]="--recent-ended-labels-only"
   [before]="--keep-one-frame-swaps --strict-ended-labels --recent-ended-labels-only"
+  [nojoins]="--no-block-joins"
   [onlymend]="--strict-ended-labels --recent-ended-labels-only"
   [onlyscatter]="--keep-one-frame-swaps --recent-ended-labels-only"
   [onlylate]="--keep-one-frame-swaps --strict-ended-labels"

@@ -26,6 +26,7 @@ CSet::CSet()
       mendOneFrameSwaps(true),
       endedScatter(true),
       lateEndedLabels(true),
+      joinBlocks(true),
       agreementBySpread(false),
       links3dByCamera(false),
       hypothesisError(0.0),

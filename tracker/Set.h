@@ -105,6 +105,10 @@ class CSet {
   /// up to 2 RecoverFrames frames and 1.2 s before, if no other label is
   /// nearly as close. False: only labels of the last RecoverFrames frames.
   bool lateEndedLabels;
+  /// True (the default): such a block may also continue the label of a
+  /// block of the same window that ended before it began, by the same
+  /// rule. False: only labels that ended before the window.
+  bool joinBlocks;
   /// True: an agreement of two hypotheses of one frame is priced by the
   /// largest ground distance between their detections instead of the
   /// distance between the two hypotheses, so that a neighbour paired with

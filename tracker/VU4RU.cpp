@@ -2264,6 +2264,46 @@ void interpolateChosenLinks(CSet& SET, const CWindowLayout& w, int s,
   }
 }
 
+// The blocks of the window that ended before block s begins, as trails
+// that s may continue (into *trails, each at its block's last frame); the
+// labels that s may not take, those of the blocks still going when it
+// begins, are returned. The solver may end one person's block and start
+// another for the same person a frame later, where the cameras that see
+// the person change: seen on a person alone on the ground, whose block
+// ended at frame 37 and another began at 38 under a new label.
+std::set<int> addEndedBlocks(CSet& SET, const CWindowLayout& w,
+                             const std::vector<std::vector<int>>& owned,
+                             const std::vector<int>& labels, int s,
+                             std::map<int, LabelTrail>* trails) {
+  const int begins = frameSpan(w, owned[s]).first;
+  std::set<int> busy;
+  for (int t = 0; t < static_cast<int>(owned.size()); t++) {
+    if (t == s || owned[t].empty() || labels[t] < 0) continue;
+    const int ends = frameSpan(w, owned[t]).second;
+    if (ends >= begins) {
+      busy.insert(labels[t]);
+      continue;
+    }
+    LabelTrail trail;
+    trail.frame = ends;
+    double x = 0, y = 0, n = 0;
+    for (int d : owned[t]) {
+      const CDetectionRef& r = w.detections[d];
+      if (r.frame != ends) continue;
+      const CData& p = SET.frames[r.frame].cam[r.cam].objects3d[r.index];
+      x += p.x;
+      y += p.y;
+      n += 1;
+      trail.timet = detectionAt(SET, r).timet;
+    }
+    trail.x = x / n;
+    trail.y = y / n;
+    LabelTrail& known = (*trails)[labels[t]];
+    if (known.frame < trail.frame) known = trail;
+  }
+  return busy;
+}
+
 void assignPersonLabels(CSet& SET, const CWindowLayout& w,
                         const SolutionLookup& lookup) {
   std::vector<std::vector<int>> owned;
@@ -2279,9 +2319,22 @@ void assignPersonLabels(CSet& SET, const CWindowLayout& w,
   if (SET.tailsByMotion) tailsThroughCrossings(SET, w, owned, labels);
   std::set<int> taken(labels.begin(), labels.end());
   const std::map<int, LabelTrail> trails = recentTrails(SET, w);
-  for (int s = 0; s < SET.nObj; s++) {
-    if (owned[s].empty() || labels[s] >= 0) continue;
-    labels[s] = endedLabelNearby(SET, w, owned[s], trails, taken);
+  std::vector<int> unlabelled;
+  for (int s = 0; s < SET.nObj; s++)
+    if (!owned[s].empty() && labels[s] < 0) unlabelled.push_back(s);
+  if (SET.joinBlocks)
+    std::stable_sort(unlabelled.begin(), unlabelled.end(), [&](int a, int b) {
+      return frameSpan(w, owned[a]).first < frameSpan(w, owned[b]).first;
+    });
+  for (int s : unlabelled) {
+    if (SET.joinBlocks) {
+      std::map<int, LabelTrail> here = trails;
+      const std::set<int> busy =
+          addEndedBlocks(SET, w, owned, labels, s, &here);
+      labels[s] = endedLabelNearby(SET, w, owned[s], here, busy);
+    } else {
+      labels[s] = endedLabelNearby(SET, w, owned[s], trails, taken);
+    }
     if (labels[s] < 0) labels[s] = newLabel(SET);
     taken.insert(labels[s]);
   }

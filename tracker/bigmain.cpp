@@ -71,6 +71,7 @@ const char kKeepSolvedBlocksOption[] = "--keep-solved-blocks";
 const char kKeepOneFrameSwapsOption[] = "--keep-one-frame-swaps";
 const char kStrictEndedLabelsOption[] = "--strict-ended-labels";
 const char kRecentEndedLabelsOption[] = "--recent-ended-labels-only";
+const char kNoBlockJoinsOption[] = "--no-block-joins";
 const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
@@ -113,7 +114,7 @@ const char kUsage[] =
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
-    "[--recent-ended-labels-only] [--agreement-by-spread] "
+    "[--recent-ended-labels-only] [--no-block-joins] [--agreement-by-spread] "
     "[--3d-links-by-camera] [--hypothesis-error M] "
     "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
@@ -374,6 +375,14 @@ const char kHelp[] =
     "                             have to walk at least twice as fast: a\n"
     "                             person whom no camera sees for a second\n"
     "                             comes back under the same label.\n"
+    "  --no-block-joins           with one label per person, a block that\n"
+    "                             carries no label continues only a label\n"
+    "                             that ended before the window. By default\n"
+    "                             also that of a block of the same window\n"
+    "                             that ended before it began, by the same\n"
+    "                             rule: the solver may end one person's\n"
+    "                             block and begin another for the same\n"
+    "                             person a frame later.\n"
     "\n"
     "Files, all in MAIN_DIR (the window's files in DIR with --work-dir):\n"
     "  reads    FILE_<n>.txt, n = 1 to nCam\n"
@@ -422,6 +431,7 @@ class RunOptions {
   bool keep_one_frame_swaps = false;
   bool strict_ended_labels = false;
   bool recent_ended_labels_only = false;
+  bool no_block_joins = false;
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
@@ -448,6 +458,7 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kKeepOneFrameSwapsOption, &RunOptions::keep_one_frame_swaps},
       {kStrictEndedLabelsOption, &RunOptions::strict_ended_labels},
       {kRecentEndedLabelsOption, &RunOptions::recent_ended_labels_only},
+      {kNoBlockJoinsOption, &RunOptions::no_block_joins},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
       {kHypothesesByGroundErrorOption, &RunOptions::hypotheses_by_ground_error},
@@ -2590,6 +2601,7 @@ int main(int argc, char** argv) {
   SET.mendOneFrameSwaps = !options.keep_one_frame_swaps;
   SET.endedScatter = !options.strict_ended_labels;
   SET.lateEndedLabels = !options.recent_ended_labels_only;
+  SET.joinBlocks = !options.no_block_joins;
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;

@@ -1906,6 +1906,32 @@ TEST(PersonLabels, EachBlockTakesOneLabel) {
        {},
        {{{3, 0, 0, 5}}},
        5},
+      // The solver split one person into two blocks of the window, the
+      // later one listed first: the earlier takes a new label and the
+      // later, starting a frame after it ended and 0.2 away, continues it.
+      {"a block continues one of the window that ended before it",
+       1,
+       3,
+       0,
+       4,
+       {{0, 0, 1, 1, -1}, {1, 0, 1.2, 1, -1}, {2, 0, 1.4, 1, -1}},
+       {},
+       {{{2, 0, 0, 5}}, {{0, 0, 0, 5}, {1, 0, 0, 5}}},
+       5},
+      // A block of the window still going when another begins close by
+      // keeps its label to itself.
+      {"a block still going lends no label",
+       1,
+       3,
+       0,
+       4,
+       {{0, 0, 1, 1, -1},
+        {1, 0, 1.2, 1, -1},
+        {2, 0, 1.4, 1, -1},
+        {2, 0, 1.6, 1, -1}},
+       {},
+       {{{0, 0, 0, 5}, {1, 0, 0, 5}, {2, 0, 0, 5}}, {{2, 0, 1, 6}}},
+       6},
       // Label 4 ended there as well, 0.6 away from the block: not twice as
       // far as label 5, so neither continues.
       {"two labels that ended longer ago, as near",

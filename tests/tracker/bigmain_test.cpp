@@ -631,7 +631,7 @@ const char kUsage[] =
     "[--image-only-links] [--labels-per-camera] [--ground-error M] "
     "[--graded-ground-links] [--carry-by-position] [--carry-by-shared-frames] "
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
-    "[--recent-ended-labels-only] [--agreement-by-spread] "
+    "[--recent-ended-labels-only] [--no-block-joins] [--agreement-by-spread] "
     "[--3d-links-by-camera] [--hypothesis-error M] "
     "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
@@ -1849,6 +1849,7 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --keep-one-frame-swaps     with one label per person, every detection",
       "  --strict-ended-labels      with one label per person, a block that",
       "  --recent-ended-labels-only with one label per person, a block that",
+      "  --no-block-joins           with one label per person, a block that",
       "  appends  solver_output.log: the solver's output, after a header line",
       "Exit status:",
       "  2         no window could be solved",
