@@ -50,9 +50,9 @@
 #   onlymend, onlyscatter, onlylate  before with one of the three back
 #   once     the defaults with --anchor-hypotheses-once
 #   spreadcap1, spreadcam3dcap1  cap1 with spread, with spread and cam3d
-#   groundhyp  the defaults with --hypotheses-by-ground-error (hypotheses
-#            priced on the scale of the ground error, 1.5)
 #   hyp1, hyp11, hyp12  the defaults with --hypothesis-error 1, 1.1, 1.2
+#            (hypotheses priced on a scale of their own instead of the
+#            ground error's, 1.5)
 # Each run gets one CPU of --cpus; as many runs go at once as CPUs are
 # listed. One row per scene and model: trackscore's IDF1, HOTA, AssA and
 # identity switches, and bench/identity_figures.py's clashes (a label on
@@ -139,7 +139,6 @@ declare -A model_of=(
   [once]="--anchor-hypotheses-once"
   [spreadcap1]="--agreement-by-spread --ground-error 1 --max-window-detections 200"
   [spreadcam3dcap1]="--agreement-by-spread --3d-links-by-camera --ground-error 1 --max-window-detections 200"
-  [groundhyp]="--hypotheses-by-ground-error"
   [hyp1]="--hypothesis-error 1"
   [hyp11]="--hypothesis-error 1.1"
   [hyp12]="--hypothesis-error 1.2"

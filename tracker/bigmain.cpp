@@ -76,13 +76,6 @@ const char kAgreementBySpreadOption[] = "--agreement-by-spread";
 const char kLinks3dByCameraOption[] = "--3d-links-by-camera";
 const char kGroundErrorOption[] = "--ground-error";
 const char kHypothesisErrorOption[] = "--hypothesis-error";
-const char kHypothesesByGroundErrorOption[] = "--hypotheses-by-ground-error";
-// Suits ground positions with about 0.15 m of scatter per axis, as the
-// crowd scenes at hand have: one person's two detections lie a median
-// 0.25 m apart. Four times that, 1.0, penalises the rarer pairs of one
-// person 0.75 m apart by 0.69; 1.1 by 0.25, which tracked the 7-view crowd
-// and the synthetic scenes better.
-constexpr double kDefaultHypothesisError = 1.1;
 const char kWorkDirOption[] = "--work-dir";
 // tarnwell's status for an answer within its time limit that it could not
 // prove optimal: the answer is feasible and is used like any other.
@@ -116,7 +109,6 @@ const char kUsage[] =
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
     "[--recent-ended-labels-only] [--no-block-joins] [--agreement-by-spread] "
     "[--3d-links-by-camera] [--hypothesis-error M] "
-    "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR nCam nObj RecoverFrames maxspeed maxspeed3D "
     "Nframes";
@@ -256,13 +248,15 @@ const char kHelp[] =
     "                             in a crowd, a smaller M keeps neighbours\n"
     "                             apart.\n"
     "  --hypothesis-error M       world units (metres): the scale 3D\n"
-    "                             hypotheses are priced on (default 1.1):\n"
-    "                             pairs closer than M / 2 are rewarded as\n"
-    "                             one person, farther ones penalised. Take\n"
-    "                             about four times the median distance of\n"
-    "                             two cameras' positions of one person.\n"
-    "  --hypotheses-by-ground-error  price 3D hypotheses on the scale of\n"
-    "                             --ground-error instead.\n"
+    "                             hypotheses are priced on (default: that\n"
+    "                             of --ground-error): pairs closer than\n"
+    "                             M / 2 are rewarded as one person, farther\n"
+    "                             ones penalised. About four times the\n"
+    "                             median distance of two cameras' positions\n"
+    "                             of one person keeps neighbours in a crowd\n"
+    "                             apart (1.1 for 0.15 m of scatter), but\n"
+    "                             some synthetic scenes lost up to 0.07\n"
+    "                             IDF1 with it.\n"
     "  --work-dir DIR             write every window's LP files, the solver's\n"
     "                             answers, side files and log in DIR, and run\n"
     "                             the solver there, instead of in MAIN_DIR,\n"
@@ -435,8 +429,7 @@ class RunOptions {
   bool agreement_by_spread = false;
   bool links3d_by_camera = false;
   double ground_error = LIM3DERROR;
-  double hypothesis_error = kDefaultHypothesisError;
-  bool hypotheses_by_ground_error = false;
+  double hypothesis_error = 0;    // 0: the ground error's scale
   std::string solver_time_limit;  // seconds as given; empty for none
   int at_once = 0;  // windows whose solvers run at once; 0: by the CPUs
   bool at_once_given = false;  // at_once is the user's choice
@@ -461,7 +454,6 @@ bool* flagOption(const char* arg, RunOptions* options) {
       {kNoBlockJoinsOption, &RunOptions::no_block_joins},
       {kAgreementBySpreadOption, &RunOptions::agreement_by_spread},
       {kLinks3dByCameraOption, &RunOptions::links3d_by_camera},
-      {kHypothesesByGroundErrorOption, &RunOptions::hypotheses_by_ground_error},
   };
   for (const auto& [name, member] : flags) {
     if (std::strcmp(arg, name) == 0) return &(options->*member);
@@ -2605,8 +2597,7 @@ int main(int argc, char** argv) {
   SET.agreementBySpread = options.agreement_by_spread;
   SET.links3dByCamera = options.links3d_by_camera;
   LIM3DERROR = options.ground_error;
-  SET.hypothesisError =
-      options.hypotheses_by_ground_error ? 0 : options.hypothesis_error;
+  SET.hypothesisError = options.hypothesis_error;
   const int Nframes = ParseInputs(argv, SET);
   if (Nframes < 0) return kExitBadInput;
   std::cout << "Maximum recovery frames:  " << SET.RecoverFrames << std::endl;

@@ -633,7 +633,6 @@ const char kUsage[] =
     "[--keep-solved-blocks] [--keep-one-frame-swaps] [--strict-ended-labels] "
     "[--recent-ended-labels-only] [--no-block-joins] [--agreement-by-spread] "
     "[--3d-links-by-camera] [--hypothesis-error M] "
-    "[--hypotheses-by-ground-error] "
     "[--work-dir DIR] [--windows-at-once N] "
     "MAIN_DIR FILE TARNWELL_DIR "
     "nCam nObj "
@@ -1842,7 +1841,6 @@ TEST_F(TrackerRun, ExplainsItselfOnHelp) {
       "  --agreement-by-spread      price the agreement of two hypotheses of a",
       "  --3d-links-by-camera       price a 3D link by the farther of the",
       "  --hypothesis-error M       world units (metres): the scale 3D",
-      "  --hypotheses-by-ground-error  price 3D hypotheses on the scale of",
       "  --carry-by-position        with one label per person, a block that",
       "  --carry-by-shared-frames   with one label per person, take the",
       "  --keep-solved-blocks       with one label per person, keep the blocks",
