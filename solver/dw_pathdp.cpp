@@ -172,14 +172,6 @@ struct pd_scratch {
   std::vector<std::vector<double>> thread_value; /* [thread 1..] */
   std::vector<std::vector<int>> thread_back;
   std::vector<pd_marks> thread_reached;
-  /* The costs of the solve under way: a group's members solve one after
-   * another, and a copy of its own for each solve was memory freshly
-   * asked for (and zeroed by the system) every time. */
-  std::vector<double> costs;
-  /* [cam]: the moves of the layer being swept from, as its sweep takes
-   * them (live_moves), and where each state's begin. */
-  std::vector<std::vector<pd_move>> live_moves;
-  std::vector<std::vector<int>> live_begin;
   long long kept = 0; /* bytes counted in the process's kept tables */
 };
 
@@ -898,25 +890,18 @@ void place_configs(path_block* pb) {
 /* The configuration parts and move tables that every sweep uses. */
 void place_move_tables(path_block* pb) {
   const int K = pb->cams;
-  /* [layer][cam]: the strides of the joint state index, the last camera's
-   * state the fastest. The sweeps nest the cameras' moves in their order,
-   * so the innermost loop, over the last camera's moves, writes into
-   * neighbouring states of L + 1; with the first camera the fastest its
-   * writes lay a whole block of the other cameras' states apart, each
-   * one a miss of the cache, and took most of a sweep's time. */
+  /* [layer][cam]: the strides of the joint state index */
   std::vector<std::vector<long long>> stride(pb->layers,
                                              std::vector<long long>(K, 1));
   pb->cfg_part.assign(pb->layers, std::vector<std::vector<long long>>(K));
-  for (int L = 0; L < pb->layers; L++) {
+  for (int L = 0; L < pb->layers; L++)
     for (int k = 0; k < K; k++) {
       const pd_cam_layer& cl = pb->cl[L][k];
       pb->cfg_part[L][k].assign(cl.states(), 0);
       for (size_t v = 0; v < cl.nodes.size(); v++)
         pb->cfg_part[L][k][2 + v] = (long long)(v + 1) * pb->cfg_stride[L][k];
+      if (k > 0) stride[L][k] = stride[L][k - 1] * pb->cl[L][k - 1].states();
     }
-    for (int k = K - 2; k >= 0; k--)
-      stride[L][k] = stride[L][k + 1] * pb->cl[L][k + 1].states();
-  }
   pb->move_table.assign(pb->layers, std::vector<std::vector<pd_move>>(K));
   pb->move_node_col.assign(pb->layers, std::vector<std::vector<int>>(K));
   for (int L = 0; L + 1 < pb->layers; L++)
@@ -1397,8 +1382,7 @@ struct pd_cursor {
 struct pd_reach {
   const pd_move* const* first;
   const pd_move* const* last;
-  const double* cut;   /* [cam]: as in expand_fixed */
-  const double* floor; /* [cam]: the least that camera k's items across add */
+  const double* cut; /* [cam]: as in expand_fixed */
   const std::uint64_t* const* conflicts;
   const double* pairs;
   const int* pair_at;
@@ -1440,9 +1424,7 @@ inline void relax_last(const pd_reach& r, int k, double acc, double to_go,
   std::uint64_t* const reached1 = r.reached1;
   const double cut = r.cut[k];
   const int from = r.from;
-  const double least = acc + (across + r.floor[k]) + to_go;
   for (; m < end; m++) {
-    if (least + (m->cost + m->to_go) > cut) break; /* and every move after */
     if (m->bit & banned) continue;
     const double total =
         acc + m->cost + (across + across_add(table, k, m->digit));
@@ -1519,9 +1501,7 @@ inline void expand_fixed(const pd_reach& r, double acc, double to_go,
     std::uint64_t next[K];
     const pd_move* m = r.first[k];
     const pd_move* const end = r.last[k];
-    const double least = acc + (across + r.floor[k]) + to_go;
     for (; m < end; m++) {
-      if (least + (m->cost + m->to_go) > r.cut[k]) break;
       const double value = acc + m->cost;
       const double x = across + across_add(table, k, m->digit);
       if (value < kInf && x < kInf && !(m->bit & banned[k]) &&
@@ -1537,41 +1517,41 @@ inline void expand_fixed(const pd_reach& r, double acc, double to_go,
 /* The combinations of moves from the state of L whose cameras are in the
  * states st[cam] and whose value is value; cut as in expand_fixed. */
 typedef void (*pd_expander)(const pd_cursor& c, const int* st, double value,
-                            const double* cut, const double* floor);
+                            const double* cut);
 
 /* The moves of each of the K cameras from its state st[cam]. */
 inline pd_reach reach_from(const pd_cursor& c, const int* st, int K,
-                           const double* cut, const double* floor,
-                           const pd_move** first, const pd_move** last) {
+                           const double* cut, const pd_move** first,
+                           const pd_move** last) {
   for (int k = 0; k < K; k++) {
     const int* b = c.begin[k] + st[k];
     first[k] = c.moves[k] + b[0];
     last[k] = c.moves[k] + b[1];
   }
-  return pd_reach{first,      last,      cut,     floor,    c.conflicts.data(),
-                  c.pairs,    c.pair_at, c.radix, c.value1, c.back1,
-                  c.reached1, c.from};
+  return pd_reach{first,   last,       cut,     c.conflicts.data(),
+                  c.pairs, c.pair_at,  c.radix, c.value1,
+                  c.back1, c.reached1, c.from};
 }
 
 template <int K>
 void expand_from(const pd_cursor& c, const int* st, double value,
-                 const double* cut, const double* floor) {
+                 const double* cut) {
   const pd_move* first[K];
   const pd_move* last[K];
   const std::uint64_t none[K] = {};
   int dig[K];
-  expand_fixed<0, K>(reach_from(c, st, K, cut, floor, first, last), value, 0.0,
-                     0.0, 0, dig, none);
+  expand_fixed<0, K>(reach_from(c, st, K, cut, first, last), value, 0.0, 0.0, 0,
+                     dig, none);
 }
 
 void expand_from_any(const pd_cursor& c, const int* st, double value,
-                     const double* cut, const double* floor) {
+                     const double* cut) {
   const int K = (int)c.moves.size();
   std::vector<const pd_move*> first(K), last(K);
   const std::vector<std::uint64_t> none(K, 0);
   std::vector<int> dig(K, 0);
-  expand_any(reach_from(c, st, K, cut, floor, first.data(), last.data()), 0, K,
-             value, 0.0, 0.0, 0, dig.data(), none.data());
+  expand_any(reach_from(c, st, K, cut, first.data(), last.data()), 0, K, value,
+             0.0, 0.0, 0, dig.data(), none.data());
 }
 
 pd_expander expander(int cams) {
@@ -1598,7 +1578,7 @@ struct pd_odometer {
   void place(long long s) {
     at = s;
     cfg = 0;
-    for (int k = (int)st.size() - 1; k >= 0; k--) {
+    for (size_t k = 0; k < st.size(); k++) {
       const long long n = (long long)part[k].size();
       st[k] = (int)(s % n);
       s /= n;
@@ -1608,7 +1588,7 @@ struct pd_odometer {
 
   void next() {
     at++;
-    for (int k = (int)st.size() - 1; k >= 0; k--) {
+    for (size_t k = 0; k < st.size(); k++) {
       const long long was = part[k][st[k]];
       if (++st[k] < (int)part[k].size()) {
         cfg += part[k][st[k]] - was;
@@ -1748,46 +1728,6 @@ void merge_threads(const path_block* pb, int threads, std::vector<int>* back1) {
   }
 }
 
-/* Camera k's moves from layer L at the costs c, as the sweep takes them
- * (begin[st] .. begin[st + 1] from state st): a move of infinite cost,
- * onto a banned node, could only be passed over and is left out, and the
- * moves from each state are in increasing order of their cost with the
- * camera's cheapest way on after them. The expansion of a state then
- * stops at the first move whose value with the bound exceeds the cut, as
- * every move after it would too: on a tracking window nearly all the
- * moves of the last camera were looked at only to be cut, most of a
- * sweep's time. The order of the moves from a state changes nothing
- * else: the combinations of one state's moves reach distinct states of
- * L + 1, and ties between states are settled by the state gone on from. */
-void live_moves(const path_block* pb, int L, int k,
-                const std::vector<double>& c, std::vector<pd_move>* out,
-                std::vector<int>* begin) {
-  const pd_moves& mv = pb->moves[L][k];
-  const std::vector<pd_move>& moves = pb->move_table[L][k];
-  const std::vector<int>& node_col = pb->move_node_col[L][k];
-  const std::vector<double>& to_go = pb->scratch.to_go_with_share[L + 1][k];
-  const int states = (int)mv.begin.size() - 1;
-  out->clear();
-  begin->resize(states + 1);
-  for (int st = 0; st < states; st++) {
-    const int first = (int)out->size();
-    (*begin)[st] = first;
-    for (int m = mv.begin[st]; m < mv.begin[st + 1]; m++) {
-      const double cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
-                          (node_col[m] ? c[node_col[m]] : 0.0);
-      if (!(cost < kInf)) continue;
-      out->push_back(moves[m]);
-      out->back().cost = cost;
-      out->back().to_go = to_go[mv.to[m]];
-    }
-    std::sort(out->begin() + first, out->end(),
-              [](const pd_move& a, const pd_move& b) {
-                return a.cost + a.to_go < b.cost + b.to_go;
-              });
-  }
-  (*begin)[states] = (int)out->size();
-}
-
 /* Sweeps layer L (scratch.value) into L + 1: scratch.value1 and back1 get
  * the best way into each joint state of L + 1 that is reached, and
  * scratch.reached1 marks those. Only the reached states of L are taken, in
@@ -1808,12 +1748,18 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
   pd_cursor cursor;
   cursor.pair_at = pb->pair_at[L + 1].data();
   cursor.radix = pb->radix[L + 1].data();
-  sc.live_moves.resize(K);
-  sc.live_begin.resize(K);
   for (int k = 0; k < K; k++) {
-    live_moves(pb, L, k, c, &sc.live_moves[k], &sc.live_begin[k]);
-    cursor.moves.push_back(sc.live_moves[k].data());
-    cursor.begin.push_back(sc.live_begin[k].data());
+    const pd_moves& mv = pb->moves[L][k];
+    std::vector<pd_move>& moves = pb->move_table[L][k];
+    const std::vector<int>& node_col = pb->move_node_col[L][k];
+    const std::vector<double>& to_go = sc.to_go_with_share[L + 1][k];
+    for (size_t m = 0; m < moves.size(); m++) {
+      moves[m].cost = (mv.col[m] ? c[mv.col[m]] : 0.0) +
+                      (node_col[m] ? c[node_col[m]] : 0.0);
+      moves[m].to_go = to_go[mv.to[m]];
+    }
+    cursor.moves.push_back(moves.data());
+    cursor.begin.push_back(mv.begin.data());
     cursor.conflicts.push_back(pb->conflict_mask[L + 1][k].data());
   }
   const pd_expander expand = expander(K);
@@ -1822,7 +1768,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
    * own cursor that writes into its thread's tables. */
   auto run = [&](pd_cursor& cur, long long first, long long last) {
     pd_odometer od(pb, L, first);
-    std::vector<double> cut(K), floor(K);
+    std::vector<double> cut(K);
     for_marked(sc.reached, first, last, [&](long long s) {
       od.seek(s);
       const double here = value[s] + w[od.cfg];
@@ -1837,9 +1783,7 @@ void sweep(const path_block* pb, int L, const std::vector<double>& c,
       cur.pairs = pairs + r * row_size;
       cur.from = (int)s;
       cuts_of(sc, L, od, row_rest, cut.data());
-      for (int k = 0; k < K; k++)
-        floor[k] = row_rest[k] - (k + 1 < K ? row_rest[k + 1] : 0.0);
-      expand(cur, od.st.data(), here, cut.data(), floor.data());
+      expand(cur, od.st.data(), here, cut.data());
     });
   };
   /* A large layer is shared out among threads in chunks of states, each
@@ -1979,7 +1923,7 @@ std::vector<std::vector<int>> camera_states(
                                            std::vector<int>(pb->layers, 0));
   for (int L = 0; L < pb->layers; L++) {
     long long s = states[L];
-    for (int k = pb->cams - 1; k >= 0; k--) {
+    for (int k = 0; k < pb->cams; k++) {
       const int n = pb->cl[L][k].states();
       cam_states[k][L] = (int)(s % n);
       s /= n;
@@ -2063,14 +2007,13 @@ double path_cost(const path_block* pb, const std::vector<double>& c,
  * add the same costs in another order than the sweeps. */
 double known_point_cutoff(const path_block* pb, const std::vector<double>& c,
                           double seconds) {
+  std::vector<double> x(c.size());
   double best = kInf, value = 0.0;
   for (const auto& point : pb->scratch.recent)
     best = std::min(best, c[0] + path_cost(pb, c, point));
-  if (!(best < kInf)) {
-    std::vector<double> x(c.size());
-    if (path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
-      best = value;
-  }
+  if (!(best < kInf) &&
+      path_block_descend(pb, c.data(), x.data(), &value, seconds) == 1)
+    best = value;
   if (!(best < kInf)) return kInf;
   return best - c[0] + kCutoffSlack * (1.0 + std::fabs(best - c[0]));
 }
@@ -2089,9 +2032,8 @@ int path_block_solve_below(const path_block* pb, const double* cost, double* x,
     ~after_solve() { keep_or_give_back(pb); }
   } tidy{pb};
   const auto start = std::chrono::steady_clock::now();
+  const std::vector<double> c(cost, cost + pb->n + 1);
   pd_scratch& sc = pb->scratch;
-  sc.costs.assign(cost, cost + pb->n + 1);
-  const std::vector<double>& c = sc.costs;
   make_tables(pb);
   bound_tables(pb, c);
   sc.cutoff = known_point_cutoff(pb, c, seconds);
