@@ -2284,20 +2284,12 @@ std::set<int> addEndedBlocks(CSet& SET, const CWindowLayout& w,
       busy.insert(labels[t]);
       continue;
     }
+    const GroundSpot last = blockTrack(SET, w, owned[t]).rbegin()->second;
     LabelTrail trail;
     trail.frame = ends;
-    double x = 0, y = 0, n = 0;
-    for (int d : owned[t]) {
-      const CDetectionRef& r = w.detections[d];
-      if (r.frame != ends) continue;
-      const CData& p = SET.frames[r.frame].cam[r.cam].objects3d[r.index];
-      x += p.x;
-      y += p.y;
-      n += 1;
-      trail.timet = detectionAt(SET, r).timet;
-    }
-    trail.x = x / n;
-    trail.y = y / n;
+    trail.timet = last.timet;
+    trail.x = last.x / last.n;
+    trail.y = last.y / last.n;
     LabelTrail& known = (*trails)[labels[t]];
     if (known.frame < trail.frame) known = trail;
   }
